@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+// Every rule reads the design field by field, by name. Stored data comes from
+// several programs, so a missing, NULL or malformed value must read as 0, false
+// or the empty text rather than fail.
+int fieldToInteger(const QVariant &value);
+bool fieldToLogical(const QVariant &value);
+QString fieldToText(const QVariant &value);
+double fieldToNumber(const QVariant &value);
+
+class DesignRecord {
+public:
+    virtual ~DesignRecord() = default;
+
+    virtual QVariant value(const QString &field) const = 0;
+    virtual void setValue(const QString &field, const QVariant &value) = 0;
+
+    int integer(const QString &field) const { return fieldToInteger(value(field)); }
+    bool logical(const QString &field) const { return fieldToLogical(value(field)); }
+    QString text(const QString &field) const { return fieldToText(value(field)); }
+    double number(const QString &field) const { return fieldToNumber(value(field)); }
+
+    void setInteger(const QString &field, int v) { setValue(field, v); }
+    void setLogical(const QString &field, bool v) { setValue(field, v); }
+    void setText(const QString &field, const QString &v) { setValue(field, v); }
+    void setNumber(const QString &field, double v) { setValue(field, v); }
+};
+
+// A design held in memory: rule tests, the headless report and the new-design
+// defaults use it where no database row is involved.
+class MemoryRecord : public DesignRecord {
+public:
+    QVariant value(const QString &field) const override { return m_values.value(field); }
+    void setValue(const QString &field, const QVariant &value) override
+    {
+        m_values.insert(field, value);
+    }
+    const QHash<QString, QVariant> &values() const { return m_values; }
+
+private:
+    QHash<QString, QVariant> m_values;
+};

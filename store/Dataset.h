@@ -1,0 +1,143 @@
+#pragma once
+
+#include "DesignRecord.h"
+
+#include <QBitArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <optional>
+
+// A live result set on one table, with the states and events the windows rely
+// on. It keeps only the (integer) keys of the result and fetches rows on
+// demand, so a million designs cost megabytes. The current row is read and
+// written by field name; a write outside Edit/Insert throws
+// DatabaseError("Dataset not in edit or insert mode") -- the dataset never
+// starts editing by itself.
+class Dataset : public QObject, public DesignRecord {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
+
+    // A condition "c1 LIKE ? OR c2 LIKE ?" with the pattern bound, never pasted.
+    struct Filter {
+        QStringList columns;
+        QString pattern;
+        bool isEmpty() const { return columns.isEmpty(); }
+    };
+
+    explicit Dataset(QObject *parent = nullptr);
+    ~Dataset() override;
+
+    // Binds the dataset to a table of an open connection. requiredFields are
+    // checked when the dataset opens: a table without them cannot be edited
+    // safely, so opening fails with a clear message instead.
+    void setTable(const QSqlDatabase &db, const QString &table,
+                  const QStringList &requiredFields = {});
+    void setFilter(const Filter &filter);
+
+    void open();
+    void close();
+    void refresh();
+
+    State state() const { return m_state; }
+    bool isOpen() const { return m_state != State::Inactive; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    bool isModified() const { return m_modified; }
+
+    // Rows of the result; during an insertion the new row is counted last.
+    int rowCount() const;
+    int currentRow() const { return m_current; }
+    bool isEmpty() const { return rowCount() == 0; }
+    bool atFirst() const;
+    bool atLast() const;
+
+    void first();
+    void prior();
+    void next();
+    void last();
+    void moveBy(int rows);
+    void moveTo(int row);
+
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+
+    // Bookmarks are key values, so they survive reopening and deletions of other rows.
+    std::optional<qint64> bookmark() const;
+    void gotoBookmark(qint64 key);
+
+    // DesignRecord: the current row (the edit buffer while editing).
+    QVariant value(const QString &field) const override;
+    void setValue(const QString &field, const QVariant &value) override;
+
+    bool hasField(const QString &field) const;
+    QString tableName() const { return m_table; }
+    QString keyColumn() const { return m_keyColumn; }
+
+    // Values of any row of the result, for the design list. Rows are fetched
+    // in pages and cached; the current row shows its edit buffer.
+    QVariant rowValue(int row, const QString &field) const;
+
+signals:
+    void stateChanged(Dataset::State state);
+    // Another row became current, the set opened, a row was stored or a change
+    // cancelled (field empty), or one field of the current row was written.
+    void dataChanged(const QString &field);
+    // Just before the current row is written.
+    void updateData();
+    // The set of rows changed (open, close, insert, delete): views reset.
+    void rowsReset();
+    // The values shown for one row changed.
+    void rowUpdated(int row);
+
+private:
+    void requireOpen() const;
+    void requireEditing() const;
+    // Leaves Edit/Insert the way a move does: stores a changed row, drops an unchanged one.
+    void checkBrowseMode();
+    void postRow();
+    void cancelRow();
+    void loadCurrent();
+    void setCurrent(int row);
+    void resolveTable();
+    QString quoted(const QString &identifier) const;
+    int columnIndex(const QString &field) const;
+    QVariant storageValue(const QString &field, const QVariant &value) const;
+    QString selectList() const;
+    QString filterCondition() const;
+    void bindFilter(QSqlQuery &query) const;
+    const QVector<QVariant> *cachedRow(int row) const;
+
+    QSqlDatabase m_db;
+    QString m_requestedTable;
+    QStringList m_requiredFields;
+    QString m_table;
+    QString m_keyColumn;
+    bool m_keyIsRowId = false;
+    QStringList m_columns;
+    QHash<QString, int> m_columnByLowerName;
+    Filter m_filter;
+
+    State m_state = State::Inactive;
+    QVector<qint64> m_keys;
+    int m_current = -1;
+    int m_rowBeforeInsert = -1;
+    QVector<QVariant> m_stored;
+    QVector<QVariant> m_buffer;
+    QBitArray m_changed;
+    bool m_modified = false;
+
+    static constexpr int PageSize = 64;
+    static constexpr int MaxCachedPages = 32;
+    mutable QHash<int, QVector<QVector<QVariant>>> m_pages;
+};

@@ -1,0 +1,31 @@
+#include "ScriptedPrompter.h"
+
+QStringList ScriptedPrompter::texts() const
+{
+    QStringList result;
+    for (const Asked &a : m_asked)
+        result.append(a.text);
+    return result;
+}
+
+void ScriptedPrompter::message(Icon icon, const QString &caption, const QString &text)
+{
+    m_asked.append({QStringLiteral("message"), icon, caption, text});
+}
+
+Prompter::Answer ScriptedPrompter::confirm(const QString &caption, const QString &text)
+{
+    m_asked.append({QStringLiteral("confirm"), Icon::Information, caption, text});
+    return next();
+}
+
+Prompter::Answer ScriptedPrompter::storeOrDiscard(const QString &caption, const QString &text)
+{
+    m_asked.append({QStringLiteral("storeOrDiscard"), Icon::Information, caption, text});
+    return next();
+}
+
+Prompter::Answer ScriptedPrompter::next()
+{
+    return m_answers.isEmpty() ? Answer::Cancel : m_answers.takeFirst();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Prompter.h"
+
+#include <QList>
+
+// Records every message and question and answers from a script; a question
+// with no scripted answer left is answered Cancel, so a test never hangs.
+class ScriptedPrompter : public Prompter {
+public:
+    struct Asked {
+        QString kind; // "message", "confirm" or "storeOrDiscard"
+        Icon icon = Icon::Information;
+        QString caption;
+        QString text;
+    };
+
+    void script(Answer answer) { m_answers.append(answer); }
+    const QList<Asked> &asked() const { return m_asked; }
+    QStringList texts() const;
+    void clear()
+    {
+        m_asked.clear();
+        m_answers.clear();
+    }
+
+    void message(Icon icon, const QString &caption, const QString &text) override;
+    Answer confirm(const QString &caption, const QString &text) override;
+    Answer storeOrDiscard(const QString &caption, const QString &text) override;
+
+private:
+    Answer next();
+    QList<Asked> m_asked;
+    QList<Answer> m_answers;
+};

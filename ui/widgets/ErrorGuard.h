@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Prompter.h"
+
+#include <functional>
+
+// Exceptions must never cross Qt's event loop. Handlers run through guard(),
+// which shows an escaping error the way the program always does: the message
+// with a full stop appended, in an error box captioned with the application
+// title. Returns false when the handler failed.
+bool guard(Prompter &prompter, const std::function<void()> &handler);
+
+// The text the error box shows for an exception.
+QString errorBoxText(const std::exception &error);

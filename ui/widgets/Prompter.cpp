@@ -1,0 +1,43 @@
+#include "Prompter.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+void MessageBoxPrompter::message(Icon icon, const QString &caption, const QString &text)
+{
+    switch (icon) {
+    case Icon::Information:
+        QMessageBox::information(m_parent, caption, text);
+        break;
+    case Icon::Warning:
+        QMessageBox::warning(m_parent, caption, text);
+        break;
+    case Icon::Error:
+        QMessageBox::critical(m_parent, caption, text);
+        break;
+    }
+}
+
+Prompter::Answer MessageBoxPrompter::confirm(const QString &caption, const QString &text)
+{
+    const auto button = QMessageBox::question(m_parent, caption, text,
+                                              QMessageBox::Ok | QMessageBox::Cancel,
+                                              QMessageBox::Cancel);
+    return button == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+}
+
+Prompter::Answer MessageBoxPrompter::storeOrDiscard(const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, m_parent);
+    QPushButton *store = box.addButton(QObject::tr("Store"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QObject::tr("Discard"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(store);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == store)
+        return Answer::Store;
+    if (box.clickedButton() == discard)
+        return Answer::Discard;
+    return Answer::Cancel;
+}

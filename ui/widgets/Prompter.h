@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Every message box and question of the program goes through this interface,
+// handed to each window. The real one shows QMessageBox; tests script answers.
+class Prompter {
+public:
+    enum class Icon { Information, Warning, Error };
+    enum class Answer { Ok, Cancel, Store, Discard };
+
+    virtual ~Prompter() = default;
+
+    // A message with an OK button.
+    virtual void message(Icon icon, const QString &caption, const QString &text) = 0;
+    // "Delete record?" and the like: OK or Cancel.
+    virtual Answer confirm(const QString &caption, const QString &text) = 0;
+    // Unsaved changes: Store, Discard or Cancel.
+    virtual Answer storeOrDiscard(const QString &caption, const QString &text) = 0;
+};
+
+class MessageBoxPrompter : public Prompter {
+public:
+    explicit MessageBoxPrompter(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+    void message(Icon icon, const QString &caption, const QString &text) override;
+    Answer confirm(const QString &caption, const QString &text) override;
+    Answer storeOrDiscard(const QString &caption, const QString &text) override;
+
+private:
+    QWidget *m_parent;
+};
