@@ -1,0 +1,625 @@
+#include "Dataset.h"
+
+#include "DesignFields.h"
+#include "StoreError.h"
+
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+bool isIntegerType(const QMetaType &type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isSqlite(const QSqlDatabase &db)
+{
+    return db.driverName() == u"QSQLITE";
+}
+
+QString engineText(const QSqlError &error)
+{
+    const QString database = error.databaseText().trimmed();
+    return database.isEmpty() ? error.text().trimmed() : database;
+}
+
+} // namespace
+
+Dataset::Dataset(QObject *parent) : QObject(parent) {}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setTable(const QSqlDatabase &db, const QString &table,
+                       const QStringList &requiredFields)
+{
+    close();
+    m_db = db;
+    m_requestedTable = table;
+    m_requiredFields = requiredFields;
+    }
+
+void Dataset::setFilter(const Filter &filter)
+{
+    m_filter = filter;
+}
+
+void Dataset::fail(const QSqlError &error) const
+{
+    throw DatabaseError(engineText(error));
+}
+
+void Dataset::resolveTable()
+{
+    m_info = TableInfo::resolve(m_db, m_requestedTable, m_requiredFields);
+    const QSqlIndex primary = m_db.primaryIndex(m_info.name());
+    if (primary.count() == 1 && isIntegerType(primary.field(0).metaType())) {
+        m_keyColumn = primary.fieldName(0);
+        m_keyIsRowId = false;
+    } else if (isSqlite(m_db)) {
+        // A table without an integer key still has SQLite's row id.
+        m_keyColumn = QStringLiteral("rowid");
+        m_keyIsRowId = true;
+    } else {
+        throw DatabaseError(
+            QStringLiteral("Table %1 needs an integer primary key").arg(m_requestedTable));
+    }
+}
+
+QString Dataset::quotedKey() const
+{
+    return m_keyIsRowId ? m_keyColumn : m_info.quotedColumn(m_keyColumn);
+}
+
+bool Dataset::hasField(const QString &field) const
+{
+    return columnIndex(field) >= 0;
+}
+
+QString Dataset::selectList() const
+{
+    QStringList list;
+    list.reserve(m_info.columns().size());
+    for (const QString &column : m_info.columns())
+        list.append(m_info.quotedColumn(column));
+    return list.join(QStringLiteral(", "));
+}
+
+void Dataset::bindFilter(QSqlQuery &query) const
+{
+    const QString pattern = containsPattern(m_filter.pattern);
+    for (qsizetype i = 0; i < m_filter.columns.size(); ++i)
+        query.addBindValue(pattern);
+}
+
+void Dataset::requireOpen() const
+{
+    if (m_state == State::Inactive)
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void Dataset::requireEditing() const
+{
+    if (!isEditing())
+        throw DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+}
+
+void Dataset::open()
+{
+    close();
+    resolveTable();
+
+    const QString table = m_info.quotedTable();
+    const QString key = quotedKey();
+    const QString condition = m_filter.isEmpty() ? QString() : m_info.likeCondition(m_filter.columns);
+    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+
+    QSqlQuery keys(m_db);
+    keys.setForwardOnly(true);
+    if (!keys.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1").arg(key, table, where)))
+        fail(keys.lastError());
+    bindFilter(keys);
+    if (!keys.exec())
+        fail(keys.lastError());
+    QVector<qint64> found;
+    while (keys.next())
+        found.append(keys.value(0).toLongLong());
+
+    m_fetchRow.emplace(m_db);
+    if (!m_fetchRow->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                 .arg(selectList(), table, key)))
+        fail(m_fetchRow->lastError());
+    m_fetchPage.emplace(m_db);
+    const QString pageWhere = condition.isEmpty() ? QString() : condition + QStringLiteral(" AND ");
+    if (!m_fetchPage->prepare(QStringLiteral("SELECT %3, %1 FROM %2 WHERE %4%3 BETWEEN ? AND ? "
+                                             "ORDER BY %3")
+                                  .arg(selectList(), table, key, pageWhere)))
+        fail(m_fetchPage->lastError());
+    m_fetchRow->setForwardOnly(true);
+    m_fetchPage->setForwardOnly(true);
+
+    m_keys = std::move(found);
+    m_state = State::Browse;
+    m_current = m_keys.isEmpty() ? -1 : 0;
+    loadCurrent();
+    emit stateChanged(m_state);
+    emit rowsReset();
+    emit dataChanged(QString());
+}
+
+void Dataset::close()
+{
+    if (m_state == State::Inactive)
+        return;
+    m_state = State::Inactive;
+    m_keys.clear();
+    m_keys.squeeze();
+    m_current = -1;
+    m_stored.clear();
+    m_buffer.clear();
+    m_modified = false;
+    m_pages.clear();
+    m_fetchRow.reset();
+    m_fetchPage.reset();
+    emit stateChanged(m_state);
+    emit rowsReset();
+    emit dataChanged(QString());
+}
+
+void Dataset::refresh()
+{
+    requireOpen();
+    checkBrowseMode();
+    const std::optional<qint64> key = currentKey();
+    open();
+    if (key) {
+        const auto it = std::lower_bound(m_keys.cbegin(), m_keys.cend(), *key);
+        if (it != m_keys.cend() && *it == *key)
+            setCurrent(int(it - m_keys.cbegin()));
+    }
+}
+
+int Dataset::rowCount() const
+{
+    return int(m_keys.size()) + (m_state == State::Insert ? 1 : 0);
+}
+
+bool Dataset::atFirst() const
+{
+    return m_current <= 0;
+}
+
+bool Dataset::atLast() const
+{
+    return m_current < 0 || m_current >= rowCount() - 1;
+}
+
+void Dataset::loadCurrent()
+{
+    m_stored = QVector<QVariant>(m_info.columns().size());
+    if (m_current >= 0 && m_current < m_keys.size()) {
+        m_fetchRow->addBindValue(m_keys[m_current]);
+        if (!m_fetchRow->exec())
+            fail(m_fetchRow->lastError());
+        // A row deleted by another program meanwhile reads as an empty design.
+        if (m_fetchRow->next()) {
+            for (int i = 0; i < m_info.columns().size(); ++i)
+                m_stored[i] = m_fetchRow->value(i);
+        }
+        m_fetchRow->finish();
+    }
+    m_buffer = m_stored;
+    m_changed = QBitArray(m_info.columns().size());
+    m_modified = false;
+}
+
+void Dataset::setCurrent(int row)
+{
+    m_current = row;
+    loadCurrent();
+    emit dataChanged(QString());
+}
+
+bool Dataset::checkBrowseMode()
+{
+    if (!isEditing())
+        return false;
+    emit updateData();
+    if (m_modified)
+        postRow();
+    else
+        cancelRow();
+    return true;
+}
+
+void Dataset::settleOn(int row, bool leftEditing)
+{
+    if (!m_keys.isEmpty())
+        row = std::clamp(row, 0, int(m_keys.size()) - 1);
+    if (m_keys.isEmpty() || row == m_current) {
+        // Leaving the edit still reloads what was stored.
+        if (leftEditing)
+            emit dataChanged(QString());
+        return;
+    }
+    setCurrent(row);
+}
+
+void Dataset::moveTo(int row)
+{
+    requireOpen();
+    const bool left = checkBrowseMode();
+    settleOn(row, left);
+}
+
+void Dataset::first()
+{
+    moveTo(0);
+}
+
+void Dataset::last()
+{
+    requireOpen();
+    const bool left = checkBrowseMode();
+    settleOn(int(m_keys.size()) - 1, left);
+}
+
+void Dataset::next()
+{
+    moveBy(1);
+}
+
+void Dataset::prior()
+{
+    moveBy(-1);
+}
+
+void Dataset::moveBy(int rows)
+{
+    requireOpen();
+    const bool left = checkBrowseMode();
+    const qint64 target = qint64(std::max(m_current, 0)) + rows;
+    settleOn(int(std::clamp<qint64>(target, 0, std::max<qint64>(m_keys.size() - 1, 0))), left);
+}
+
+void Dataset::edit()
+{
+    requireOpen();
+    if (isEditing())
+        return;
+    if (m_keys.isEmpty()) {
+        insert();
+        return;
+    }
+    m_state = State::Edit;
+    emit stateChanged(m_state);
+    emit dataChanged(QString());
+}
+
+void Dataset::insert()
+{
+    requireOpen();
+    checkBrowseMode();
+    m_rowBeforeInsert = m_current;
+    m_state = State::Insert;
+    m_current = int(m_keys.size());
+    m_stored = QVector<QVariant>(m_info.columns().size());
+    m_buffer = m_stored;
+    m_changed = QBitArray(m_info.columns().size());
+    emit rowsReset();
+    emit stateChanged(m_state);
+    // Defaults written by the state handler do not make the row a change of its own.
+    m_modified = false;
+    emit dataChanged(QString());
+}
+
+void Dataset::post()
+{
+    requireOpen();
+    if (!isEditing())
+        return;
+    emit updateData();
+    postRow();
+    emit dataChanged(QString());
+}
+
+void Dataset::postRow()
+{
+    const QString table = m_info.quotedTable();
+    const QString key = quotedKey();
+
+    if (m_state == State::Edit && !m_modified) {
+        m_state = State::Browse;
+        emit stateChanged(m_state);
+        return;
+    }
+
+    QStringList columns;
+    QVariantList values;
+    for (int i = 0; i < m_info.columns().size(); ++i) {
+        const bool write = m_state == State::Insert
+                               ? m_buffer[i].isValid() && !m_buffer[i].isNull()
+                               : m_changed.testBit(i);
+        if (write) {
+            columns.append(m_info.quotedColumn(m_info.columns()[i]));
+            values.append(m_buffer[i]);
+        }
+    }
+
+    QSqlQuery query(m_db);
+    QString sql;
+    if (m_state == State::Insert) {
+        QStringList marks(columns.size(), QStringLiteral("?"));
+        sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(table, columns.join(QStringLiteral(", ")),
+                                           marks.join(QStringLiteral(", ")));
+        if (!isSqlite(m_db))
+            sql += QStringLiteral(" RETURNING ") + key;
+    } else {
+        QStringList assignments;
+        for (const QString &column : std::as_const(columns))
+            assignments.append(column + QStringLiteral(" = ?"));
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                  .arg(table, assignments.join(QStringLiteral(", ")), key);
+        values.append(m_keys[m_current]);
+    }
+
+    const bool ownTransaction = m_db.transaction();
+    auto rollBackAndFail = [&](const QSqlError &error) {
+        if (ownTransaction)
+            m_db.rollback();
+        fail(error);
+    };
+    if (!columns.isEmpty() || m_state == State::Insert) {
+        if (!query.prepare(sql))
+            rollBackAndFail(query.lastError());
+        for (const QVariant &value : std::as_const(values))
+            query.addBindValue(value);
+        if (!query.exec())
+            rollBackAndFail(query.lastError());
+    }
+
+    qint64 newKey = 0;
+    if (m_state == State::Insert) {
+        if (isSqlite(m_db)) {
+            newKey = query.lastInsertId().toLongLong();
+        } else if (query.next()) {
+            newKey = query.value(0).toLongLong();
+        }
+    } else if (!columns.isEmpty() && query.numRowsAffected() == 0) {
+        if (ownTransaction)
+            m_db.rollback();
+        throw DatabaseError(QStringLiteral("Record not found: another program deleted it"));
+    }
+    query.finish();
+    if (ownTransaction && !m_db.commit()) {
+        const QSqlError error = m_db.lastError();
+        m_db.rollback();
+        fail(error);
+    }
+
+    if (m_state == State::Insert) {
+        const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), newKey);
+        const int row = int(at - m_keys.begin());
+        m_keys.insert(at, newKey);
+        m_pages.clear();
+        m_state = State::Browse;
+        m_current = row;
+        loadCurrent();
+        emit stateChanged(m_state);
+        emit rowsReset();
+    } else {
+        m_state = State::Browse;
+        dropPageOf(m_current);
+        loadCurrent();
+        emit stateChanged(m_state);
+        emit rowUpdated(m_current);
+    }
+}
+
+void Dataset::cancel()
+{
+    requireOpen();
+    if (!isEditing())
+        return;
+    cancelRow();
+    emit dataChanged(QString());
+}
+
+void Dataset::cancelRow()
+{
+    if (m_state == State::Insert) {
+        m_state = State::Browse;
+        m_current = m_keys.isEmpty() ? -1 : std::clamp(m_rowBeforeInsert, 0, int(m_keys.size()) - 1);
+        loadCurrent();
+        emit stateChanged(m_state);
+        emit rowsReset();
+        return;
+    }
+    m_state = State::Browse;
+    m_buffer = m_stored;
+    m_changed = QBitArray(m_info.columns().size());
+    m_modified = false;
+    emit stateChanged(m_state);
+    emit rowUpdated(m_current);
+}
+
+void Dataset::remove()
+{
+    requireOpen();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_keys.isEmpty() || m_current < 0)
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+
+    const QString table = m_info.quotedTable();
+    const bool ownTransaction = m_db.transaction();
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, quotedKey())))
+        fail(query.lastError());
+    query.addBindValue(m_keys[m_current]);
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        if (ownTransaction)
+            m_db.rollback();
+        fail(error);
+    }
+    query.finish();
+    if (ownTransaction && !m_db.commit()) {
+        const QSqlError error = m_db.lastError();
+        m_db.rollback();
+        fail(error);
+    }
+
+    const bool wasEditing = isEditing();
+    m_keys.remove(m_current);
+    m_pages.clear();
+    m_state = State::Browse;
+    if (m_current >= m_keys.size())
+        m_current = int(m_keys.size()) - 1;
+    loadCurrent();
+    if (wasEditing)
+        emit stateChanged(m_state);
+    emit rowsReset();
+    emit dataChanged(QString());
+}
+
+std::optional<qint64> Dataset::currentKey() const
+{
+    if (m_state == State::Inactive || m_current < 0 || m_current >= m_keys.size())
+        return std::nullopt;
+    return m_keys[m_current];
+}
+
+std::optional<qint64> Dataset::bookmark() const
+{
+    if (m_state == State::Insert)
+        return std::nullopt;
+    return currentKey();
+}
+
+void Dataset::gotoBookmark(qint64 key)
+{
+    requireOpen();
+    const bool left = checkBrowseMode();
+    const auto it = std::lower_bound(m_keys.cbegin(), m_keys.cend(), key);
+    if (it == m_keys.cend() || *it != key) {
+        if (left)
+            emit dataChanged(QString());
+        throw DatabaseError(QStringLiteral("Record not found"));
+    }
+    settleOn(int(it - m_keys.cbegin()), left);
+}
+
+QVariant Dataset::value(const QString &field) const
+{
+    const int index = columnIndex(field);
+    if (index < 0 || index >= m_buffer.size())
+        return QVariant();
+    return isEditing() ? m_buffer[index] : m_stored[index];
+}
+
+QVariant Dataset::storageValue(const QString &field, const QVariant &value) const
+{
+    const FieldDef *def = findDesignField(field);
+    if (!def || !value.isValid() || value.isNull())
+        return value.isValid() ? value : QVariant();
+    switch (def->kind) {
+    case FieldKind::Integer:
+    case FieldKind::Modifier:
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+            return QVariant();
+        return fieldToInteger(value);
+    case FieldKind::Logical:
+        return fieldToLogical(value) ? 1 : 0;
+    case FieldKind::Text:
+        return fieldToText(value);
+    }
+    return value;
+}
+
+void Dataset::setValue(const QString &field, const QVariant &value)
+{
+    requireEditing();
+    const int index = columnIndex(field);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(field));
+    m_buffer[index] = storageValue(field, value);
+    m_changed.setBit(index);
+    m_modified = true;
+    emit rowUpdated(m_current);
+    emit dataChanged(field);
+}
+
+void Dataset::dropPageOf(int row)
+{
+    m_pages.remove(row / PageSize);
+}
+
+const QVector<QVariant> *Dataset::cachedRow(int row) const
+{
+    const int page = row / PageSize;
+    auto it = m_pages.find(page);
+    if (it == m_pages.end()) {
+        if (m_pages.size() >= MaxCachedPages)
+            m_pages.clear();
+        const int first = page * PageSize;
+        const int last = std::min<int>(first + PageSize, int(m_keys.size())) - 1;
+        QVector<QVector<QVariant>> rows(last - first + 1);
+        QSqlQuery &query = *m_fetchPage;
+        int bound = 0;
+        for (qsizetype i = 0; i < m_filter.columns.size(); ++i)
+            query.bindValue(bound++, containsPattern(m_filter.pattern));
+        query.bindValue(bound++, m_keys[first]);
+        query.bindValue(bound++, m_keys[last]);
+        if (query.exec()) {
+            while (query.next()) {
+                const qint64 key = query.value(0).toLongLong();
+                const auto at = std::lower_bound(m_keys.cbegin() + first,
+                                                 m_keys.cbegin() + last + 1, key);
+                if (at == m_keys.cbegin() + last + 1 || *at != key)
+                    continue;
+                QVector<QVariant> &values = rows[at - (m_keys.cbegin() + first)];
+                values.resize(m_info.columns().size());
+                for (int i = 0; i < m_info.columns().size(); ++i)
+                    values[i] = query.value(i + 1);
+            }
+        }
+        query.finish();
+        it = m_pages.insert(page, rows);
+    }
+    const QVector<QVariant> &values = (*it)[row - page * PageSize];
+    return values.isEmpty() ? nullptr : &values;
+}
+
+QVariant Dataset::rowValue(int row, const QString &field) const
+{
+    if (m_state == State::Inactive || row < 0 || row >= rowCount())
+        return QVariant();
+    if (row == m_current)
+        return value(field);
+    if (row >= m_keys.size())
+        return QVariant();
+    const int index = columnIndex(field);
+    if (index < 0)
+        return QVariant();
+    const QVector<QVariant> *values = cachedRow(row);
+    return values ? values->value(index) : QVariant();
+}

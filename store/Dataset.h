@@ -1,12 +1,14 @@
 #pragma once
 
 #include "DesignRecord.h"
+#include "TableInfo.h"
 
 #include <QBitArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -81,7 +83,8 @@ public:
     void setValue(const QString &field, const QVariant &value) override;
 
     bool hasField(const QString &field) const;
-    QString tableName() const { return m_table; }
+    std::optional<qint64> currentKey() const;
+    QString tableName() const { return m_info.name(); }
     QString keyColumn() const { return m_keyColumn; }
 
     // Values of any row of the result, for the design list. Rows are fetched
@@ -104,28 +107,28 @@ private:
     void requireOpen() const;
     void requireEditing() const;
     // Leaves Edit/Insert the way a move does: stores a changed row, drops an unchanged one.
-    void checkBrowseMode();
+    bool checkBrowseMode();
+    void settleOn(int row, bool leftEditing);
     void postRow();
     void cancelRow();
     void loadCurrent();
     void setCurrent(int row);
     void resolveTable();
-    QString quoted(const QString &identifier) const;
-    int columnIndex(const QString &field) const;
+    QString quotedKey() const;
+    int columnIndex(const QString &field) const { return m_info.columnIndex(field); }
     QVariant storageValue(const QString &field, const QVariant &value) const;
     QString selectList() const;
-    QString filterCondition() const;
     void bindFilter(QSqlQuery &query) const;
     const QVector<QVariant> *cachedRow(int row) const;
+    void dropPageOf(int row);
+    [[noreturn]] void fail(const QSqlError &error) const;
 
     QSqlDatabase m_db;
     QString m_requestedTable;
     QStringList m_requiredFields;
-    QString m_table;
+    TableInfo m_info;
     QString m_keyColumn;
     bool m_keyIsRowId = false;
-    QStringList m_columns;
-    QHash<QString, int> m_columnByLowerName;
     Filter m_filter;
 
     State m_state = State::Inactive;
@@ -140,4 +143,7 @@ private:
     static constexpr int PageSize = 64;
     static constexpr int MaxCachedPages = 32;
     mutable QHash<int, QVector<QVector<QVariant>>> m_pages;
+    // Prepared once per open: moving to another row is one keyed fetch.
+    mutable std::optional<QSqlQuery> m_fetchRow;
+    mutable std::optional<QSqlQuery> m_fetchPage;
 };

@@ -2,8 +2,6 @@
 
 #include "StoreError.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 
 QString errorBoxText(const std::exception &error)
 {
@@ -18,10 +16,7 @@ bool guard(Prompter &prompter, const std::function<void()> &handler)
         handler();
         return true;
     } catch (const std::exception &error) {
-        // A failed handler must not leave the hourglass up.
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-        prompter.message(Prompter::Icon::Error, QCoreApplication::applicationName(),
+        prompter.message(Prompter::Icon::Error, applicationTitle(),
                          errorBoxText(error));
         return false;
     }

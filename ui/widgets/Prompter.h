@@ -5,6 +5,12 @@
 
 class QWidget;
 
+// The application's title: error boxes and questions carry it as caption.
+inline QString applicationTitle()
+{
+    return QStringLiteral("Zentrovarer");
+}
+
 // Every message box and question of the program goes through this interface,
 // handed to each window. The real one shows QMessageBox; tests script answers.
 class Prompter {

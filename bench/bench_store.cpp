@@ -1,0 +1,178 @@
+// The design database at the sizes a shared installation reaches: opening it
+// and showing the first design, a search by name against the same statement
+// run directly through Qt SQL, moving to the next design, and the memory the
+// result set keeps for a million designs.
+#include "Dataset.h"
+#include "DesignFields.h"
+#include "Schema.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+QStringList requiredFields()
+{
+    QStringList fields;
+    for (const FieldDef &field : designFields())
+        fields.append(field.name);
+    return fields;
+}
+
+// One SQLite file per size, made once per run.
+class GeneratedDatabase {
+public:
+    explicit GeneratedDatabase(int designs)
+    {
+        const QString name = QStringLiteral("bench%1").arg(designs);
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        m_db.setDatabaseName(m_folder.filePath(QStringLiteral("designs.sqlite")));
+        m_db.open();
+        createSchema(m_db);
+        m_db.transaction();
+        QSqlQuery insert(m_db);
+        insert.prepare(QStringLiteral(
+            "INSERT INTO Mechs (Name, Era, MaxTonnage, Engine, Walking, HS, JJ, ArmorH, ArmorCT, "
+            "Weapon1, Weapon1Pos) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const char *eras[] = {"3025", "IS", "Clan", "Varnholt", "NewTech"};
+        for (int i = 0; i < designs; ++i) {
+            const int tons = 20 + (i % 17) * 5;
+            insert.addBindValue(QStringLiteral("Design %1").arg(i, 7, 10, QLatin1Char('0')));
+            insert.addBindValue(QString::fromLatin1(eras[i % 5]));
+            insert.addBindValue(tons);
+            insert.addBindValue(tons * 4);
+            insert.addBindValue(4);
+            insert.addBindValue(12);
+            insert.addBindValue(i % 5);
+            insert.addBindValue(9);
+            insert.addBindValue(20);
+            insert.addBindValue(QStringLiteral("LAS-M"));
+            insert.addBindValue(3);
+            insert.exec();
+        }
+        m_db.commit();
+    }
+    QSqlDatabase db() const { return m_db; }
+
+private:
+    QTemporaryDir m_folder;
+    QSqlDatabase m_db;
+};
+
+GeneratedDatabase &database(int designs)
+{
+    static std::map<int, std::unique_ptr<GeneratedDatabase>> made;
+    auto &slot = made[designs];
+    if (!slot)
+        slot = std::make_unique<GeneratedDatabase>(designs);
+    return *slot;
+}
+
+// A name search that matches about one design in a thousand.
+const QString searchText = QStringLiteral("999");
+
+void BM_OpenAndShowFirst(benchmark::State &state)
+{
+    GeneratedDatabase &generated = database(int(state.range(0)));
+    for (auto _ : state) {
+        Dataset dataset;
+        dataset.setTable(generated.db(), QStringLiteral("Mechs"), requiredFields());
+        dataset.open();
+        dataset.first();
+        benchmark::DoNotOptimize(dataset.text(QStringLiteral("Name")));
+    }
+}
+BENCHMARK(BM_OpenAndShowFirst)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SearchByName(benchmark::State &state)
+{
+    GeneratedDatabase &generated = database(100000);
+    Dataset dataset;
+    dataset.setTable(generated.db(), QStringLiteral("Mechs"), requiredFields());
+    for (auto _ : state) {
+        dataset.close();
+        dataset.setFilter({{QStringLiteral("Name"), QStringLiteral("Era")}, searchText});
+        dataset.open();
+        benchmark::DoNotOptimize(dataset.text(QStringLiteral("Name")));
+    }
+    state.counters["found"] = dataset.rowCount();
+}
+BENCHMARK(BM_SearchByName)->Unit(benchmark::kMillisecond);
+
+// The yardstick for the search: the same condition run directly, reading the
+// rows it finds.
+void BM_SearchDirectSql(benchmark::State &state)
+{
+    GeneratedDatabase &generated = database(100000);
+    int found = 0;
+    for (auto _ : state) {
+        QSqlQuery query(generated.db());
+        query.setForwardOnly(true);
+        query.prepare(
+            QStringLiteral("SELECT * FROM Mechs WHERE (Name LIKE ? OR Era LIKE ?)"));
+        query.addBindValue(QLatin1Char('%') + searchText + QLatin1Char('%'));
+        query.addBindValue(QLatin1Char('%') + searchText + QLatin1Char('%'));
+        query.exec();
+        found = 0;
+        while (query.next()) {
+            benchmark::DoNotOptimize(query.value(0));
+            ++found;
+        }
+    }
+    state.counters["found"] = found;
+}
+BENCHMARK(BM_SearchDirectSql)->Unit(benchmark::kMillisecond);
+
+void BM_NextDesign(benchmark::State &state)
+{
+    GeneratedDatabase &generated = database(100000);
+    Dataset dataset;
+    dataset.setTable(generated.db(), QStringLiteral("Mechs"), requiredFields());
+    dataset.open();
+    for (auto _ : state) {
+        if (dataset.atLast())
+            dataset.first();
+        dataset.next();
+        benchmark::DoNotOptimize(dataset.integer(QStringLiteral("MaxTonnage")));
+    }
+}
+BENCHMARK(BM_NextDesign)->Unit(benchmark::kMicrosecond);
+
+// The peak resident size of the whole process with a million designs open.
+void BM_MillionDesignsMemory(benchmark::State &state)
+{
+    GeneratedDatabase &generated = database(1000000);
+    for (auto _ : state) {
+        Dataset dataset;
+        dataset.setTable(generated.db(), QStringLiteral("Mechs"), requiredFields());
+        dataset.open();
+        dataset.last();
+        benchmark::DoNotOptimize(dataset.text(QStringLiteral("Name")));
+        state.counters["designs"] = dataset.rowCount();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peakRSS_MB"] = double(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_MillionDesignsMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

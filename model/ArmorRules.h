@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class DesignRecord;
+
+inline constexpr int HeadArmorCap = 9;
+// A design the structure table sizes holds at most 307 points; the fill stops
+// after this many so that a corrupt record with huge structure and tonnage
+// cannot keep the window busy for hours, one recalculation per point.
+inline constexpr int FillPointLimit = 10000;
+
+// Sum of the eleven armour fields.
+int TotalArmor(const DesignRecord &record);
+// 1.0 without Ferro-Fibrous armour, 1.12 with it in era "IS", 1.2 in any other era.
+float ArmorPointsFactor(const DesignRecord &record);
+// 16 points per ton, divided by the points factor.
+float ArmorWeight(const DesignRecord &record);
+
+// The cap of one location: 9 for the head, twice its structure otherwise (a
+// torso's front and rear share it). Negative stored structure caps at 0.
+int locationArmorCap(const DesignRecord &record, const QString &code);
+// 9 plus the caps of the other seven locations, from the stored structure fields.
+int MaxTotalArmor(const DesignRecord &record);
+float LocationArmorWeight(const DesignRecord &record, const QString &code);
+
+// Cut front + rear of "CT", "LT" or "RT" to the cap, front first, then
+// alternately; a side at 0 leaves the rest to the other.
+void ClampTorsoArmor(DesignRecord &record, const QString &code);
+// Cut the armour of "LL", "RL", "LA" or "RA" to the cap.
+void ClampLimbArmor(DesignRecord &record, const QString &code);
+
+// Copies the structure row of MaxTonnage into the structure fields and clamps
+// the torsos and limbs. A tonnage without a row keeps the stored structure (the
+// armour is still clamped against it) and returns false. The caller
+// recalculates afterwards.
+bool ApplyTonnage(DesignRecord &record);
+
+// The "Max Armor" fill: the head to 9 first, then passes over the other ten
+// locations one point each, stopping as soon as the design without equipment
+// reaches its tonnage. afterWrite runs after every point, where the window
+// recalculates. Returns the number of points added.
+int FillMaxArmor(DesignRecord &record, const std::function<void()> &afterWrite = {});

@@ -1,0 +1,183 @@
+#include "CriticalSlots.h"
+
+#include "DesignRecord.h"
+#include "EquipmentCatalog.h"
+#include "Locations.h"
+#include "NumberFormat.h"
+#include "WeaponList.h"
+
+namespace {
+
+constexpr std::array<SlotSpan, LastSlotLocation + 1> spans{{
+    {1, 0},
+    {1, 1},
+    {2, 3},
+    {4, 15},
+    {16, 27},
+    {28, 29},
+    {30, 31},
+    {32, 41},
+    {42, 51},
+}};
+
+bool isLowerArmSlot(int index)
+{
+    return index == CriticalSlots::LeftLowerArmSlot || index == CriticalSlots::RightLowerArmSlot;
+}
+
+bool isActuatorSlot(int index)
+{
+    return isLowerArmSlot(index) || index == CriticalSlots::LeftHandSlot ||
+           index == CriticalSlots::RightHandSlot;
+}
+
+QString detailHint(const WeaponList &weapons, int row, const EquipmentCatalog &catalog)
+{
+    const QChar lineEnd(u'\r');
+    const float cost = float(weapons.cellInteger(row, WeaponList::Cost));
+    return catalog.EquipmentName(weapons.cell(row, WeaponList::Code)) + lineEnd +
+           QStringLiteral("Heat: ") + weapons.cell(row, WeaponList::Heat) + lineEnd +
+           QStringLiteral("Damage: ") + weapons.cell(row, WeaponList::Damage) + lineEnd +
+           QStringLiteral("Weight: ") + weapons.cell(row, WeaponList::Tons) + u't' + lineEnd +
+           QStringLiteral("Cost: ") + formatFixed(cost, 7, 2, weapons.locale());
+}
+
+} // namespace
+
+SlotSpan SlotRange(int location)
+{
+    if (location < FirstSlotLocation || location > LastSlotLocation)
+        return SlotSpan{};
+    return spans[std::size_t(location)];
+}
+
+const QString &CriticalSlots::freeMarker()
+{
+    static const QString marker = QStringLiteral("---------------");
+    return marker;
+}
+
+CriticalSlots::CriticalSlots(QObject *parent) : QObject(parent)
+{
+    for (int location = FirstSlotLocation; location <= LastSlotLocation; ++location) {
+        const SlotSpan span = SlotRange(location);
+        for (int index = span.first; index <= span.last; ++index)
+            m_slots[std::size_t(index)] = {freeMarker(), LocationName(location), SlotColour::Olive};
+    }
+    for (int index : {LeftLowerArmSlot, LeftHandSlot, RightLowerArmSlot, RightHandSlot}) {
+        CriticalSlot &s = m_slots[std::size_t(index)];
+        s.content = isLowerArmSlot(index) ? QStringLiteral("Lower Arm") : QStringLiteral("Hand");
+        s.colour = SlotColour::Blue;
+    }
+}
+
+const CriticalSlot &CriticalSlots::slot(int index) const
+{
+    return m_slots[std::size_t(validIndex(index) ? index : 0)];
+}
+
+bool CriticalSlots::isFree(int index) const
+{
+    return validIndex(index) && m_slots[std::size_t(index)].content == freeMarker();
+}
+
+void CriticalSlots::setSlot(int index, const QString &content, SlotColour colour)
+{
+    CriticalSlot &s = m_slots[std::size_t(index)];
+    s.content = content;
+    s.colour = colour;
+    emit slotChanged(index);
+}
+
+void CriticalSlots::ClearCriticals(const DesignRecord &record)
+{
+    for (int index = 1; index <= SlotCount; ++index) {
+        if (isActuatorSlot(index))
+            continue;
+        m_slots[std::size_t(index)].content = freeMarker();
+        emit slotChanged(index);
+    }
+    setActuator(LeftLowerArmSlot, record.logical(QStringLiteral("LowerArmLeft")));
+    setActuator(LeftHandSlot, record.logical(QStringLiteral("HandLeft")));
+    setActuator(RightLowerArmSlot, record.logical(QStringLiteral("LowerArmRight")));
+    setActuator(RightHandSlot, record.logical(QStringLiteral("HandRight")));
+}
+
+void CriticalSlots::setActuator(int index, bool fitted)
+{
+    if (!isActuatorSlot(index))
+        return;
+    if (!fitted) {
+        setSlot(index, freeMarker(), SlotColour::Olive);
+        return;
+    }
+    setSlot(index, isLowerArmSlot(index) ? QStringLiteral("Lower Arm") : QStringLiteral("Hand"),
+            SlotColour::Blue);
+}
+
+int CriticalSlots::CountFreeSlots(int location) const
+{
+    const SlotSpan span = SlotRange(location);
+    int free = 0;
+    for (int index = span.first; index <= span.last; ++index)
+        if (isFree(index))
+            ++free;
+    return free;
+}
+
+bool CriticalSlots::WeaponFits(int location, const QString &code,
+                               const EquipmentCatalog &catalog) const
+{
+    const int need = catalog.FindEquipment(code);
+    return need != -1 && CountFreeSlots(location) >= need;
+}
+
+int CriticalSlots::LastFreeSlot(int location) const
+{
+    const SlotSpan span = SlotRange(location);
+    for (int index = span.last; index >= span.first; --index)
+        if (isFree(index))
+            return index;
+    return 0;
+}
+
+void CriticalSlots::PlaceWeapon(const WeaponList &weapons, int row, int location,
+                                const EquipmentCatalog &catalog, const MessageSink &report)
+{
+    const int need = catalog.FindEquipment(weapons.cell(row, WeaponList::Code));
+    if (need <= 0)
+        return;
+    const QString abbreviation = weapons.cell(row, WeaponList::Name);
+    const QString hint = detailHint(weapons, row, catalog);
+    for (int placed = 0; placed < need; ++placed) {
+        const int index = LastFreeSlot(location);
+        if (index == 0) {
+            if (report)
+                report(QStringLiteral("BUG: Location should have enough slots left but hasn't"));
+            return;
+        }
+        m_slots[std::size_t(index)].hint = hint;
+        setSlot(index, abbreviation, m_slots[std::size_t(index)].colour);
+    }
+}
+
+void CriticalSlots::RemoveWeapon(int location, const QString &code, WeaponList &weapons, int row,
+                                 const EquipmentCatalog &catalog, const MessageSink &report)
+{
+    const int need = catalog.FindEquipment(code);
+    const QString abbreviation = catalog.EquipmentAbbrev(code);
+    if (need == -1 || abbreviation.isEmpty()) {
+        if (report)
+            report(QStringLiteral("BUG: Wrong parameters passed to RemoveWeapon()"));
+        return;
+    }
+    const SlotSpan span = SlotRange(location);
+    int freed = 0;
+    for (int index = span.first; index <= span.last && freed < need; ++index) {
+        if (m_slots[std::size_t(index)].content != abbreviation)
+            continue;
+        setSlot(index, freeMarker(), m_slots[std::size_t(index)].colour);
+        ++freed;
+    }
+    weapons.setCell(row, WeaponList::Pos, QStringLiteral("---"));
+}

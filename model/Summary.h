@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CombatRules.h"
+#include "CostRules.h"
+#include "WeightBudget.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class DesignRecord;
+class EquipmentCatalog;
+class WeaponList;
+
+// Everything one recalculation shows: the label texts keyed by the labels'
+// object names, the 32 chart points and the state of the turret box, with the
+// figures behind them. The windows and the headless report take their texts
+// from here, so the report prints exactly what a person sees.
+struct Summary {
+    QHash<QString, QString> labels;
+    // Damage at the ranges 1..32.
+    std::array<int, ProfileRanges> damagePoints{};
+    // The "Has Turret" box is usable only on a four-legged design.
+    bool turretEnabled = false;
+
+    WeightBudget weights;
+    CostBreakdown costs;
+    DamageProfile profile;
+    WeaponRange range;
+    int maxHeat = 0;
+
+    QString label(const QString &name) const { return labels.value(name); }
+};
+
+// "Munchkin" above 100 tons, "Assault" from 80, "Heavy" from 60, "Medium" from
+// 40, "Light" from 10, "Cheat" below.
+QString WeightClassName(int tonnage);
+
+// The names of every label a recalculation writes, in the order it writes them.
+const QStringList &summaryLabelNames();
+
+Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
+                       const EquipmentCatalog &catalog, const QLocale &locale);

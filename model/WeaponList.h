@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <array>
+
+struct EquipmentItem;
+
+// The installed items of the current design, one row per item, as the twelve
+// text cells both weapon grids show. The cells are the interface: the weight,
+// cost and combat rules read their figures back from this text, so one model
+// serves both grids and they can never disagree.
+class WeaponList : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { Name, Pos, Heat, Damage, Tons, Mn, S, M, L, CV, Cost, Code };
+    static constexpr int ColumnCount = 12;
+
+    static QString header(int column);
+    static int columnWidth(int column);
+
+    explicit WeaponList(QObject *parent = nullptr);
+
+    // The notation of the "Tons" and "CV" cells; the rules read them back with it.
+    void setLocale(const QLocale &locale);
+    const QLocale &locale() const { return m_locale; }
+
+    int count() const { return int(m_rows.size()); }
+
+    // Empties the list.
+    void ResetWeaponGrids();
+    // Appends one row and returns its index.
+    int AddWeaponRow(const QString &name, const QString &pos, int heat, int damage, float tons,
+                     int rangeMin, int rangeS, int rangeM, int rangeL, float cv, int cost,
+                     const QString &code);
+    int addEquipment(const EquipmentItem &item, const QString &pos);
+    // Deletes the row and closes up; slots are the caller's business.
+    void removeItem(int row);
+
+    // Out-of-range cells read as the empty text.
+    const QString &cell(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+    // A cell read as a decimal integer, or as a general-format number; text
+    // that is no number reads as 0.
+    int cellInteger(int row, int column) const;
+    float cellFloat(int row, int column) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    using Row = std::array<QString, ColumnCount>;
+    QList<Row> m_rows;
+    QLocale m_locale = QLocale::c();
+};

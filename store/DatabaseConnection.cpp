@@ -1,0 +1,195 @@
+#include "DatabaseConnection.h"
+
+#include "StarterData.h"
+#include "StoreError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+const QString sqliteDriver = QStringLiteral("QSQLITE");
+const QString postgresDriver = QStringLiteral("QPSQL");
+
+// SQLite's primary result codes, as Qt reports them in nativeErrorCode().
+constexpr int SqliteBusy = 5;
+constexpr int SqliteNotADatabase = 26;
+
+// libpq spreads its messages over several lines with tab indents.
+QString engineMessage(const QSqlError &error)
+{
+    const QString text = error.databaseText().simplified();
+    return text.isEmpty() ? error.driverText().simplified() : text;
+}
+
+// libpq does not repeat the password in its messages; this is the second line
+// of defence. Very short passwords are left alone: replacing every "ab" would
+// wreck the message and hide nothing.
+QString withoutPassword(QString message, const QString &password)
+{
+    if (password.size() >= 4)
+        message.replace(password, QStringLiteral("********"));
+    return message;
+}
+
+// A value of a libpq connection string; the driver turns ';' into blanks.
+QString connectionValue(const QString &value)
+{
+    const bool plain = !value.isEmpty() && std::none_of(value.begin(), value.end(), [](QChar c) {
+        return c.isSpace() || c == u'\'' || c == u'\\';
+    });
+    if (plain)
+        return value;
+    QString escaped = value;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + escaped + u'\'';
+}
+
+// The default database is built under a temporary name and then renamed into
+// place, so neither a crash nor a second copy of the program starting at the
+// same moment can leave a half-made database behind.
+void createDefaultDatabase(const QString &path, const QString &shown, const QString &connectionName)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw DatabaseError(QStringLiteral("Cannot create the folder %1 for the design database")
+                                .arg(QDir::toNativeSeparators(folder)));
+
+    const QString partial =
+        path + QStringLiteral(".new-") + QString::number(QCoreApplication::applicationPid());
+    QFile::remove(partial);
+    const QString connection = connectionName + QStringLiteral("-create");
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(sqliteDriver, connection);
+        db.setDatabaseName(partial);
+        if (!db.open()) {
+            failure = engineMessage(db.lastError());
+        } else {
+            try {
+                initDatabase(db);
+            } catch (const DatabaseError &error) {
+                failure = error.message();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    // A failed rename with the file in place means the other copy of the
+    // program was quicker; its database is just as good.
+    if (failure.isEmpty() && !QFile::rename(partial, path) && !QFileInfo::exists(path))
+        failure = QStringLiteral("the new file could not be moved into place");
+    QFile::remove(partial);
+    if (!failure.isEmpty())
+        throw DatabaseError(
+            QStringLiteral("Cannot create the design database %1: %2").arg(shown, failure));
+}
+
+QString describeSqliteFailure(const QSqlError &error, const QString &shown)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    const QString message = engineMessage(error);
+    if (code == SqliteNotADatabase)
+        return QStringLiteral("%1 is not a design database (%2)").arg(shown, message);
+    if (code == SqliteBusy)
+        return QStringLiteral("The design database %1 is in use by another program (%2)")
+            .arg(shown, message);
+    return QStringLiteral("Cannot read the design database %1: %2").arg(shown, message);
+}
+
+QSqlDatabase openSqlite(const DatabaseLocation &location, const QString &connectionName)
+{
+    const QString shown = location.displayName();
+    QFileInfo info(location.path);
+    if (!info.exists() && location.isDefault()) {
+        createDefaultDatabase(location.path, shown, connectionName);
+        info.refresh();
+    }
+    // The driver would create a missing file, and a mistyped path would then
+    // show an empty database instead of an error.
+    if (!info.exists())
+        throw DatabaseError(QStringLiteral("The design database %1 does not exist").arg(shown));
+    if (info.isDir())
+        throw DatabaseError(QStringLiteral("%1 is a folder, not a database file").arg(shown));
+    if (!QSqlDatabase::isDriverAvailable(sqliteDriver))
+        throw DatabaseError(QStringLiteral("The SQLite driver of Qt is not installed"));
+
+    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs)};
+    if (!info.isWritable())
+        options.append(QStringLiteral("QSQLITE_OPEN_READONLY"));
+
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(sqliteDriver, connectionName);
+        db.setDatabaseName(location.path);
+        db.setConnectOptions(options.join(u';'));
+        if (!db.open()) {
+            failure = QStringLiteral("Cannot open the design database %1: %2")
+                          .arg(shown, engineMessage(db.lastError()));
+        } else {
+            // SQLite opens any file; the first read tells whether it is a
+            // database and whether another program holds it locked.
+            QSqlQuery probe(db);
+            if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+                return db;
+            failure = describeSqliteFailure(probe.lastError(), shown);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    throw DatabaseError(failure);
+}
+
+QSqlDatabase openPostgres(const DatabaseLocation &location, const QString &connectionName)
+{
+    const QString shown = location.displayName();
+    if (!QSqlDatabase::isDriverAvailable(postgresDriver))
+        throw DatabaseError(QStringLiteral("The PostgreSQL driver of Qt is not installed; it is "
+                                           "needed for %1")
+                                .arg(shown));
+
+    QStringList options;
+    bool hasTimeout = false;
+    for (const auto &[key, value] : location.options) {
+        options.append(key + u'=' + connectionValue(value));
+        hasTimeout = hasTimeout || key == u"connect_timeout";
+    }
+    if (!hasTimeout)
+        options.append(QStringLiteral("connect_timeout=%1").arg(PostgresConnectTimeoutSeconds));
+
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(postgresDriver, connectionName);
+        db.setHostName(location.host);
+        db.setPort(location.port);
+        db.setDatabaseName(location.databaseName);
+        db.setUserName(location.userName);
+        // Without a password libpq looks in ~/.pgpass, which is where it belongs.
+        if (!location.password.isEmpty())
+            db.setPassword(location.password);
+        db.setConnectOptions(options.join(u';'));
+        if (db.open())
+            return db;
+        failure =
+            QStringLiteral("Cannot connect to the design database %1: %2")
+                .arg(shown, withoutPassword(engineMessage(db.lastError()), location.password));
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    throw DatabaseError(failure);
+}
+
+} // namespace
+
+QSqlDatabase openDatabase(const DatabaseLocation &location, const QString &connectionName)
+{
+    return location.kind == DatabaseLocation::Kind::PostgreSQL
+               ? openPostgres(location, connectionName)
+               : openSqlite(location, connectionName);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "DatabaseLocation.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// How long SQLite waits for a lock another program (the simulator) holds before
+// it reports "database is locked".
+inline constexpr int SqliteBusyTimeoutMs = 3000;
+// How long a connection attempt to a PostgreSQL server may take, unless the URL
+// sets connect_timeout; libpq would otherwise wait for as long as the network does.
+inline constexpr int PostgresConnectTimeoutSeconds = 10;
+
+// Opens the design database under the given connection name (QSQLITE or QPSQL).
+// The default location is created on first use with the schema and starter
+// data; any other SQLite path must exist, so a mistyped path never turns into
+// a new empty database. A file the user may not write is opened read-only:
+// browsing works and writes fail with the engine's error. A PostgreSQL
+// password in the location is handed to the driver and nowhere else; without
+// one, libpq reads the user's password file.
+// Throws DatabaseError (with the server's message where there is one, never a
+// password); the connection is removed again then.
+QSqlDatabase openDatabase(const DatabaseLocation &location, const QString &connectionName);

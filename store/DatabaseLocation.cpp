@@ -1,0 +1,247 @@
+#include "DatabaseLocation.h"
+
+#include "StoreError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+using Source = DatabaseLocation::Source;
+
+// "scheme://" at the start; Windows drive letters ("C:\") do not match.
+const QRegularExpression &schemePattern()
+{
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*)://"));
+    return re;
+}
+
+// Parameters that would reveal a secret if they were shown.
+bool isSecretParameter(const QString &key)
+{
+    return key.compare(u"password", Qt::CaseInsensitive) == 0 ||
+           key.compare(u"sslpassword", Qt::CaseInsensitive) == 0;
+}
+
+// For messages about a URL that could not be parsed: a parsed location can
+// rebuild its display text, but a broken one can only be cut down. The
+// password may hold an unencoded '@', so the user part ends at the last '@'
+// of the authority.
+QString withoutSecrets(const QString &url)
+{
+    const qsizetype authorityStart = url.indexOf(u"://");
+    if (authorityStart < 0)
+        return url;
+    qsizetype authorityEnd = url.size();
+    for (QChar c : {u'/', u'?', u'#'}) {
+        const qsizetype i = url.indexOf(c, authorityStart + 3);
+        if (i >= 0 && i < authorityEnd)
+            authorityEnd = i;
+    }
+    QString authority = url.mid(authorityStart + 3, authorityEnd - authorityStart - 3);
+    const qsizetype at = authority.lastIndexOf(u'@');
+    if (at >= 0) {
+        const qsizetype colon = authority.indexOf(u':');
+        if (colon >= 0 && colon < at)
+            authority.remove(colon, at - colon);
+    }
+    QString rest = url.mid(authorityEnd);
+    const qsizetype queryStart = rest.indexOf(u'?');
+    if (queryStart >= 0) {
+        const qsizetype fragment = rest.indexOf(u'#', queryStart);
+        const QString query =
+            rest.mid(queryStart + 1, fragment < 0 ? -1 : fragment - queryStart - 1);
+        QStringList kept;
+        for (const QString &item : query.split(u'&', Qt::SkipEmptyParts)) {
+            if (!isSecretParameter(item.section(u'=', 0, 0)))
+                kept.append(item);
+        }
+        rest = rest.left(queryStart) + (kept.isEmpty() ? QString() : u'?' + kept.join(u'&')) +
+               (fragment < 0 ? QString() : rest.mid(fragment));
+    }
+    return url.left(authorityStart + 3) + authority + rest;
+}
+
+DatabaseError badAddress(const QString &url, const QString &why)
+{
+    return DatabaseError(
+        QStringLiteral("The database address %1 is not usable: %2").arg(withoutSecrets(url), why));
+}
+
+DatabaseLocation parsePostgresUrl(const QString &text, Source source)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    // QUrl's own error text repeats the whole URL, password included.
+    if (!url.isValid())
+        throw badAddress(text, QStringLiteral("it is not a valid URL"));
+    DatabaseLocation location;
+    location.kind = DatabaseLocation::Kind::PostgreSQL;
+    location.source = source;
+    location.userName = url.userName(QUrl::FullyDecoded);
+    location.password = url.password(QUrl::FullyDecoded);
+    location.host = url.host(QUrl::FullyDecoded);
+    location.port = url.port();
+    location.databaseName = url.path(QUrl::FullyDecoded).mid(1);
+
+    // As in libpq, a parameter in the query overrides the same part of the URL.
+    const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    for (const auto &[key, value] : items) {
+        if (key == u"host") {
+            location.host = value;
+        } else if (key == u"port") {
+            bool ok = false;
+            location.port = value.toInt(&ok);
+            if (!ok || location.port <= 0 || location.port > 65535)
+                throw badAddress(
+                    text, QStringLiteral("the port %1 is not a number from 1 to 65535").arg(value));
+        } else if (key == u"dbname") {
+            location.databaseName = value;
+        } else if (key == u"user") {
+            location.userName = value;
+        } else if (key == u"password") {
+            location.password = value;
+        } else {
+            // The driver turns ';' into the separator of its connection string.
+            if (value.contains(u';'))
+                throw badAddress(text,
+                                 QStringLiteral("the parameter %1 contains a semicolon").arg(key));
+            location.options.append({key, value});
+        }
+    }
+    return location;
+}
+
+} // namespace
+
+QString DatabaseLocation::displayName() const
+{
+    if (kind == Kind::SQLite)
+        return QDir::toNativeSeparators(path);
+
+    const bool socketFolder = host.startsWith(u'/');
+    QString text = QStringLiteral("postgresql://");
+    if (!userName.isEmpty())
+        text += QString::fromLatin1(QUrl::toPercentEncoding(userName)) + u'@';
+    if (!socketFolder)
+        text += host.contains(u':') ? u'[' + host + u']' : host;
+    if (port != -1)
+        text += u':' + QString::number(port);
+    text += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(databaseName));
+
+    QStringList query;
+    if (socketFolder)
+        query.append(QStringLiteral("host=") +
+                     QString::fromLatin1(QUrl::toPercentEncoding(host, "/")));
+    for (const auto &[key, value] : options) {
+        if (!isSecretParameter(key))
+            query.append(key + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value, "/")));
+    }
+    if (!query.isEmpty())
+        text += u'?' + query.join(u'&');
+    return text;
+}
+
+DatabaseLocation parseDatabaseValue(const QString &value, DatabaseLocation::Source source,
+                                    const QString &baseFolder)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty())
+        throw DatabaseError(QStringLiteral("No database was given"));
+
+    const auto scheme = schemePattern().match(text);
+    if (scheme.hasMatch()) {
+        const QString name = scheme.captured(1).toLower();
+        if (name != u"postgresql" && name != u"postgres")
+            throw badAddress(text, QStringLiteral("only file paths and postgresql:// URLs are "
+                                                  "supported"));
+        return parsePostgresUrl(text, source);
+    }
+
+    DatabaseLocation location;
+    location.kind = DatabaseLocation::Kind::SQLite;
+    location.source = source;
+    const QDir base(baseFolder.isEmpty() ? QDir::currentPath() : baseFolder);
+    location.path = QDir::cleanPath(base.absoluteFilePath(text));
+    return location;
+}
+
+std::optional<QString> readAliasesFile(const QString &aliasesFilePath, const QString &alias)
+{
+    QFile file(aliasesFilePath);
+    if (aliasesFilePath.isEmpty() || !file.exists())
+        return std::nullopt;
+    // A file that exists but cannot be read must not silently send the user
+    // to another database.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw DatabaseError(
+            QStringLiteral("Cannot read the aliases file %1: %2")
+                .arg(QDir::toNativeSeparators(aliasesFilePath), file.errorString()));
+
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar::ByteOrderMark))
+        text.remove(0, 1);
+    const auto lines = QStringView(text).split(u'\n');
+    for (QStringView line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';') ||
+            line.startsWith(u'['))
+            continue;
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0 || line.left(equals).trimmed().compare(alias, Qt::CaseInsensitive) != 0)
+            continue;
+        QStringView value = line.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        if (value.isEmpty())
+            return std::nullopt;
+        return value.toString();
+    }
+    return std::nullopt;
+}
+
+DatabaseLocation resolveDatabaseLocation(const QString &commandLineValue,
+                                         const QString &environmentValue,
+                                         const QString &aliasesFilePath,
+                                         const QString &defaultDatabasePath)
+{
+    if (!commandLineValue.trimmed().isEmpty())
+        return parseDatabaseValue(commandLineValue, Source::CommandLine);
+    if (!environmentValue.trimmed().isEmpty())
+        return parseDatabaseValue(environmentValue, Source::Environment);
+    if (const auto value = readAliasesFile(aliasesFilePath, DatabaseAlias))
+        return parseDatabaseValue(*value, Source::AliasesFile,
+                                  QFileInfo(aliasesFilePath).absolutePath());
+
+    if (defaultDatabasePath.isEmpty())
+        throw DatabaseError(
+            QStringLiteral("There is no data folder for the default design database"));
+    DatabaseLocation location;
+    location.kind = DatabaseLocation::Kind::SQLite;
+    location.source = Source::Default;
+    location.path = QDir::cleanPath(QFileInfo(defaultDatabasePath).absoluteFilePath());
+    return location;
+}
+
+DatabaseLocation resolveDatabaseLocation(const QString &commandLineValue)
+{
+    return resolveDatabaseLocation(commandLineValue,
+                                   qEnvironmentVariable(DatabaseEnvironmentVariable),
+                                   defaultAliasesFilePath(), defaultDatabasePath());
+}
+
+QString defaultAliasesFilePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/aliases.ini");
+}
+
+QString defaultDatabasePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/kalvoran.sqlite");
+}

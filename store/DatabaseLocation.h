@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+// The alias every part of the program opens; what it stands for is resolved here.
+inline const QString DatabaseAlias = QStringLiteral("KalvoranDB");
+// Environment variable that overrides the aliases file.
+inline constexpr char DatabaseEnvironmentVariable[] = "KALVORANDB";
+
+// Where the design database lives: an SQLite file or a PostgreSQL server.
+struct DatabaseLocation {
+    enum class Kind { SQLite, PostgreSQL };
+    // Which input named the database; messages and tests need to know.
+    enum class Source { CommandLine, Environment, AliasesFile, Default };
+
+    Kind kind = Kind::SQLite;
+    Source source = Source::Default;
+
+    // SQLite: absolute path of the database file.
+    QString path;
+
+    // PostgreSQL: empty fields and port -1 leave the choice to libpq (its
+    // environment variables and defaults), as psql would.
+    QString host; // a host name, an address, or a socket folder (starts with '/')
+    int port = -1;
+    QString databaseName;
+    QString userName;
+    QString password; // never shown, logged or put into a message
+    // Further libpq parameters (sslmode, connect_timeout, ...) in URL order.
+    QList<std::pair<QString, QString>> options;
+
+    // Only the default location may be created when it is missing.
+    bool isDefault() const { return source == Source::Default; }
+
+    // The path, or the URL without its password: safe for messages and the screen.
+    QString displayName() const;
+};
+
+// Parses one value: a postgresql:// or postgres:// URL, anything else an SQLite
+// path (made absolute against baseFolder, or the working folder when empty).
+// Throws DatabaseError for a malformed URL; the message never holds the password.
+DatabaseLocation
+parseDatabaseValue(const QString &value,
+                   DatabaseLocation::Source source = DatabaseLocation::Source::CommandLine,
+                   const QString &baseFolder = {});
+
+// The value of `alias` in an aliases file: lines "name=value", blank lines,
+// '#'/';' comments and [section] headers ignored, the name compared without
+// regard to case, the first line naming the alias counts. Empty when the file
+// or the line is missing or the value is empty; throws DatabaseError when the
+// file exists but cannot be read.
+std::optional<QString> readAliasesFile(const QString &aliasesFilePath, const QString &alias);
+
+// The alias resolved from its inputs, first match wins: the --database value,
+// the environment value, the aliases file, the default SQLite file. Empty
+// values count as not given. A relative path from the aliases file is taken
+// relative to the file's folder, so it does not depend on the working folder.
+DatabaseLocation resolveDatabaseLocation(const QString &commandLineValue,
+                                         const QString &environmentValue,
+                                         const QString &aliasesFilePath,
+                                         const QString &defaultDatabasePath);
+
+// The same, with the real environment and the user's folders.
+DatabaseLocation resolveDatabaseLocation(const QString &commandLineValue);
+
+// "aliases.ini" in the user's configuration folder.
+QString defaultAliasesFilePath();
+// "kalvoran.sqlite" in the user's data folder; empty when the system has none.
+QString defaultDatabasePath();

@@ -1,0 +1,85 @@
+#include "DesignListModel.h"
+
+#include "Dataset.h"
+#include "DesignFields.h"
+
+DesignListModel::DesignListModel(Dataset *dataset, QObject *parent)
+    : QAbstractTableModel(parent), m_dataset(dataset)
+{
+    connect(dataset, &Dataset::rowsReset, this, &DesignListModel::reset);
+    connect(dataset, &Dataset::rowUpdated, this, &DesignListModel::rowUpdated);
+    connect(dataset, &Dataset::stateChanged, this, [this] { rowUpdated(m_dataset->currentRow()); });
+    connect(dataset, &Dataset::dataChanged, this, [this](const QString &field) {
+        if (!field.isEmpty())
+            return;
+        // The row indicator follows the current row.
+        const int previous = m_indicatorRow;
+        m_indicatorRow = m_dataset->currentRow();
+        if (previous >= 0 && previous < rowCount())
+            emit headerDataChanged(Qt::Vertical, previous, previous);
+        if (m_indicatorRow >= 0 && m_indicatorRow < rowCount())
+            emit headerDataChanged(Qt::Vertical, m_indicatorRow, m_indicatorRow);
+    });
+}
+
+void DesignListModel::reset()
+{
+    beginResetModel();
+    m_indicatorRow = m_dataset->currentRow();
+    endResetModel();
+}
+
+void DesignListModel::rowUpdated(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+int DesignListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_dataset->rowCount();
+}
+
+int DesignListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(designListFields().size());
+}
+
+QString DesignListModel::fieldAt(int column) const
+{
+    const auto &fields = designListFields();
+    return column >= 0 && column < fields.size() ? fields[column].name : QString();
+}
+
+QVariant DesignListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        return QVariant();
+    const FieldDef &field = designListFields()[index.column()];
+    const QVariant value = m_dataset->rowValue(index.row(), field.name);
+    if (value.isNull())
+        return QString();
+    if (field.kind == FieldKind::Logical)
+        return fieldToLogical(value) ? QStringLiteral("True") : QStringLiteral("False");
+    return fieldToText(value);
+}
+
+QVariant DesignListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal)
+        return designListTitle(fieldAt(section));
+    if (section != m_dataset->currentRow())
+        return QString();
+    switch (m_dataset->state()) {
+    case Dataset::State::Edit:
+        return QStringLiteral("I");
+    case Dataset::State::Insert:
+        return QStringLiteral("*");
+    default:
+        return QStringLiteral("\u25B6");
+    }
+}

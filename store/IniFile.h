@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// A profile file read and written the way the Windows profile functions do,
+// because the simulator that shares the file reads it with them: section and
+// key names match regardless of letter case, blanks around keys and values
+// are trimmed, a value in matching single or double quotes loses the quotes,
+// the first of duplicate sections or keys wins, and lines may end in CRLF or
+// LF. Lines that are neither a section header nor "key=value" are ignored when
+// reading and kept when writing.
+//
+// Values are byte strings in the file; text crosses this interface as
+// Latin-1, so every byte reads back as exactly one character and a character
+// beyond Latin-1 is written as '?'.
+//
+// Nothing is cached: every call reads the file afresh, and every write puts
+// the whole file back through a temporary file, so the simulator never sees a
+// half-written file and changes it made in between are kept.
+class IniFile {
+public:
+    // displayName is how messages name the file, whatever path it lives at.
+    IniFile(const QString &path, const QString &displayName);
+
+    QString path() const { return m_path; }
+    QString displayName() const { return m_displayName; }
+
+    // A missing or unreadable file, section or key gives defaultValue.
+    QString readString(const QString &section, const QString &key,
+                       const QString &defaultValue) const;
+    // The value as decimal text, or as hexadecimal after a "0x"/"0X" prefix;
+    // anything that is not a whole number within int gives defaultValue.
+    int readInteger(const QString &section, const QString &key, int defaultValue) const;
+
+    // Replaces the value of the first matching key, or adds the key at the end
+    // of the first matching section, or adds the section at the end of the
+    // file; the file is created when missing. Every other line keeps its bytes.
+    // Throws ConfigError("Unable to write to <displayName>").
+    void writeString(const QString &section, const QString &key, const QString &value);
+
+private:
+    QString m_path;
+    QString m_displayName;
+};

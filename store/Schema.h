@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Creates Mechs (the key MechID plus a column for every design field, typed by
+// its kind) and Equipment (key Code) in one transaction. Identifiers are
+// quoted, so PostgreSQL keeps their mixed case. Throws DatabaseError with the
+// engine's message; nothing is left behind then.
+void createSchema(QSqlDatabase &db);
+
+// True when the database already holds a table Mechs or Equipment, in any
+// letter case (PostgreSQL folds the names of tables created without quotes).
+bool hasDesignTables(const QSqlDatabase &db);

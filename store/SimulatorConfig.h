@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// The values of the simulator's configuration file. The design tool only makes
+// sure the file is there and current; nothing else in it uses these.
+struct ConfigSettings {
+    int EffectSprites = 5;
+    int MechSprites = 4;
+    int GroundSprites = 16;
+    QString Sprites = QStringLiteral("..\\Sprites\\");
+    QString Audio = QStringLiteral("..\\Audio\\Default\\");
+};
+
+// The program's version text "v2ß", also shown by the title and About
+// windows. In the file it must be these three bytes, the last one the sharp s
+// of the Windows Latin-1 code page, whatever encoding the source is in.
+inline QByteArray programVersionBytes()
+{
+    return QByteArrayLiteral("v2\xDF");
+}
+inline QString programVersionText()
+{
+    return QString::fromLatin1(programVersionBytes());
+}
+
+// How every message names the configuration file: the simulator's own
+// relative spelling, which is what the user will look for.
+QString configDisplayName();
+// "Kalvoran.INI" in the parent of the current working folder (not of the
+// program's folder), resolved when called.
+QString defaultConfigPath();
+
+// Writes the six default values one by one; throws ConfigError.
+void CreateDefaultConfig(const QString &path);
+
+// Creates the file when it is missing and checks its version, telling the user
+// through warn, which must return only after the user has read the warning.
+// An existing file is only read, even when its version differs. Throws
+// ConfigError when the missing file cannot be written.
+ConfigSettings ReadConfig(const QString &path,
+                          const std::function<void(const QString &warning)> &warn);

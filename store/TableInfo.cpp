@@ -1,0 +1,76 @@
+#include "TableInfo.h"
+
+#include "StoreError.h"
+
+#include <QSqlDriver>
+#include <QSqlRecord>
+
+TableInfo TableInfo::resolve(const QSqlDatabase &db, const QString &table,
+                             const QStringList &requiredColumns)
+{
+    if (!db.isOpen())
+        throw DatabaseError(QStringLiteral("The design database is not open"));
+
+    TableInfo info;
+    info.m_db = db;
+    const QStringList tables = db.tables(QSql::Tables);
+    for (const QString &name : tables) {
+        if (name.compare(table, Qt::CaseInsensitive) == 0) {
+            info.m_name = name;
+            break;
+        }
+    }
+    if (info.m_name.isEmpty())
+        throw DatabaseError(QStringLiteral("Table %1 does not exist").arg(table));
+    info.m_quotedTable = db.driver()->escapeIdentifier(info.m_name, QSqlDriver::TableName);
+
+    const QSqlRecord record = db.record(info.m_name);
+    for (int i = 0; i < record.count(); ++i) {
+        info.m_columns.append(record.fieldName(i));
+        info.m_byName.insert(record.fieldName(i), i);
+        info.m_byLowerName.insert(record.fieldName(i).toLower(), i);
+    }
+
+    QStringList missing;
+    for (const QString &column : requiredColumns) {
+        const int index = info.columnIndex(column);
+        if (index < 0)
+            missing.append(column);
+        else
+            info.m_byName.insert(column, index);
+    }
+    if (!missing.isEmpty())
+        throw DatabaseError(QStringLiteral("Table %1 lacks the column%2 %3")
+                                .arg(table, missing.size() == 1 ? QString() : QStringLiteral("s"),
+                                     missing.join(QStringLiteral(", "))));
+    return info;
+}
+
+int TableInfo::columnIndex(const QString &field) const
+{
+    const auto exact = m_byName.constFind(field);
+    if (exact != m_byName.constEnd())
+        return *exact;
+    return m_byLowerName.value(field.toLower(), -1);
+}
+
+QString TableInfo::quotedColumn(const QString &field) const
+{
+    const int index = columnIndex(field);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(field));
+    return m_db.driver()->escapeIdentifier(m_columns[index], QSqlDriver::FieldName);
+}
+
+QString TableInfo::likeCondition(const QStringList &fields) const
+{
+    QStringList terms;
+    for (const QString &field : fields)
+        terms.append(quotedColumn(field) + QStringLiteral(" LIKE ?"));
+    return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+QString containsPattern(const QString &text)
+{
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}

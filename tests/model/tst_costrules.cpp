@@ -1,0 +1,139 @@
+#include "CostRules.h"
+#include "ModelFixtures.h"
+#include "WeaponList.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+using FieldChanges = QList<std::pair<QString, QVariant>>;
+
+namespace {
+
+// A 50-ton biped: standard structure, a 200-rated standard reactor, no jump
+// jets, 10 standard heat sinks, 8 t (128 points) of standard armour, both lower
+// arms and hands fitted, no equipment.
+MemoryRecord fiftyTonBiped()
+{
+    MemoryRecord record;
+    record.setInteger(u"MaxTonnage"_s, 50);
+    record.setInteger(u"Engine"_s, 200);
+    record.setInteger(u"Walking"_s, 4);
+    record.setInteger(u"HS"_s, 10);
+    record.setText(u"Era"_s, u"3025"_s);
+    record.setInteger(u"ArmorH"_s, 9);
+    record.setInteger(u"ArmorCT"_s, 119);
+    for (const char16_t *actuator : {u"LowerArmLeft", u"LowerArmRight", u"HandLeft", u"HandRight"})
+        record.setLogical(QString::fromUtf16(actuator), true);
+    return record;
+}
+
+float line(const CostBreakdown &c, const QString &name)
+{
+    const QHash<QString, float> lines{
+        {u"Cockpit"_s, c.cockpit},      {u"Life Support"_s, c.lifeSupport},
+        {u"Sensors"_s, c.sensors},      {u"Internal Structure"_s, c.internalStructure},
+        {u"Arms Upper"_s, c.armsUpper}, {u"Arms Lower"_s, c.armsLower},
+        {u"Hands"_s, c.hands},          {u"Legs Upper"_s, c.legsUpper},
+        {u"Legs Lower"_s, c.legsLower}, {u"Feet"_s, c.feet},
+        {u"Reactor"_s, c.engine},       {u"Gyroscope"_s, c.gyro},
+        {u"Jump Jets"_s, c.jumpJets},   {u"Heat Sinks"_s, c.heatSinks},
+        {u"Armor"_s, c.armor},          {u"Musculature"_s, c.musculature},
+        {u"Equipment"_s, c.equipment},
+    };
+    Q_ASSERT(lines.contains(name));
+    return lines.value(name);
+}
+
+} // namespace
+
+class TestCostRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lines_data();
+    void lines();
+    void subtotalAssemblyAndTotal();
+};
+
+void TestCostRules::lines_data()
+{
+    QTest::addColumn<FieldChanges>("changes");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<float>("expected");
+
+    const FieldChanges base;
+    const auto row = [](const char *name, const FieldChanges &changes, const QString &line,
+                        float expected) { QTest::newRow(name) << changes << line << expected; };
+    row("50 t: cockpit", base, u"Cockpit"_s, 200000.0f);
+    row("50 t: life support", base, u"Life Support"_s, 50000.0f);
+    row("50 t: sensors", base, u"Sensors"_s, 2000.0f * 50);
+    row("50 t: structure", base, u"Internal Structure"_s, 400.0f * 50);
+    row("50 t: arms upper", base, u"Arms Upper"_s, 200.0f * 50);
+    row("50 t: arms lower", base, u"Arms Lower"_s, 2.0f * 50 * 50);
+    row("50 t: hands", base, u"Hands"_s, 2.0f * 80 * 50);
+    row("50 t: legs upper", base, u"Legs Upper"_s, 300.0f * 50);
+    row("50 t: legs lower", base, u"Legs Lower"_s, 160.0f * 50);
+    row("50 t: feet", base, u"Feet"_s, 120.0f * 50 * 2);
+    row("50 t: reactor", base, u"Reactor"_s, float(200.0 * 5000 * 50 / 75));
+    row("50 t: gyroscope", base, u"Gyroscope"_s, 2.0f * 300000);
+    row("50 t: jump jets", base, u"Jump Jets"_s, 0.0f);
+    row("50 t: heat sinks", base, u"Heat Sinks"_s, 0.0f);
+    row("50 t: armour", base, u"Armor"_s, 8.0f * 10000);
+    row("50 t: musculature", base, u"Musculature"_s, 2000.0f * 50);
+    row("50 t: equipment", base, u"Equipment"_s, 0.0f);
+
+    const FieldChanges quad{{u"Quad"_s, true}};
+    row("quad: arms upper", quad, u"Arms Upper"_s, 300.0f * 50);
+    row("quad: lower arms at 80", quad, u"Arms Lower"_s, 2.0f * 80 * 50);
+    row("quad: no hands", quad, u"Hands"_s, 0.0f);
+    row("quad: four feet", quad, u"Feet"_s, 4.0f * 120 * 50);
+
+    row("turret", {{u"HasTurret"_s, true}}, u"Internal Structure"_s, 400.0f * 50 * 1.5f);
+    row("endo steel and turret", {{u"HasTurret"_s, true}, {u"EndoSteel"_s, true}},
+        u"Internal Structure"_s, 1600.0f * 50 * 1.5f);
+    row("XL reactor", {{u"XLEngine"_s, true}}, u"Reactor"_s, float(200.0 * 20000 * 50 / 75));
+    row("gyroscope of rating 205", {{u"Engine"_s, 205}}, u"Gyroscope"_s, 3.0f * 300000);
+    row("4 jump jets", {{u"JJ"_s, 4}}, u"Jump Jets"_s, 16.0f * 50 * 200);
+    row("12 double heat sinks", {{u"HS"_s, 12}, {u"DHS"_s, true}}, u"Heat Sinks"_s, 72000.0f);
+    row("16 standard heat sinks", {{u"HS"_s, 16}}, u"Heat Sinks"_s, 12000.0f);
+    row("8 standard heat sinks", {{u"HS"_s, 8}}, u"Heat Sinks"_s, -4000.0f);
+    row("TSM", {{u"TSM"_s, true}}, u"Musculature"_s, 16000.0f * 50);
+    row("TSM and MASC", {{u"TSM"_s, true}, {u"MASC"_s, true}}, u"Musculature"_s, 16000.0f * 50);
+    row("ferro doubles the price per ton", {{u"Ferro"_s, true}}, u"Armor"_s,
+        float(double(float(128 * 0.0625 / double(1.2f))) * 20000));
+    row("empty actuator fields count as not ticked",
+        {{u"LowerArmLeft"_s, QVariant()}, {u"HandRight"_s, QVariant()}}, u"Arms Lower"_s,
+        1.0f * 50 * 50);
+    row("empty hand field", {{u"HandRight"_s, QVariant()}}, u"Hands"_s, 1.0f * 80 * 50);
+}
+
+void TestCostRules::lines()
+{
+    QFETCH(FieldChanges, changes);
+    QFETCH(QString, line);
+    QFETCH(float, expected);
+    MemoryRecord record = fiftyTonBiped();
+    for (const auto &[field, value] : changes)
+        record.setValue(field, value);
+    QCOMPARE(::line(ComputeCost(record, WeaponList()), line), expected);
+}
+
+void TestCostRules::subtotalAssemblyAndTotal()
+{
+    WeaponList weapons;
+    weapons.AddWeaponRow(u"A"_s, u"___"_s, 0, 0, 1.0f, 0, 0, 0, 0, 0.0f, 1000, u"A"_s);
+    weapons.AddWeaponRow(u"B"_s, u"___"_s, 0, 0, 1.0f, 0, 0, 0, 0, 0.0f, 2500, u"B"_s);
+    const CostBreakdown c = ComputeCost(fiftyTonBiped(), weapons);
+    QCOMPARE(c.equipment, 3500.0f);
+
+    // The line items of the 50-ton example plus the equipment, summed once in
+    // double and stored to single precision.
+    const float subtotal = float(1874666.6875 + 3500);
+    QCOMPARE(c.subtotal, subtotal);
+    QCOMPARE(c.assembly, float(1.5 * double(subtotal)));
+    QCOMPARE(c.total, float(double(subtotal) + double(c.assembly)));
+}
+
+QTEST_GUILESS_MAIN(TestCostRules)
+#include "tst_costrules.moc"

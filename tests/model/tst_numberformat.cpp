@@ -1,0 +1,128 @@
+#include "NumberFormat.h"
+
+#include <QTest>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString nbsp = QString(QChar(0x00A0));
+}
+
+class TestNumberFormat : public QObject {
+    Q_OBJECT
+
+private slots:
+    void weight_data();
+    void weight();
+    void currency_data();
+    void currency();
+    void general_data();
+    void general();
+    void generalReadsBackFifteenDigitText();
+};
+
+void TestNumberFormat::weight_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("tie 14.0625 to even") << 14.0625f << u"C"_s << u"14.06"_s;
+    QTest::newRow("tie 0.125 to even") << 0.125f << u"C"_s << u"0.12"_s;
+    QTest::newRow("tie 0.375 to even") << 0.375f << u"C"_s << u"0.38"_s;
+    QTest::newRow("tie 22.4375 to even") << 22.4375f << u"C"_s << u"22.44"_s;
+    // 0.005 is stored just below the half, so it is not a tie at all.
+    QTest::newRow("0.005 below its tie") << 0.005f << u"C"_s << u"0.00"_s;
+    QTest::newRow("0.025 above its tie") << 0.025f << u"C"_s << u"0.03"_s;
+    QTest::newRow("whole") << 3.0f << u"C"_s << u"3.00"_s;
+    QTest::newRow("negative") << -1.25f << u"C"_s << u"-1.25"_s;
+    QTest::newRow("negative tie") << -0.125f << u"C"_s << u"-0.12"_s;
+    QTest::newRow("rounds to zero without a sign") << -0.001f << u"C"_s << u"0.00"_s;
+    QTest::newRow("no thousands separator") << 1234.5f << u"en_US"_s << u"1234.50"_s;
+    QTest::newRow("seven significant digits") << 123456.7f << u"C"_s << u"123456.70"_s;
+    QTest::newRow("seventh digit tie") << 1234567.5f << u"C"_s << u"1234568.00"_s;
+    QTest::newRow("eight integer digits fall back") << 12345678.0f << u"C"_s << u"1.234568e+07"_s;
+    QTest::newRow("German separator") << 14.0625f << u"de_DE"_s << u"14,06"_s;
+    QTest::newRow("German negative") << -5.5625f << u"de_DE"_s << u"-5,56"_s;
+    QTest::newRow("infinity") << std::numeric_limits<float>::infinity() << u"C"_s << u"inf"_s;
+}
+
+void TestNumberFormat::weight()
+{
+    QFETCH(float, value);
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QCOMPARE(formatWeight(value, QLocale(locale)), text);
+}
+
+void TestNumberFormat::currency_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("en_US two decimals")
+        << float(200.0 * 5000 * 50 / 75) << u"en_US"_s << u"$666,666.69"_s;
+    QTest::newRow("de_DE two decimals")
+        << float(200.0 * 5000 * 50 / 75) << u"de_DE"_s << u"666.666,69"_s + nbsp + u"€"_s;
+    // 1234567.875 has nine significant digits: the ninth prints as 0.
+    QTest::newRow("en_US ninth digit") << 1234567.875f << u"en_US"_s << u"$1,234,567.90"_s;
+    QTest::newRow("de_DE ninth digit")
+        << 1234567.875f << u"de_DE"_s << u"1.234.567,90"_s + nbsp + u"€"_s;
+    QTest::newRow("en_US tie at the eighth digit")
+        << 1234567.25f << u"en_US"_s << u"$1,234,567.20"_s;
+    QTest::newRow("en_US eight integer digits") << 12345679.0f << u"en_US"_s << u"$12,345,679.00"_s;
+    QTest::newRow("en_US nine integer digits fall back")
+        << 123456792.0f << u"en_US"_s << u"1.2345679E+08"_s;
+    QTest::newRow("de_DE nine integer digits fall back")
+        << 123456792.0f << u"de_DE"_s << u"1,2345679E+08"_s;
+    QTest::newRow("en_US cent tie") << 0.125f << u"en_US"_s << u"$0.12"_s;
+    QTest::newRow("de_DE negative") << -4000.0f << u"de_DE"_s << u"-4.000,00"_s + nbsp + u"€"_s;
+}
+
+void TestNumberFormat::currency()
+{
+    QFETCH(float, value);
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QCOMPARE(formatCurrency(value, QLocale(locale)), text);
+}
+
+void TestNumberFormat::general_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("0.3") << 0.3f << u"C"_s << u"0.3"_s;
+    QTest::newRow("12.3") << 12.3f << u"C"_s << u"12.3"_s;
+    QTest::newRow("1") << 1.0f << u"C"_s << u"1"_s;
+    QTest::newRow("0.5") << 0.5f << u"C"_s << u"0.5"_s;
+    QTest::newRow("negative") << -0.25f << u"C"_s << u"-0.25"_s;
+    QTest::newRow("German 0.5") << 0.5f << u"de_DE"_s << u"0,5"_s;
+    QTest::newRow("huge") << 1e20f << u"C"_s << u"1e+20"_s;
+    QTest::newRow("German huge") << 1.5e20f << u"de_DE"_s << u"1,5E+20"_s;
+}
+
+void TestNumberFormat::general()
+{
+    QFETCH(float, value);
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    const QLocale l(locale);
+    QCOMPARE(formatGeneral(value, l), text);
+    QCOMPARE(parseGeneral(text, l), value);
+}
+
+void TestNumberFormat::generalReadsBackFifteenDigitText()
+{
+    // What a 15-digit general format would have written reads as the same value.
+    QCOMPARE(parseGeneral(u"0.300000011920929"_s, QLocale::c()), 0.3f);
+    QCOMPARE(parseGeneral(u"12.3000001907349"_s, QLocale::c()), 12.3f);
+    QCOMPARE(parseGeneral(u"not a number"_s, QLocale::c()), 0.0f);
+}
+
+QTEST_GUILESS_MAIN(TestNumberFormat)
+#include "tst_numberformat.moc"

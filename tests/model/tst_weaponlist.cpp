@@ -1,0 +1,103 @@
+#include "ModelFixtures.h"
+#include "WeaponList.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestWeaponList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void headersAndWidths();
+    void rowCellsUseTheirFormats_data();
+    void rowCellsUseTheirFormats();
+    void cellsFollowTheListsLocale();
+    void modelStaysConsistentThroughEdits();
+};
+
+void TestWeaponList::headersAndWidths()
+{
+    WeaponList weapons;
+    QStringList headers;
+    QList<int> widths;
+    for (int column = 0; column < weapons.columnCount(); ++column) {
+        headers.append(weapons.headerData(column, Qt::Horizontal).toString());
+        widths.append(WeaponList::columnWidth(column));
+    }
+    QCOMPARE(headers, (QStringList{u"Name"_s, u"Pos"_s, u"Heat"_s, u"Damage"_s, u"Tons"_s, u"Mn"_s,
+                                   u"S"_s, u"M"_s, u"L"_s, u"CV"_s, u"Cost"_s, u"Code"_s}));
+    QCOMPARE(widths, (QList<int>{40, 30, 30, 50, 30, 20, 20, 20, 20, 20, 40, 30}));
+}
+
+void TestWeaponList::rowCellsUseTheirFormats_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("cells");
+
+    QTest::newRow("beam weapon") << u"ARC"_s
+                                 << QStringList{u"Arc Lance"_s, u"___"_s,  u"8"_s,      u"8"_s,
+                                                u"5"_s,         u"0"_s,    u"5"_s,      u"10"_s,
+                                                u"15"_s,        u"12.3"_s, u"200000"_s, u"ARC"_s};
+    // Tons and CV are single precision; they show the shortest text that reads
+    // back as the same value, not its 15-digit expansion.
+    QTest::newRow("fractional tons and combat value")
+        << u"FLK"_s << QStringList{u"Flicker"_s, u"___"_s, u"1"_s, u"3"_s,   u"0.5"_s,   u"0"_s,
+                                   u"1"_s,       u"2"_s,   u"3"_s, u"0.3"_s, u"40000"_s, u"FLK"_s};
+}
+
+void TestWeaponList::rowCellsUseTheirFormats()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, cells);
+    const EquipmentCatalog catalog = sampleCatalog();
+    WeaponList weapons;
+    const int row = weapons.addEquipment(*catalog.find(code), u"___"_s);
+    QStringList shown;
+    for (int column = 0; column < WeaponList::ColumnCount; ++column)
+        shown.append(weapons.data(weapons.index(row, column)).toString());
+    QCOMPARE(shown, cells);
+    QCOMPARE(weapons.cellFloat(row, WeaponList::CV), catalog.find(code)->cv);
+}
+
+void TestWeaponList::cellsFollowTheListsLocale()
+{
+    WeaponList weapons;
+    weapons.setLocale(QLocale(u"de_DE"_s));
+    weapons.AddWeaponRow(u"X"_s, u"___"_s, 0, 0, 12.3f, 0, 0, 0, 0, 0.5f, 0, u"X"_s);
+    QCOMPARE(weapons.cell(0, WeaponList::Tons), u"12,3"_s);
+    QCOMPARE(weapons.cellFloat(0, WeaponList::Tons), 12.3f);
+    QCOMPARE(weapons.cellFloat(0, WeaponList::CV), 0.5f);
+    QCOMPARE(weapons.cell(5, WeaponList::Tons), QString());
+    QCOMPARE(weapons.cellInteger(0, WeaponList::Name), 0);
+}
+
+void TestWeaponList::modelStaysConsistentThroughEdits()
+{
+    WeaponList weapons;
+    QAbstractItemModelTester tester(&weapons,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const EquipmentCatalog catalog = sampleCatalog();
+    for (const QString &code : {u"ARC"_s, u"SLG"_s, u"AM1"_s})
+        weapons.addEquipment(*catalog.find(code), u"___"_s);
+
+    QSignalSpy changed(&weapons, &QAbstractItemModel::dataChanged);
+    weapons.setCell(1, WeaponList::Pos, u"LT"_s);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0][0].toModelIndex(), weapons.index(1, WeaponList::Pos));
+
+    weapons.removeItem(0);
+    QCOMPARE(weapons.count(), 2);
+    QCOMPARE(weapons.cell(0, WeaponList::Code), u"SLG"_s);
+    QCOMPARE(weapons.cell(0, WeaponList::Pos), u"LT"_s);
+    weapons.removeItem(7);
+    QCOMPARE(weapons.count(), 2);
+
+    weapons.ResetWeaponGrids();
+    QCOMPARE(weapons.rowCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestWeaponList)
+#include "tst_weaponlist.moc"

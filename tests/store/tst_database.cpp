@@ -1,0 +1,680 @@
+#include "DatabaseConnection.h"
+#include "DatabaseLocation.h"
+#include "DesignFields.h"
+#include "DesignRecord.h"
+#include "EquipmentCatalog.h"
+#include "EquipmentTable.h"
+#include "Locations.h"
+#include "StarterData.h"
+#include "StoreError.h"
+#include "StructureRules.h"
+#include "TestDatabases.h"
+#include "WeightBudget.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using Source = DatabaseLocation::Source;
+
+Q_DECLARE_METATYPE(DatabaseLocation::Source)
+
+namespace {
+
+// The message of the DatabaseError that fn throws, or a null string when it throws none.
+QString errorOf(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const DatabaseError &error) {
+        return error.message().isNull() ? u""_s : error.message();
+    }
+    return QString();
+}
+
+// A DatabaseError in a step that must work fails the test row instead of
+// ending the whole program.
+#define VERIFY_NO_ERROR(statement)                                                                 \
+    do {                                                                                           \
+        const QString error_ = errorOf([&] { statement; });                                        \
+        QVERIFY2(error_.isNull(), qPrintable(error_));                                             \
+    } while (false)
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    file.write(bytes);
+}
+
+// A loopback port nobody listens on: bound by us a moment ago and released.
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+QString weightClass(int tonnage)
+{
+    return tonnage < 40   ? u"Light"_s
+           : tonnage < 60 ? u"Medium"_s
+           : tonnage < 80 ? u"Heavy"_s
+                          : u"Assault"_s;
+}
+
+} // namespace
+
+class tst_Database : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resolutionOrder_data();
+    void resolutionOrder();
+    void postgresUrl_data();
+    void postgresUrl();
+    void malformedValueKeepsPasswordSecret_data();
+    void malformedValueKeepsPasswordSecret();
+
+    void initDbWritesSchemaAndStarterData_data() { engineRows(); }
+    void initDbWritesSchemaAndStarterData();
+    void initDbNeverOverwrites_data();
+    void initDbNeverOverwrites();
+    void defaultDatabaseIsCreatedOnFirstUseOnly();
+
+    void openFailsClearly_data();
+    void openFailsClearly();
+    void readOnlyFileOpensForBrowsing();
+    void lockHeldByAnotherProgramIsReported();
+
+private:
+    void engineRows();
+    void initDb(TestDatabase &database);
+    int designCount(const QSqlDatabase &db);
+};
+
+void tst_Database::engineRows()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString &engine : TestDatabase::engines())
+        QTest::newRow(qPrintable(engine)) << engine;
+}
+
+// init-db for SQLite goes through the file; PostgreSQL has no file, so the
+// open database is initialised the same way.
+void tst_Database::initDb(TestDatabase &database)
+{
+    if (database.engine() == u"sqlite")
+        initDatabase(database.location().path);
+    else {
+        QSqlDatabase db = database.connection();
+        initDatabase(db);
+    }
+}
+
+int tst_Database::designCount(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    const QString table = db.driver()->escapeIdentifier(u"Mechs"_s, QSqlDriver::TableName);
+    if (!query.exec(u"SELECT COUNT(*) FROM "_s + table) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+void tst_Database::resolutionOrder_data()
+{
+    // TMP stands for the folder of the aliases file, which is also the
+    // working folder of the relative command-line row.
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QByteArray>("aliasesFile"); // null: no file
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<QString>("expected"); // displayName
+
+    const QByteArray aliases = "KalvoranDB=/srv/alias.sqlite\n";
+    QTest::newRow("command line first") << u"/srv/cli.sqlite"_s << u"/srv/env.sqlite"_s << aliases
+                                        << Source::CommandLine << u"/srv/cli.sqlite"_s;
+    QTest::newRow("environment before aliases file") << QString() << u"/srv/env.sqlite"_s << aliases
+                                                     << Source::Environment << u"/srv/env.sqlite"_s;
+    QTest::newRow("blank values are not given")
+        << u"  "_s << u" "_s << aliases << Source::AliasesFile << u"/srv/alias.sqlite"_s;
+    QTest::newRow("relative command-line path: working folder")
+        << u"designs/mine.sqlite"_s << QString() << QByteArray() << Source::CommandLine
+        << u"TMP/designs/mine.sqlite"_s;
+    QTest::newRow("URL from the environment")
+        << QString() << u"postgresql://ann:Env-Secret@db.example.org/designs"_s << aliases
+        << Source::Environment << u"postgresql://ann@db.example.org/designs"_s;
+
+    QTest::newRow("aliases file: comments, sections, case, blanks, quotes, first line wins")
+        << QString() << QString()
+        << QByteArray(
+               "# designs\n; shared with the simulator\n[Aliases]\nOtherDB=/srv/other.sqlite\n"
+               "  kalvorandb = \"/srv/with space.sqlite\"  \nKalvoranDB=/srv/second.sqlite\n")
+        << Source::AliasesFile << u"/srv/with space.sqlite"_s;
+    QTest::newRow("aliases file: byte order mark and CRLF")
+        << QString() << QString() << QByteArray("\xEF\xBB\xBFKalvoranDB=/srv/crlf.sqlite\r\n")
+        << Source::AliasesFile << u"/srv/crlf.sqlite"_s;
+    QTest::newRow("aliases file: relative path is relative to the file")
+        << QString() << QString() << QByteArray("KalvoranDB=shared/designs.sqlite\n")
+        << Source::AliasesFile << u"TMP/shared/designs.sqlite"_s;
+    QTest::newRow("aliases file: name without '=' is no alias")
+        << QString() << QString() << QByteArray("KalvoranDB\nKalvoranDBX=/srv/x.sqlite\n")
+        << Source::Default << u"TMP/data/kalvoran.sqlite"_s;
+    QTest::newRow("aliases file: empty value")
+        << QString() << QString() << QByteArray("KalvoranDB=\n") << Source::Default
+        << u"TMP/data/kalvoran.sqlite"_s;
+    QTest::newRow("no aliases file") << QString() << QString() << QByteArray() << Source::Default
+                                     << u"TMP/data/kalvoran.sqlite"_s;
+}
+
+void tst_Database::resolutionOrder()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(QString, environment);
+    QFETCH(QByteArray, aliasesFile);
+    QFETCH(Source, source);
+    QFETCH(QString, expected);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString aliasesPath = folder.filePath(u"aliases.ini"_s);
+    if (!aliasesFile.isNull())
+        writeFile(aliasesPath, aliasesFile);
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+
+    const DatabaseLocation location = resolveDatabaseLocation(
+        commandLine, environment, aliasesPath, folder.filePath(u"data/kalvoran.sqlite"_s));
+    QDir::setCurrent(previous);
+
+    QCOMPARE(location.source, source);
+    QCOMPARE(location.isDefault(), source == Source::Default);
+    QCOMPARE(location.displayName(), QString(expected).replace(u"TMP"_s, folder.path()));
+}
+
+void tst_Database::postgresUrl_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("databaseName");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("displayName");
+
+    QTest::newRow("every part")
+        << u"postgresql://ann:S3cret-pw@db.example.org:5433/designs?sslmode=require"_s
+        << u"db.example.org"_s << 5433 << u"designs"_s << u"ann"_s << u"S3cret-pw"_s
+        << QStringList{u"sslmode=require"_s}
+        << u"postgresql://ann@db.example.org:5433/designs?sslmode=require"_s;
+    QTest::newRow("postgres:// and libpq defaults")
+        << u"postgres://localhost/kalvoran"_s << u"localhost"_s << -1 << u"kalvoran"_s << QString()
+        << QString() << QStringList() << u"postgresql://localhost/kalvoran"_s;
+    QTest::newRow("socket folder as host parameter")
+        << u"postgresql://postgres@/postgres?host=/run/pg%20sockets"_s << u"/run/pg sockets"_s << -1
+        << u"postgres"_s << u"postgres"_s << QString() << QStringList()
+        << u"postgresql://postgres@/postgres?host=/run/pg%20sockets"_s;
+    QTest::newRow("percent-encoded parts")
+        << u"postgresql://a%40b:p%3Aw%40rd@h/my%20designs"_s << u"h"_s << -1 << u"my designs"_s
+        << u"a@b"_s << u"p:w@rd"_s << QStringList() << u"postgresql://a%40b@h/my%20designs"_s;
+    QTest::newRow("parameters override the URL; password parameter hidden")
+        << u"postgresql://x@h/db?user=carl&password=Hidden-1&port=6000&dbname=other&application_name=zv"_s
+        << u"h"_s << 6000 << u"other"_s << u"carl"_s << u"Hidden-1"_s
+        << QStringList{u"application_name=zv"_s}
+        << u"postgresql://carl@h:6000/other?application_name=zv"_s;
+    QTest::newRow("key passphrase passed on, never shown")
+        << u"postgresql://h/db?sslpassword=Key-Pass-7&sslmode=verify-full"_s << u"h"_s << -1
+        << u"db"_s << QString() << QString()
+        << QStringList{u"sslpassword=Key-Pass-7"_s, u"sslmode=verify-full"_s}
+        << u"postgresql://h/db?sslmode=verify-full"_s;
+    QTest::newRow("IPv6 address") << u"postgresql://[::1]:5432/db"_s << u"::1"_s << 5432 << u"db"_s
+                                  << QString() << QString() << QStringList()
+                                  << u"postgresql://[::1]:5432/db"_s;
+}
+
+void tst_Database::postgresUrl()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, databaseName);
+    QFETCH(QString, userName);
+    QFETCH(QString, password);
+    QFETCH(QStringList, options);
+    QFETCH(QString, displayName);
+
+    const DatabaseLocation location = parseDatabaseValue(url);
+    QCOMPARE(location.kind, DatabaseLocation::Kind::PostgreSQL);
+    QCOMPARE(location.host, host);
+    QCOMPARE(location.port, port);
+    QCOMPARE(location.databaseName, databaseName);
+    QCOMPARE(location.userName, userName);
+    QCOMPARE(location.password, password);
+    QStringList parsedOptions;
+    for (const auto &[key, value] : location.options)
+        parsedOptions.append(key + u'=' + value);
+    QCOMPARE(parsedOptions, options);
+    QCOMPARE(location.displayName(), displayName);
+}
+
+void tst_Database::malformedValueKeepsPasswordSecret_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("secret");
+
+    QTest::newRow("port not a number") << u"postgresql://ann:Secret-9@h:abc/db"_s
+                                       << u"postgresql://ann@h:abc/db"_s << u"Secret-9"_s;
+    QTest::newRow("unencoded @ in the password") << u"postgresql://ann:Se@cret-9@h:abc/db"_s
+                                                 << u"postgresql://ann@h:abc/db"_s << u"cret-9"_s;
+    QTest::newRow("password parameter of a broken URL")
+        << u"postgresql://h:x/db?password=Secret-9&sslmode=require"_s << u"?sslmode=require"_s
+        << u"Secret-9"_s;
+    QTest::newRow("port parameter out of range")
+        << u"postgresql://ann:Secret-9@h/db?port=70000"_s << u"port 70000"_s << u"Secret-9"_s;
+    QTest::newRow("semicolon would split the connection string")
+        << u"postgresql://ann:Secret-9@h/db?options=a;b"_s << u"semicolon"_s << u"Secret-9"_s;
+    QTest::newRow("other engine") << u"mysql://ann:Secret-9@h/db"_s << u"postgresql:// URLs"_s
+                                  << u"Secret-9"_s;
+}
+
+void tst_Database::malformedValueKeepsPasswordSecret()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QFETCH(QString, secret);
+
+    const QString message = errorOf([&] { parseDatabaseValue(value); });
+    QVERIFY2(!message.isNull(), "accepted");
+    QVERIFY2(message.contains(expected), qPrintable(message));
+    QVERIFY2(!message.contains(secret), qPrintable(message));
+}
+
+void tst_Database::initDbWritesSchemaAndStarterData()
+{
+    QFETCH(QString, engine);
+    auto database = TestDatabase::create(engine);
+    QVERIFY(database);
+    VERIFY_NO_ERROR(initDb(*database));
+    const QSqlDatabase db = database->connection();
+    const QSqlDriver *driver = db.driver();
+    const auto quoted = [driver](const QString &name) {
+        return driver->escapeIdentifier(name, QSqlDriver::FieldName);
+    };
+
+    // The names keep their case (PostgreSQL folds unquoted ones), and every
+    // column the program reads is there.
+    const QSqlRecord mechsColumns = db.record(quoted(u"Mechs"_s));
+    QVERIFY(mechsColumns.contains(u"MechID"_s));
+    for (const FieldDef &field : designFields())
+        QVERIFY2(mechsColumns.contains(field.name), qPrintable(field.name));
+    QCOMPARE(mechsColumns.count(), designFields().size() + 1);
+    const QSqlRecord equipmentColumns = db.record(quoted(u"Equipment"_s));
+    QStringList equipmentNames;
+    for (int i = 0; i < equipmentColumns.count(); ++i)
+        equipmentNames.append(equipmentColumns.fieldName(i));
+    QCOMPARE(equipmentNames, EquipmentTable::fields());
+
+    // The catalogue, read the way the program reads it.
+    EquipmentCatalog catalog;
+    VERIFY_NO_ERROR(EquipmentTable::loadCatalog(db, catalog));
+    QVERIFY2(catalog.size() >= 40, qPrintable(QString::number(catalog.size())));
+    QSet<QString> kinds;
+    QSet<int> crits;
+    QSet<QString> ammoFedCodes;
+    bool beyondProfile = false;
+    const QSet<QString> eras{u"3025"_s, u"IS"_s, u"Clan"_s, u"Varnholt"_s, u"NewTech"_s};
+    for (const EquipmentItem &item : catalog.items()) {
+        const QByteArray tag = item.code.toUtf8();
+        kinds.insert(item.kind);
+        crits.insert(item.crits);
+        QVERIFY2(eras.contains(item.era), tag);
+        QVERIFY2(!item.abbrev.isEmpty() && !item.name.isEmpty(), tag);
+        QVERIFY2(item.rangeMin <= item.rangeS && item.rangeS <= item.rangeM &&
+                     item.rangeM <= item.rangeL,
+                 tag);
+        beyondProfile = beyondProfile || item.rangeL > 32;
+        if (item.kind == u"Weapon") {
+            // A beam weapon's damage is its own; any other weapon multiplies
+            // the damage of the ammunition on board.
+            if (item.beamWeapon)
+                QVERIFY2(item.ammo == 0 && item.damageToTarget > 0, tag);
+            else
+                QVERIFY2(item.ammo > 0, tag);
+            if (!item.beamWeapon)
+                ammoFedCodes.insert(item.code);
+        } else if (item.kind == u"Ammo") {
+            QVERIFY2(!item.beamWeapon && item.crits == 1 && item.weight == 1.0f, tag);
+            QVERIFY2(item.damageToTarget >= 1 && item.damageToTarget <= 3, tag);
+        }
+    }
+    QCOMPARE(kinds, (QSet<QString>{u"Weapon"_s, u"Ammo"_s, u"Equipment"_s}));
+    for (int n = 0; n <= 10; ++n)
+        QVERIFY2(crits.contains(n), qPrintable(u"no item with %1 slots"_s.arg(n)));
+    QVERIFY(beyondProfile);
+    QVERIFY(!ammoFedCodes.isEmpty());
+
+    // The sample designs obey the construction rules.
+    QSqlQuery query(db);
+    QVERIFY2(query.exec(u"SELECT * FROM "_s + quoted(u"Mechs"_s)),
+             qPrintable(query.lastError().text()));
+    QSet<QString> classes;
+    int designs = 0;
+    int unplaced = 0;
+    while (query.next()) {
+        ++designs;
+        MemoryRecord design;
+        for (const FieldDef &field : designFields())
+            design.setValue(field.name, query.record().value(field.name));
+        const QString name = design.text(u"Name"_s);
+        const QByteArray tag = name.toUtf8();
+        const int tonnage = design.integer(u"MaxTonnage"_s);
+        QVERIFY2(tonnage >= 20 && tonnage <= 100 && tonnage % 5 == 0, tag);
+        classes.insert(weightClass(tonnage));
+
+        const int engine = design.integer(u"Engine"_s);
+        QCOMPARE(engine, design.integer(u"Walking"_s) * tonnage);
+        QVERIFY2(engine <= 400, tag);
+        QVERIFY2(design.integer(u"HS"_s) >= 10, tag);
+        for (const FieldDef &field : designFields()) {
+            if (field.kind == FieldKind::Logical)
+                QVERIFY2(QSet<int>({0, 1}).contains(design.integer(field.name)),
+                         qPrintable(name + u' ' + field.name));
+        }
+
+        const auto structure = LookupInternalStructure(tonnage);
+        QVERIFY(structure);
+        QCOMPARE(design.integer(u"InternalH"_s), 3);
+        QCOMPARE(design.integer(u"InternalCT"_s), structure->centerTorso);
+        QCOMPARE(design.integer(u"InternalT"_s), structure->sideTorso);
+        QCOMPARE(design.integer(u"InternalA"_s), structure->arm);
+        QCOMPARE(design.integer(u"InternalL"_s), structure->leg);
+        const auto armor = [&design](const QString &code) {
+            return design.integer(u"Armor"_s + code);
+        };
+        QVERIFY2(armor(u"H"_s) <= 9, tag);
+        QVERIFY2(armor(u"CT"_s) + armor(u"CTr"_s) <= 2 * structure->centerTorso, tag);
+        for (const QString &side : {u"LT"_s, u"RT"_s})
+            QVERIFY2(armor(side) + armor(side + u'r') <= 2 * structure->sideTorso, tag);
+        for (const QString &arm : {u"LA"_s, u"RA"_s})
+            QVERIFY2(armor(arm) <= 2 * structure->arm, tag);
+        for (const QString &leg : {u"LL"_s, u"RL"_s})
+            QVERIFY2(armor(leg) <= 2 * structure->leg, tag);
+
+        // Slots: packed from Weapon1, every code in the catalogue, and each
+        // location's items within its assignable slots (the arm actuators
+        // take two of an arm's ten).
+        std::array<int, LastSlotLocation + 1> capacity{0, 1, 2, 12, 12, 2, 2, 10, 10};
+        capacity[7] -= int(design.logical(u"LowerArmLeft"_s)) + int(design.logical(u"HandLeft"_s));
+        capacity[8] -=
+            int(design.logical(u"LowerArmRight"_s)) + int(design.logical(u"HandRight"_s));
+        std::array<int, LastSlotLocation + 1> used{};
+        float equipmentWeight = 0.0f;
+        bool ended = false;
+        for (int n = 1; n <= WeaponSlotCount; ++n) {
+            const QString code = design.text(WeaponField(n)).trimmed();
+            const int position = design.integer(WeaponPosField(n));
+            const QByteArray slotTag = name.toUtf8() + ' ' + WeaponField(n).toUtf8();
+            if (code.isEmpty()) {
+                ended = true;
+                QVERIFY2(position == 0, slotTag);
+                continue;
+            }
+            QVERIFY2(!ended, slotTag);
+            const EquipmentItem *item = catalog.find(code);
+            QVERIFY2(item, qPrintable(slotTag + " holds unknown code " + code.toUtf8()));
+            QVERIFY2(position >= 0 && position <= LastSlotLocation, slotTag);
+            used.at(position) += item->crits;
+            equipmentWeight += item->weight;
+            unplaced += position == 0 ? 1 : 0;
+        }
+        for (int location = FirstSlotLocation; location <= LastSlotLocation; ++location)
+            QVERIFY2(used[location] <= capacity[location],
+                     qPrintable(name + u' ' + LocationCode(location)));
+        QVERIFY2(WeightWithoutEquipment(design) + equipmentWeight <= float(tonnage),
+                 qPrintable(name + u" weighs "_s +
+                            QString::number(WeightWithoutEquipment(design) + equipmentWeight)));
+    }
+    QVERIFY2(designs >= 8, qPrintable(QString::number(designs)));
+    QCOMPARE(classes, (QSet<QString>{u"Light"_s, u"Medium"_s, u"Heavy"_s, u"Assault"_s}));
+    QVERIFY(unplaced > 0);
+}
+
+void tst_Database::initDbNeverOverwrites_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("target"); // "designs", "text file", "folder", "missing folder"
+    QTest::addColumn<QString>("expected");
+    for (const QString &engine : TestDatabase::engines())
+        QTest::addRow("%s: existing designs", qPrintable(engine))
+            << engine << u"designs"_s << u"already holds"_s;
+    QTest::newRow("sqlite: a text file")
+        << u"sqlite"_s << u"text file"_s << u"is not a design database"_s;
+    QTest::newRow("sqlite: a folder") << u"sqlite"_s << u"folder"_s << u"is a folder"_s;
+    QTest::newRow("sqlite: missing folder")
+        << u"sqlite"_s << u"missing folder"_s << u"does not exist"_s;
+}
+
+void tst_Database::initDbNeverOverwrites()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, target);
+    QFETCH(QString, expected);
+    auto database = TestDatabase::create(engine);
+    QVERIFY(database);
+    const QSqlDatabase db = database->connection();
+    const QString folder = QFileInfo(database->location().path).absolutePath();
+
+    if (target == u"designs") {
+        VERIFY_NO_ERROR(initDb(*database));
+        const int before = designCount(db);
+        QSqlQuery remove(db);
+        QVERIFY(remove.exec(
+            u"DELETE FROM "_s + db.driver()->escapeIdentifier(u"Mechs"_s, QSqlDriver::TableName) +
+            u" WHERE "_s + db.driver()->escapeIdentifier(u"Name"_s, QSqlDriver::FieldName) +
+            u" = 'Harrow'"_s));
+        const QString message = errorOf([&] { initDb(*database); });
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        // Neither re-seeded nor emptied.
+        QCOMPARE(designCount(db), before - 1);
+        return;
+    }
+
+    QString path;
+    QByteArray content = QByteArray("Notes on the border patrol, not a database.\n").repeated(40);
+    if (target == u"text file") {
+        path = folder + u"/notes.sqlite"_s;
+        writeFile(path, content);
+    } else if (target == u"folder") {
+        path = folder;
+    } else {
+        path = folder + u"/no/such/folder/designs.sqlite"_s;
+    }
+    const QString message = errorOf([&] { initDatabase(path); });
+    QVERIFY2(message.contains(expected), qPrintable(message));
+    if (target == u"text file") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+    if (target == u"missing folder")
+        QVERIFY(!QFileInfo::exists(folder + u"/no"_s));
+}
+
+void tst_Database::defaultDatabaseIsCreatedOnFirstUseOnly()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString dataFolder = home.filePath(u"data/zentrovar"_s);
+    const DatabaseLocation location = resolveDatabaseLocation(
+        QString(), QString(), home.filePath(u"aliases.ini"_s), dataFolder + u"/kalvoran.sqlite"_s);
+    QVERIFY(location.isDefault());
+
+    int seeded = 0;
+    {
+        QSqlDatabase db;
+        VERIFY_NO_ERROR(db = openDatabase(location, u"first"_s));
+        seeded = designCount(db);
+        QSqlQuery add(db);
+        QVERIFY(add.exec(u"INSERT INTO \"Mechs\" (\"Name\") VALUES ('Mine')"_s));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"first"_s);
+    QVERIFY2(seeded >= 8, qPrintable(QString::number(seeded)));
+    // Nothing but the database: the file it was built in is gone.
+    QCOMPARE(QDir(dataFolder).entryList(QDir::Files), QStringList{u"kalvoran.sqlite"_s});
+
+    {
+        QSqlDatabase db;
+        VERIFY_NO_ERROR(db = openDatabase(location, u"second"_s));
+        QCOMPARE(designCount(db), seeded + 1);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"second"_s);
+}
+
+void tst_Database::openFailsClearly_data()
+{
+    // TMP stands for a temporary folder, PORT for a loopback port nobody listens on.
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("fileContent"); // written to the value's path when not null
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("secret");
+
+    QTest::newRow("missing file") << u"TMP/nowhere.sqlite"_s << QByteArray()
+                                  << QStringList{u"does not exist"_s, u"nowhere.sqlite"_s}
+                                  << QString();
+    QTest::newRow("not a database")
+        << u"TMP/notes.sqlite"_s << QByteArray("Patrol notes, not a database.\n").repeated(50)
+        << QStringList{u"is not a design database"_s, u"notes.sqlite"_s,
+                       u"file is not a database"_s}
+        << QString();
+    QTest::newRow("a folder") << u"TMP"_s << QByteArray() << QStringList{u"is a folder"_s}
+                              << QString();
+    QTest::newRow("PostgreSQL server not listening")
+        << u"postgresql://ann:Closed-Port-1@127.0.0.1:PORT/designs"_s << QByteArray()
+        << QStringList{u"Cannot connect"_s, u"postgresql://ann@127.0.0.1:"_s,
+                       u"Connection refused"_s}
+        << u"Closed-Port-1"_s;
+    if (TestDatabase::engines().contains(u"postgres"_s)) {
+        // The test server with a login it does not know.
+        DatabaseLocation server = parseDatabaseValue(TestDatabase::postgresUrl());
+        server.userName = u"no_such_role_zv"_s;
+        server.password = u"Wrong-Pass-2"_s;
+        QString url = server.displayName();
+        url.replace(u"no_such_role_zv@"_s, u"no_such_role_zv:Wrong-Pass-2@"_s);
+        QTest::newRow("PostgreSQL login refused")
+            << url << QByteArray() << QStringList{u"Cannot connect"_s, u"no_such_role_zv"_s}
+            << u"Wrong-Pass-2"_s;
+    }
+}
+
+void tst_Database::openFailsClearly()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, fileContent);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, secret);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    value.replace(u"TMP"_s, folder.path()).replace(u"PORT"_s, QString::number(closedPort()));
+    const DatabaseLocation location = parseDatabaseValue(value);
+    if (location.kind == DatabaseLocation::Kind::PostgreSQL &&
+        !QSqlDatabase::isDriverAvailable(u"QPSQL"_s))
+        QSKIP("Qt's PostgreSQL driver is not installed");
+    if (!fileContent.isNull())
+        writeFile(location.path, fileContent);
+
+    const QString message = errorOf([&] { openDatabase(location, u"failing"_s); });
+    QVERIFY2(!message.isNull(), "opened");
+    for (const QString &part : expected)
+        QVERIFY2(message.contains(part), qPrintable(message));
+    if (!secret.isEmpty())
+        QVERIFY2(!message.contains(secret), qPrintable(message));
+    // A failed open leaves no connection behind, and no new database either.
+    QVERIFY(!QSqlDatabase::contains(u"failing"_s));
+    if (location.kind == DatabaseLocation::Kind::SQLite && fileContent.isNull())
+        QCOMPARE(QFileInfo(location.path).isFile(), false);
+}
+
+void tst_Database::readOnlyFileOpensForBrowsing()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"designs.sqlite"_s);
+    VERIFY_NO_ERROR(initDatabase(path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    if (QFileInfo(path).isWritable())
+        QSKIP("the file stays writable for this user (root)");
+
+    {
+        QSqlDatabase db;
+        VERIFY_NO_ERROR(db = openDatabase(parseDatabaseValue(path), u"readonly"_s));
+        QVERIFY(designCount(db) >= 8);
+        QSqlQuery write(db);
+        QVERIFY(!write.exec(u"UPDATE \"Mechs\" SET \"Name\" = 'Renamed'"_s));
+        QVERIFY2(write.lastError().text().contains(u"readonly"_s),
+                 qPrintable(write.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"readonly"_s);
+}
+
+void tst_Database::lockHeldByAnotherProgramIsReported()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"designs.sqlite"_s);
+    VERIFY_NO_ERROR(initDatabase(path));
+
+    // The simulator holds the database in a write transaction.
+    {
+        QSqlDatabase simulator = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"simulator"_s);
+        simulator.setDatabaseName(path);
+        QVERIFY(simulator.open());
+        QSqlQuery lock(simulator);
+        QVERIFY(lock.exec(u"BEGIN EXCLUSIVE"_s));
+
+        QElapsedTimer waited;
+        waited.start();
+        const QString message =
+            errorOf([&] { openDatabase(parseDatabaseValue(path), u"designer"_s); });
+        // The busy timeout makes it wait for the lock rather than fail at once.
+        QVERIFY2(waited.elapsed() >= SqliteBusyTimeoutMs - 500,
+                 qPrintable(QString::number(waited.elapsed())));
+        QVERIFY2(message.contains(u"in use by another program"_s) &&
+                     message.contains(u"database is locked"_s),
+                 qPrintable(message));
+        QVERIFY(!QSqlDatabase::contains(u"designer"_s));
+
+        QVERIFY(lock.exec(u"ROLLBACK"_s));
+        simulator.close();
+    }
+    QSqlDatabase::removeDatabase(u"simulator"_s);
+}
+
+QTEST_GUILESS_MAIN(tst_Database)
+#include "tst_database.moc"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "DatabaseLocation.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QTemporaryDir;
+
+// A fresh, empty database for one test, on one engine. Storage tests make one
+// `_data()` row per entry of engines() and create their database in the test:
+//
+//     m_database = TestDatabase::create(engine);
+//     QVERIFY(m_database);
+//
+// SQLite lives in a temporary folder. PostgreSQL gets a database of its own on
+// the server named by KALVORANDB_TEST_PG (a postgresql:// URL of a server where
+// we may create databases), dropped again by the destructor; the names carry
+// the process id, so test programs may run in parallel.
+class TestDatabase {
+public:
+    // "sqlite" always; "postgres" when KALVORANDB_TEST_PG is set. Without it the
+    // PostgreSQL rows are left out with one line of notice, except on CI
+    // (CI=true), where the row stays and fails: a CI run must not pass by
+    // quietly testing one engine.
+    static QStringList engines();
+    // The server for the "postgres" engine, empty when none was given.
+    static QString postgresUrl();
+
+    // Records a test failure and returns nullptr when the database cannot be made.
+    static std::unique_ptr<TestDatabase> create(const QString &engine);
+    ~TestDatabase();
+
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    QString engine() const { return m_engine; }
+    const DatabaseLocation &location() const { return m_location; }
+    // Open, and removed by the destructor: copies (and queries) must be gone by then.
+    QSqlDatabase connection() const { return m_connection; }
+
+private:
+    TestDatabase() = default;
+    void createSqlite();
+    void createPostgres();
+
+    QString m_engine;
+    DatabaseLocation m_location;
+    QSqlDatabase m_connection;
+    QString m_connectionName;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_adminConnectionName;
+    QString m_postgresDatabase;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QDialog>
+
+// The Criticals window: lives for the whole run and is shown modally from the
+// main window's "Allocate Criticals" button.
+class TfrmCrits : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCrits(QWidget *parent = nullptr);
+};

@@ -1,0 +1,39 @@
+#include "TfrmPleaseWait.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TfrmPleaseWait::TfrmPleaseWait(QWidget *parent)
+    : QFrame(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmPleaseWait"));
+    setWindowTitle(QStringLiteral("Kalvoran"));
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(2);
+    setFixedSize(493, 41);
+
+    auto *label = new QLabel(QStringLiteral("Reading Database, please wait..."), this);
+    label->setObjectName(QStringLiteral("lblPleaseWait"));
+    label->setAlignment(Qt::AlignCenter);
+    QFont font(QStringLiteral("Impact"));
+    font.setPixelSize(35);
+    font.setBold(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::darkGreen);
+    label->setPalette(palette);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->addWidget(label);
+}
+
+void TfrmPleaseWait::showNow()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    repaint();
+}
