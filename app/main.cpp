@@ -1,4 +1,119 @@
-int main()
+#include "DatabaseLocation.h"
+#include "DesignReport.h"
+#include "ErrorGuard.h"
+#include "Prompter.h"
+#include "StarterData.h"
+#include "StoreError.h"
+#include "TfrmCrits.h"
+#include "TfrmDetail.h"
+#include "TfrmMain.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int initDb(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(applicationTitle());
+    QTextStream err(stderr);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 3) {
+        err << "usage: zentrovar init-db PATH\n";
+        return 2;
+    }
+    try {
+        initDatabase(args.at(2));
+    } catch (const StoreError &error) {
+        err << error.message() << '\n';
+        return 1;
+    }
+    QTextStream(stdout) << "Created " << args.at(2) << '\n';
     return 0;
+}
+
+const QCommandLineOption databaseOption(QStringLiteral("database"),
+                                        QStringLiteral("Design database: an SQLite file or a "
+                                                       "postgresql:// URL."),
+                                        QStringLiteral("value"));
+
+int report(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(applicationTitle());
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Prints every design of the result set as the window shows it, as JSON."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("report"), QStringLiteral("The command."));
+    parser.addOption(databaseOption);
+    const QCommandLineOption search(QStringLiteral("search"),
+                                    QStringLiteral("Only designs whose Name or Era contains it."),
+                                    QStringLiteral("text"));
+    const QCommandLineOption localeName(QStringLiteral("locale"),
+                                        QStringLiteral("Number formats of this locale "
+                                                       "(default: the system's)."),
+                                        QStringLiteral("name"));
+    parser.addOption(search);
+    parser.addOption(localeName);
+    parser.process(app);
+
+    QTextStream err(stderr);
+    const QLocale locale =
+        parser.isSet(localeName) ? QLocale(parser.value(localeName)) : QLocale::system();
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly)) {
+        err << "Cannot write to the standard output\n";
+        return 1;
+    }
+    try {
+        writeDesignReport(resolveDatabaseLocation(parser.value(databaseOption)),
+                          parser.value(search), locale, out);
+    } catch (const StoreError &error) {
+        out.flush();
+        err << error.message() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int runWindows(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(applicationTitle());
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Design tool for combat walkers."));
+    parser.addHelpOption();
+    parser.addOption(databaseOption);
+    parser.process(app);
+
+    MessageBoxPrompter prompter;
+    // The Details and Criticals windows must exist before the main window
+    // opens the database: loading the first design writes into both.
+    TfrmMain frmMain(prompter, parser.value(databaseOption));
+    prompter.setParent(&frmMain);
+    TfrmDetail frmDetail(&frmMain);
+    TfrmCrits frmCrits(&frmMain);
+    frmMain.setDetailWindow(&frmDetail);
+    frmMain.setCritsWindow(&frmCrits);
+    frmMain.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "init-db") == 0)
+        return initDb(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0)
+        return report(argc, argv);
+    return runWindows(argc, argv);
 }

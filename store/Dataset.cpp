@@ -48,10 +48,12 @@ void Dataset::setTable(const QSqlDatabase &db, const QString &table,
                        const QStringList &requiredFields)
 {
     close();
+    // The table description holds the connection too: it must go with it.
+    m_info = TableInfo();
     m_db = db;
     m_requestedTable = table;
     m_requiredFields = requiredFields;
-    }
+}
 
 void Dataset::setFilter(const Filter &filter)
 {
@@ -125,7 +127,8 @@ void Dataset::open()
 
     const QString table = m_info.quotedTable();
     const QString key = quotedKey();
-    const QString condition = m_filter.isEmpty() ? QString() : m_info.likeCondition(m_filter.columns);
+    const QString condition =
+        m_filter.isEmpty() ? QString() : m_info.likeCondition(m_filter.columns);
     const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
 
     QSqlQuery keys(m_db);
@@ -140,8 +143,8 @@ void Dataset::open()
         found.append(keys.value(0).toLongLong());
 
     m_fetchRow.emplace(m_db);
-    if (!m_fetchRow->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                 .arg(selectList(), table, key)))
+    if (!m_fetchRow->prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(selectList(), table, key)))
         fail(m_fetchRow->lastError());
     m_fetchPage.emplace(m_db);
     const QString pageWhere = condition.isEmpty() ? QString() : condition + QStringLiteral(" AND ");
@@ -351,9 +354,8 @@ void Dataset::postRow()
     QStringList columns;
     QVariantList values;
     for (int i = 0; i < m_info.columns().size(); ++i) {
-        const bool write = m_state == State::Insert
-                               ? m_buffer[i].isValid() && !m_buffer[i].isNull()
-                               : m_changed.testBit(i);
+        const bool write = m_state == State::Insert ? m_buffer[i].isValid() && !m_buffer[i].isNull()
+                                                    : m_changed.testBit(i);
         if (write) {
             columns.append(m_info.quotedColumn(m_info.columns()[i]));
             values.append(m_buffer[i]);
@@ -445,7 +447,8 @@ void Dataset::cancelRow()
 {
     if (m_state == State::Insert) {
         m_state = State::Browse;
-        m_current = m_keys.isEmpty() ? -1 : std::clamp(m_rowBeforeInsert, 0, int(m_keys.size()) - 1);
+        m_current =
+            m_keys.isEmpty() ? -1 : std::clamp(m_rowBeforeInsert, 0, int(m_keys.size()) - 1);
         loadCurrent();
         emit stateChanged(m_state);
         emit rowsReset();
@@ -592,8 +595,8 @@ const QVector<QVariant> *Dataset::cachedRow(int row) const
         if (query.exec()) {
             while (query.next()) {
                 const qint64 key = query.value(0).toLongLong();
-                const auto at = std::lower_bound(m_keys.cbegin() + first,
-                                                 m_keys.cbegin() + last + 1, key);
+                const auto at =
+                    std::lower_bound(m_keys.cbegin() + first, m_keys.cbegin() + last + 1, key);
                 if (at == m_keys.cbegin() + last + 1 || *at != key)
                     continue;
                 QVector<QVariant> &values = rows[at - (m_keys.cbegin() + first)];

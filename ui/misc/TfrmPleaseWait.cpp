@@ -17,7 +17,12 @@ TfrmPleaseWait::TfrmPleaseWait(QWidget *parent)
     auto *label = new QLabel(QStringLiteral("Reading Database, please wait..."), this);
     label->setObjectName(QStringLiteral("lblPleaseWait"));
     label->setAlignment(Qt::AlignCenter);
-    QFont font(QStringLiteral("Impact"));
+    // A narrow display face; where it is missing, fontconfig must not fall
+    // back on a symbol font, so name plain sans faces after it.
+    QFont font;
+    font.setFamilies({QStringLiteral("Impact"), QStringLiteral("Nimbus Sans Narrow"),
+                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(35);
     font.setBold(true);
     label->setFont(font);

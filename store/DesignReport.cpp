@@ -1,0 +1,104 @@
+#include "DesignReport.h"
+
+#include "CriticalSlots.h"
+#include "DatabaseConnection.h"
+#include "DatabaseLocation.h"
+#include "Dataset.h"
+#include "DesignFields.h"
+#include "EquipmentCatalog.h"
+#include "EquipmentTable.h"
+#include "Summary.h"
+#include "WeaponList.h"
+#include "WeaponStorage.h"
+
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QStringList designFieldNames()
+{
+    QStringList names;
+    for (const FieldDef &field : designFields())
+        names.append(field.name);
+    return names;
+}
+
+QJsonObject reportDesign(const Dataset &design, const EquipmentCatalog &catalog,
+                         const QLocale &locale, WeaponList &weapons, CriticalSlots &criticals)
+{
+    QJsonArray messages;
+    LoadWeapons(design, catalog, weapons, criticals,
+                [&messages](const QString &message) { messages.append(message); });
+    const Summary summary = computeSummary(design, weapons, catalog, locale);
+
+    QJsonObject labels;
+    for (const QString &name : summaryLabelNames())
+        labels.insert(name, summary.label(name));
+
+    QJsonArray profile;
+    for (const int damage : summary.damagePoints)
+        profile.append(damage);
+
+    QJsonArray rows;
+    for (int row = 0; row < weapons.count(); ++row) {
+        QJsonArray cells;
+        for (int column = 0; column < WeaponList::ColumnCount; ++column)
+            cells.append(weapons.cell(row, column));
+        rows.append(cells);
+    }
+
+    QJsonObject slotTexts;
+    for (int index = 1; index <= CriticalSlots::SlotCount; ++index)
+        slotTexts.insert(QStringLiteral("lblC") + QString::number(index),
+                         criticals.slot(index).content);
+
+    return QJsonObject{
+        {QStringLiteral("Name"), design.text(QStringLiteral("Name"))},
+        {QStringLiteral("labels"), labels},
+        {QStringLiteral("damageProfile"), profile},
+        {QStringLiteral("weapons"), rows},
+        {QStringLiteral("criticals"), slotTexts},
+        {QStringLiteral("messages"), messages},
+    };
+}
+
+} // namespace
+
+void writeDesignReport(const DatabaseLocation &location, const QString &searchText,
+                       const QLocale &locale, QIODevice &out)
+{
+    const QString connection = QStringLiteral("report");
+    {
+        QSqlDatabase db = openDatabase(location, connection);
+        EquipmentCatalog catalog;
+        EquipmentTable::loadCatalog(db, catalog);
+
+        Dataset designs;
+        designs.setTable(db, QStringLiteral("Mechs"), designFieldNames());
+        const QString text = searchText.trimmed();
+        if (!text.isEmpty())
+            designs.setFilter({{QStringLiteral("Name"), QStringLiteral("Era")}, text});
+        designs.open();
+
+        WeaponList weapons;
+        weapons.setLocale(locale);
+        CriticalSlots criticals;
+        out.write("{\"designs\": [");
+        for (int row = 0; row < designs.rowCount(); ++row) {
+            designs.moveTo(row);
+            if (row > 0)
+                out.write(",");
+            out.write("\n");
+            out.write(QJsonDocument(reportDesign(designs, catalog, locale, weapons, criticals))
+                          .toJson(QJsonDocument::Compact));
+        }
+        out.write("\n]}\n");
+        designs.close();
+        designs.setTable(QSqlDatabase(), QString());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}

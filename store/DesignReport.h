@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+class QIODevice;
+struct DatabaseLocation;
+
+// The headless audit of a design database: every design of the result set is
+// loaded exactly as the main window loads it in browse state (the same slot
+// placement and summary code) and written as one JSON document:
+// {"designs": [{"Name", "labels", "damageProfile", "weapons", "criticals", "messages"}]}.
+// Designs are written as they are loaded, so the size of the database does not
+// matter. Throws DatabaseError when the database cannot be opened or read.
+void writeDesignReport(const DatabaseLocation &location, const QString &searchText,
+                       const QLocale &locale, QIODevice &out);

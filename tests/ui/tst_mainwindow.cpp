@@ -1,0 +1,452 @@
+#include "Dataset.h"
+#include "ScriptedPrompter.h"
+#include "StarterData.h"
+#include "TfrmCrits.h"
+#include "TfrmDetail.h"
+#include "TfrmMain.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// The real main window on the offscreen platform, on a starter database in a
+// temporary folder: navigators, the edit model, searches and the question
+// that protects unsaved work, driven the way a person drives them.
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startupOpensConfigurationAndDatabase();
+    void titleWindowComesFirst();
+    void navigatorsMoveThroughDesigns();
+    void newDesignStartsFromDefaultsAndPosts();
+    void editThenCancelRestores();
+    void browsingRefusesInput();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
+    void searchTrimsAndFilters();
+    void unsavedWorkIsNeverDroppedSilently_data();
+    void unsavedWorkIsNeverDroppedSilently();
+    void openFailureShowsErrorAndEmptyWindow_data();
+    void openFailureShowsErrorAndEmptyWindow();
+    void hintsAndResize();
+
+private:
+    void start(const QString &database = QString());
+    void stop();
+    QAbstractButton *navButton(const char *navigator, const char *button);
+    void click(const char *navigator, const char *button);
+    int storedDesigns();
+    QString storedName(const QString &like);
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_databasePath;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<TfrmDetail> m_detail;
+    std::unique_ptr<TfrmCrits> m_crits;
+};
+
+void tst_MainWindow::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_databasePath = m_folder->filePath(u"designs.sqlite"_s);
+    initDatabase(m_databasePath);
+    m_prompter.clear();
+}
+
+void tst_MainWindow::cleanup()
+{
+    stop();
+    m_folder.reset();
+}
+
+void tst_MainWindow::stop()
+{
+    m_crits.reset();
+    m_detail.reset();
+    m_window.reset();
+}
+
+void tst_MainWindow::start(const QString &database)
+{
+    m_window =
+        std::make_unique<TfrmMain>(m_prompter, database.isNull() ? m_databasePath : database);
+    m_detail = std::make_unique<TfrmDetail>(m_window.get());
+    m_crits = std::make_unique<TfrmCrits>(m_window.get());
+    m_window->setDetailWindow(m_detail.get());
+    m_window->setCritsWindow(m_crits.get());
+    m_window->setShowsTitle(false);
+    m_window->setConfigPath(m_folder->filePath(u"Kalvoran.INI"_s));
+    m_window->show();
+    // FormShow runs once the event loop has shown the window.
+    QTRY_VERIFY(m_window->sqlMechs().isOpen() || !m_prompter.asked().isEmpty());
+    QTest::qWait(0);
+}
+
+QAbstractButton *tst_MainWindow::navButton(const char *navigator, const char *button)
+{
+    auto *nav = m_window->findChild<QWidget *>(QString::fromLatin1(navigator));
+    return nav ? nav->findChild<QAbstractButton *>(QString::fromLatin1(button)) : nullptr;
+}
+
+void tst_MainWindow::click(const char *navigator, const char *button)
+{
+    QAbstractButton *b = navButton(navigator, button);
+    QVERIFY2(b, button);
+    QVERIFY2(b->isEnabled(), button);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+int tst_MainWindow::storedDesigns()
+{
+    QSqlQuery query(QSqlDatabase::database(u"KalvoranDB"_s));
+    query.exec(u"SELECT COUNT(*) FROM Mechs"_s);
+    query.next();
+    return query.value(0).toInt();
+}
+
+QString tst_MainWindow::storedName(const QString &like)
+{
+    QSqlQuery query(QSqlDatabase::database(u"KalvoranDB"_s));
+    query.prepare(u"SELECT Name FROM Mechs WHERE Name LIKE ?"_s);
+    query.addBindValue(like);
+    query.exec();
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+void tst_MainWindow::startupOpensConfigurationAndDatabase()
+{
+    start();
+    QCOMPARE(m_prompter.texts(),
+             QStringList{u"..\\Kalvoran.INI not found, default one created."_s});
+    QVERIFY(QFile::exists(m_folder->filePath(u"Kalvoran.INI"_s)));
+    QCOMPARE(m_window->windowTitle(), u"Zentrovar"_s);
+    QCOMPARE(m_window->sqlMechs().state(), Dataset::State::Browse);
+    QCOMPARE(m_window->sqlMechs().currentRow(), 0);
+
+    auto *grid = m_window->findChild<QTableView *>(u"DBGrid1"_s);
+    QCOMPARE(grid->model()->rowCount(), storedDesigns());
+    QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), u"Tons"_s);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(m_window->findChild<QLineEdit *>(u"edName"_s)->text(),
+             m_window->sqlMechs().text(u"Name"_s));
+    QVERIFY(!m_window->findChild<QAction *>(u"OptionManyMessages"_s)->isChecked());
+    QVERIFY(!m_window->findChild<QAction *>(u"Print1"_s)->isEnabled());
+
+    // A second start finds the file and says nothing.
+    stop();
+    m_prompter.clear();
+    start();
+    QVERIFY(m_prompter.asked().isEmpty());
+}
+
+void tst_MainWindow::titleWindowComesFirst()
+{
+    m_window = std::make_unique<TfrmMain>(m_prompter, m_databasePath);
+    m_window->setConfigPath(m_folder->filePath(u"Kalvoran.INI"_s));
+    bool openWhileTitleShown = true;
+    QTimer::singleShot(50, this, [&] {
+        auto *title = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(title);
+        openWhileTitleShown = m_window->sqlMechs().isOpen();
+        QTest::mouseClick(title->findChild<QAbstractButton *>(u"cmdStart"_s), Qt::LeftButton);
+    });
+    m_window->show();
+    QTRY_VERIFY(m_window->sqlMechs().isOpen());
+    QVERIFY(!openWhileTitleShown);
+}
+
+void tst_MainWindow::navigatorsMoveThroughDesigns()
+{
+    start();
+    Dataset &designs = m_window->sqlMechs();
+    auto *name = m_window->findChild<QLineEdit *>(u"edName"_s);
+    QVERIFY(!navButton("DBNavigatorSpec2", "nbPrior")->isEnabled());
+
+    click("DBNavigatorSpec2", "nbNext");
+    QCOMPARE(designs.currentRow(), 1);
+    QCOMPARE(name->text(), designs.text(u"Name"_s));
+    click("DBNavigatorSpec2", "nbJumpForward");
+    QCOMPARE(designs.currentRow(), 5);
+    click("DBNavigatorSpec2", "nbJumpBack");
+    QCOMPARE(designs.currentRow(), 1);
+    click("DBNavigatorSpec2", "nbLast");
+    QCOMPARE(designs.currentRow(), designs.rowCount() - 1);
+    QVERIFY(!navButton("DBNavigatorSpec2", "nbNext")->isEnabled());
+
+    click("DBNavigatorSpec4", "nbSetBookmark");
+    click("DBNavigatorSpec2", "nbFirst");
+    click("DBNavigatorSpec4", "nbGotoBookmark");
+    QCOMPARE(designs.currentRow(), designs.rowCount() - 1);
+
+    // Clicking a row of the design list makes that design current.
+    auto *grid = m_window->findChild<QTableView *>(u"DBGrid1"_s);
+    grid->scrollTo(grid->model()->index(2, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(2, 0)).center());
+    QCOMPARE(designs.currentRow(), 2);
+    QCOMPARE(name->text(), designs.text(u"Name"_s));
+}
+
+void tst_MainWindow::newDesignStartsFromDefaultsAndPosts()
+{
+    start();
+    const int before = storedDesigns();
+    click("DBNavigatorSpec1", "nbInsert");
+    Dataset &designs = m_window->sqlMechs();
+    QCOMPARE(designs.state(), Dataset::State::Insert);
+    QVERIFY(!designs.isModified());
+    QCOMPARE(designs.text(u"Name"_s), u"New Mech"_s);
+    QCOMPARE(designs.integer(u"MaxTonnage"_s), 75);
+    QCOMPARE(designs.integer(u"ArmorCTr"_s), 12);
+    QVERIFY(designs.value(u"InternalCT"_s).isNull());
+    QVERIFY(designs.value(u"EndoSteel"_s).isNull());
+
+    auto *name = m_window->findChild<QLineEdit *>(u"edName"_s);
+    QCOMPARE(name->text(), u"New Mech"_s);
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, u"Quillon"_s);
+    QCOMPARE(designs.text(u"Name"_s), u"Quillon"_s);
+
+    click("DBNavigatorSpec3", "nbPost");
+    QCOMPARE(designs.state(), Dataset::State::Browse);
+    QCOMPARE(storedDesigns(), before + 1);
+    QCOMPARE(storedName(u"Quillon"_s), u"Quillon"_s);
+    QCOMPARE(designs.text(u"Name"_s), u"Quillon"_s);
+}
+
+void tst_MainWindow::editThenCancelRestores()
+{
+    start();
+    Dataset &designs = m_window->sqlMechs();
+    const QString original = designs.text(u"Name"_s);
+    click("DBNavigatorSpec1", "nbEdit");
+    QCOMPARE(designs.state(), Dataset::State::Edit);
+    auto *name = m_window->findChild<QLineEdit *>(u"edName"_s);
+    name->setFocus();
+    QTest::keyClicks(name, u" Mk II"_s);
+    QCOMPARE(designs.text(u"Name"_s), original + u" Mk II"_s);
+
+    click("DBNavigatorSpec3", "nbCancel");
+    QCOMPARE(designs.state(), Dataset::State::Browse);
+    QCOMPARE(name->text(), original);
+    QCOMPARE(storedName(original + u"%"_s), original);
+}
+
+void tst_MainWindow::browsingRefusesInput()
+{
+    start();
+    Dataset &designs = m_window->sqlMechs();
+    const QString original = designs.text(u"Name"_s);
+    auto *name = m_window->findChild<QLineEdit *>(u"edName"_s);
+    name->setFocus();
+    QTest::keyClicks(name, u"xyz"_s);
+    QCOMPARE(name->text(), original);
+    QCOMPARE(designs.text(u"Name"_s), original);
+    QCOMPARE(designs.state(), Dataset::State::Browse);
+    QVERIFY(m_prompter.texts().filter(u"Dataset"_s).isEmpty());
+}
+
+void tst_MainWindow::deleteAsksFirst_data()
+{
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<int>("removed");
+    QTest::newRow("OK deletes") << Prompter::Answer::Ok << 1;
+    QTest::newRow("Cancel keeps") << Prompter::Answer::Cancel << 0;
+}
+
+void tst_MainWindow::deleteAsksFirst()
+{
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(int, removed);
+    start();
+    m_prompter.clear();
+    const int before = storedDesigns();
+    m_prompter.script(answer);
+    click("DBNavigatorSpec1", "nbDelete");
+    QCOMPARE(m_prompter.texts(), QStringList{u"Delete record?"_s});
+    QCOMPARE(storedDesigns(), before - removed);
+    QCOMPARE(m_window->sqlMechs().rowCount(), before - removed);
+
+    // Ctrl+Delete in the design list asks the same.
+    m_prompter.script(answer);
+    auto *grid = m_window->findChild<QTableView *>(u"DBGrid1"_s);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(m_prompter.texts().count(u"Delete record?"_s), 2);
+    QCOMPARE(storedDesigns(), before - 2 * removed);
+}
+
+void tst_MainWindow::searchTrimsAndFilters()
+{
+    start();
+    const int all = storedDesigns();
+    auto *box = m_window->findChild<QLineEdit *>(u"edSearch"_s);
+    auto *button = m_window->findChild<QAbstractButton *>(u"cmdSearch"_s);
+    const QString firstName = m_window->sqlMechs().text(u"Name"_s);
+
+    box->setText(u"   "_s + firstName.left(3) + u"  "_s);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(box->text(), firstName.left(3));
+    QVERIFY(m_window->sqlMechs().rowCount() >= 1);
+    QVERIFY(m_window->sqlMechs().rowCount() < all);
+    QCOMPARE(m_window->sqlMechs().text(u"Name"_s).left(3), firstName.left(3));
+
+    box->setText(u"no design has this name"_s);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(m_window->sqlMechs().isEmpty());
+    QCOMPARE(m_window->findChild<QLineEdit *>(u"edName"_s)->text(), QString());
+
+    box->setText(u"   "_s);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(box->text(), QString());
+    QCOMPARE(m_window->sqlMechs().rowCount(), all);
+}
+
+enum class Leave { Close, Search };
+
+void tst_MainWindow::unsavedWorkIsNeverDroppedSilently_data()
+{
+    QTest::addColumn<Leave>("leave");
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("stillEditing");
+    using A = Prompter::Answer;
+    for (const Leave leave : {Leave::Close, Leave::Search}) {
+        const char *how = leave == Leave::Close ? "close" : "search";
+        QTest::addRow("%s, Store", how) << leave << true << A::Store << true << true << false;
+        QTest::addRow("%s, Discard", how) << leave << true << A::Discard << true << false << false;
+        QTest::addRow("%s, Cancel", how) << leave << true << A::Cancel << true << false << true;
+        QTest::addRow("%s, unmodified", how)
+            << leave << false << A::Cancel << false << false << false;
+    }
+}
+
+void tst_MainWindow::unsavedWorkIsNeverDroppedSilently()
+{
+    QFETCH(Leave, leave);
+    QFETCH(bool, modify);
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, stored);
+    QFETCH(bool, stillEditing);
+    start();
+    m_prompter.clear();
+    Dataset &designs = m_window->sqlMechs();
+    click("DBNavigatorSpec1", "nbEdit");
+    if (modify)
+        designs.setValue(u"Name"_s, u"Unsaved Work"_s);
+
+    m_prompter.script(answer);
+    if (leave == Leave::Close) {
+        QVERIFY(m_window->isVisible());
+        m_window->findChild<QAction *>(u"Quit1"_s)->trigger();
+        QCOMPARE(m_window->isVisible(), stillEditing);
+    } else {
+        QTest::mouseClick(m_window->findChild<QAbstractButton *>(u"cmdSearch"_s), Qt::LeftButton);
+    }
+
+    QCOMPARE(m_prompter.asked().size(), asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(m_prompter.asked().first().kind, u"storeOrDiscard"_s);
+    QCOMPARE(storedName(u"Unsaved Work"_s).isEmpty(), !stored);
+    // A closed window ends the program: an unmodified edit simply goes with it.
+    if (leave == Leave::Search || stillEditing)
+        QCOMPARE(designs.isEditing(), stillEditing);
+    if (stillEditing)
+        QCOMPARE(designs.text(u"Name"_s), u"Unsaved Work"_s);
+}
+
+void tst_MainWindow::openFailureShowsErrorAndEmptyWindow_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << u"missing.sqlite"_s << u"does not exist"_s;
+    QTest::newRow("not a database") << u"garbage.sqlite"_s << u"not a database"_s;
+    QTest::newRow("table lacks a column") << u"old.sqlite"_s << u"lacks the column"_s;
+    QTest::newRow("server down") << u"postgresql://designer:s3cret@127.0.0.1:1/kalvoran"_s
+                                 << u"127.0.0.1"_s;
+}
+
+void tst_MainWindow::openFailureShowsErrorAndEmptyWindow()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, message);
+    QString value = database;
+    if (!database.startsWith(u"postgresql"_s))
+        value = m_folder->filePath(database);
+    if (database == u"garbage.sqlite") {
+        QFile file(value);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x5a'));
+    } else if (database == u"old.sqlite") {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"old"_s);
+        db.setDatabaseName(value);
+        QVERIFY(db.open());
+        QSqlQuery(db).exec(u"CREATE TABLE Mechs (Name TEXT, Era TEXT)"_s);
+        QSqlQuery equipment(db);
+        QVERIFY(equipment.exec(u"ATTACH DATABASE '%1' AS starter"_s.arg(m_databasePath)));
+        QVERIFY(equipment.exec(u"CREATE TABLE Equipment AS SELECT * FROM starter.Equipment"_s));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"old"_s);
+    }
+
+    start(value);
+    QTRY_VERIFY(!m_prompter.asked().isEmpty());
+    const ScriptedPrompter::Asked error = m_prompter.asked().last();
+    QCOMPARE(error.icon, Prompter::Icon::Error);
+    QCOMPARE(error.caption, u"Zentrovarer"_s);
+    QVERIFY2(error.text.contains(message), qPrintable(error.text));
+    QVERIFY(error.text.endsWith(u'.'));
+    QVERIFY2(!error.text.contains(u"s3cret"_s), qPrintable(error.text));
+
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->sqlMechs().isOpen());
+    QCOMPARE(m_window->findChild<QTableView *>(u"DBGrid1"_s)->model()->rowCount(), 0);
+    QVERIFY(!navButton("DBNavigatorSpec2", "nbNext")->isEnabled());
+}
+
+void tst_MainWindow::hintsAndResize()
+{
+    start();
+    auto *panel = m_window->findChild<QLabel *>(u"StatusBarPanel1"_s);
+    auto *spin = m_window->findChild<QWidget *>(u"spnWalking"_s);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(spin, &enter);
+    QCOMPARE(panel->text(),
+             u"The Mechs walking speed. Determines the size of the engine and depends on its "
+             "weight. (Options Menu)"_s);
+
+    auto *scroll = m_window->findChild<QScrollArea *>(u"ScrollBox1"_s);
+    m_window->resize(800, 300);
+    QTRY_COMPARE(scroll->height(), 63);
+    m_window->resize(800, 180);
+    QTest::qWait(20);
+    QCOMPARE(scroll->height(), 63);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,490 @@
+#include "TfrmMain.h"
+
+#include "ui_TfrmMain.h"
+
+#include "DataControls.h"
+#include "DatabaseConnection.h"
+#include "DesignFields.h"
+#include "DesignListModel.h"
+#include "EquipmentListModel.h"
+#include "EquipmentTable.h"
+#include "ErrorGuard.h"
+#include "HintTracker.h"
+#include "Prompter.h"
+#include "Summary.h"
+#include "TDBCheckBoxNew.h"
+#include "TDBNavigatorSpec.h"
+#include "TfrmAbout.h"
+#include "TfrmCrits.h"
+#include "TfrmDetail.h"
+#include "TfrmPleaseWait.h"
+#include "TfrmSysInfo.h"
+#include "TfrmTitle.h"
+#include "WaitCursor.h"
+#include "WeaponStorage.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+
+namespace {
+
+QStringList requiredDesignFields()
+{
+    QStringList fields;
+    for (const FieldDef &field : designFields())
+        fields.append(field.name);
+    return fields;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), m_prompter(prompter),
+      m_databaseValue(databaseValue), m_configPath(defaultConfigPath())
+{
+    ui->setupUi(this);
+    // The fixed positions of the form are laid out for an 11-pixel font.
+    QFont formFont = font();
+    formFont.setPixelSize(11);
+    setFont(formFont);
+
+    // FormCreate: hints go to the status bar's one panel; pop-up hints (the
+    // navigators') stay for 10 seconds, which their buttons set themselves.
+    m_hintPanel = new QLabel(QStringLiteral("Hint"), this);
+    m_hintPanel->setObjectName(QStringLiteral("StatusBarPanel1"));
+    m_hintPanel->setFixedWidth(400);
+    ui->StatusBar->addWidget(m_hintPanel);
+    m_hints = new HintTracker([this](const QString &hint) { DisplayHint(hint); }, this);
+    m_hints->watch(this);
+
+    setUpDesignList();
+    setUpEquipmentList();
+    setUpWeaponGrid();
+    setUpNavigators();
+    setUpMenus();
+    bindDataControls(ui->centralwidget, &m_sqlMechs, &m_prompter);
+    // These options change nothing but figures: their handler is the recalculation.
+    for (TDBCheckBoxNew *box :
+         {ui->DBCheckBoxNew1, ui->DBCheckBoxNew2, ui->DBCheckBoxNew3, ui->DBCheckBoxNew4})
+        box->setAfterClick([this] { UpdateInfo(); });
+
+    connect(&m_sqlMechs, &Dataset::stateChanged, this,
+            [this](Dataset::State state) { srcMechsStateChange(state); });
+    connect(&m_sqlMechs, &Dataset::dataChanged, this,
+            [this](const QString &field) { srcMechsDataChange(field); });
+    connect(&m_sqlMechs, &Dataset::updateData, this, [this] { srcMechsUpdateData(); });
+
+    connect(ui->cmdSearch, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { cmdSearchClick(); }); });
+    connect(ui->edSearch, &QLineEdit::returnPressed, ui->cmdSearch, &QPushButton::click);
+    connect(ui->cmdSearchEquipment, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { cmdSearchEquipmentClick(); }); });
+    connect(ui->edSearchEquipment, &QLineEdit::returnPressed, ui->cmdSearchEquipment,
+            &QPushButton::click);
+    connect(ui->cmdDetails, &QPushButton::clicked, this, [this] { cmdDetailsClick(); });
+    connect(ui->cmdAllocateCrits, &QPushButton::clicked, this, [this] { cmdAllocateCritsClick(); });
+
+    resize(800, 594);
+}
+
+TfrmMain::~TfrmMain()
+{
+    closeDatabase();
+}
+
+void TfrmMain::runGuarded(const std::function<void()> &handler)
+{
+    guard(m_prompter, handler);
+}
+
+void TfrmMain::setUpDesignList()
+{
+    m_designList = new DesignListModel(&m_sqlMechs, this);
+    QTableView *grid = ui->DBGrid1;
+    grid->setModel(m_designList);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setTabKeyNavigation(true);
+    grid->setShowGrid(true);
+    grid->horizontalHeader()->setSectionsMovable(false);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(18);
+    grid->verticalHeader()->setFixedWidth(14);
+    grid->horizontalHeader()->setDefaultSectionSize(64);
+    grid->installEventFilter(this);
+
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (m_syncingSelection || !current.isValid())
+                    return;
+                if (current.row() != m_sqlMechs.currentRow())
+                    runGuarded([&] { m_sqlMechs.moveTo(current.row()); });
+                else if (current.column() != previous.column())
+                    runGuarded([this] { DBGrid1ColEnter(); });
+                selectCurrentDesignRow();
+            });
+    connect(m_designList, &QAbstractItemModel::modelReset, this,
+            [this] { selectCurrentDesignRow(); });
+}
+
+void TfrmMain::setUpEquipmentList()
+{
+    m_equipmentList = new EquipmentListModel(this);
+    QTableView *grid = ui->DBGrid2;
+    grid->setModel(m_equipmentList);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(18);
+    grid->verticalHeader()->setFixedWidth(14);
+    grid->horizontalHeader()->setDefaultSectionSize(48);
+}
+
+void TfrmMain::setUpWeaponGrid()
+{
+    m_weapons.setLocale(locale());
+    QTableView *grid = ui->grdWeapons;
+    grid->setModel(&m_weapons);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int column = 0; column < WeaponList::ColumnCount; ++column)
+        grid->setColumnWidth(column, WeaponList::columnWidth(column));
+
+    for (const QString &name : summaryLabelNames()) {
+        if (auto *label = findChild<QLabel *>(name))
+            m_summaryLabels.insert(name, label);
+    }
+}
+
+void TfrmMain::setUpNavigators()
+{
+    using B = TDBNavigatorSpec::Button;
+    struct Setup {
+        TDBNavigatorSpec *navigator;
+        TDBNavigatorSpec::Buttons buttons;
+    };
+    const Setup setups[] = {
+        {ui->DBNavigatorSpec2,
+         B::First | B::JumpBack | B::Prior | B::Next | B::JumpForward | B::Last},
+        {ui->DBNavigatorSpec4, B::SetBookmark | B::GotoBookmark},
+        {ui->DBNavigatorSpec1, B::Insert | B::Delete | B::Edit},
+        {ui->DBNavigatorSpec3, B::Post | B::Cancel},
+    };
+    for (const Setup &setup : setups) {
+        setup.navigator->setVisibleButtons(setup.buttons);
+        setup.navigator->setPrompter(&m_prompter);
+        setup.navigator->setDataSource(&m_sqlMechs);
+    }
+    ui->DBNavigatorSpec2->setJump(4);
+}
+
+void TfrmMain::setUpMenus()
+{
+    // "Lots of Messages" is a checkable action: a click inverts its tick by
+    // itself, and the spin buttons read it. "&Print..." is disabled for good.
+    ui->OptionManyMessages->setCheckable(true);
+    ui->OptionManyMessages->setChecked(false);
+    ui->Print1->setEnabled(false);
+    // A menu's own hint lives on its action, which a .ui file cannot reach.
+    ui->mnuFiles->menuAction()->setStatusTip(ui->mnuFiles->statusTip());
+    connect(ui->Quit1, &QAction::triggered, this, [this] { Quit1Click(); });
+    connect(ui->Systeminfo1, &QAction::triggered, this, [this] { Systeminfo1Click(); });
+    connect(ui->About1, &QAction::triggered, this, [this] { About1Click(); });
+}
+
+bool TfrmMain::lotsOfMessages() const
+{
+    return ui->OptionManyMessages->isChecked();
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // Once the window is on screen: the title window and the database follow.
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TfrmMain::FormShow()
+{
+    if (m_showsTitle) {
+        TfrmTitle title(this);
+        title.exec();
+    }
+    auto notice = std::make_unique<TfrmPleaseWait>(this);
+    notice->showNow();
+    runGuarded([this] {
+        OpenDatabase();
+        m_sqlMechs.first();
+    });
+}
+
+void TfrmMain::OpenDatabase()
+{
+    WaitCursor wait;
+    m_config = ReadConfig(m_configPath, [this](const QString &warning) {
+        m_prompter.message(Prompter::Icon::Warning, applicationTitle(), warning);
+    });
+
+    closeDatabase();
+    const DatabaseLocation location = resolveDatabaseLocation(m_databaseValue);
+    m_connectionName = DatabaseAlias;
+    m_db = openDatabase(location, m_connectionName);
+
+    EquipmentTable::loadCatalog(m_db, m_catalog);
+    m_sqlMechs.setTable(m_db, QStringLiteral("Mechs"), requiredDesignFields());
+    m_sqlMechs.setFilter({});
+    m_sqlMechs.open();
+    m_equipmentList->setItems(EquipmentTable::startupList(m_db));
+}
+
+void TfrmMain::closeDatabase()
+{
+    m_sqlMechs.close();
+    m_sqlMechs.setTable(QSqlDatabase(), QString());
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+void TfrmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TfrmMain::FormResize()
+{
+    if (height() > 200) {
+        QRect area = ui->ScrollBox1->geometry();
+        area.setHeight(std::max(0, height() - ui->ScrollBox1->y() - 73));
+        ui->ScrollBox1->setGeometry(area);
+    }
+}
+
+bool TfrmMain::event(QEvent *event)
+{
+    // Menu items report their hints as status tips.
+    if (event->type() == QEvent::StatusTip) {
+        DisplayHint(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TfrmMain::DisplayHint(const QString &hint)
+{
+    m_hintPanel->setText(hint);
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->DBGrid1) {
+        if (event->type() == QEvent::FocusOut && m_sqlMechs.state() == Dataset::State::Insert &&
+            !m_sqlMechs.isModified())
+            runGuarded([this] { m_sqlMechs.cancel(); });
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+                if (m_sqlMechs.isOpen() && !m_sqlMechs.isEmpty() &&
+                    m_prompter.confirm(applicationTitle(), QStringLiteral("Delete record?")) ==
+                        Prompter::Answer::Ok)
+                    runGuarded([this] { m_sqlMechs.remove(); });
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::selectCurrentDesignRow()
+{
+    const int row = m_sqlMechs.currentRow();
+    QItemSelectionModel *selection = ui->DBGrid1->selectionModel();
+    if (row < 0 || row >= m_designList->rowCount()) {
+        selection->clear();
+        return;
+    }
+    const int column = std::max(selection->currentIndex().column(), 0);
+    const QModelIndex index = m_designList->index(row, column);
+    if (selection->currentIndex() == index && selection->isRowSelected(row))
+        return;
+    m_syncingSelection = true;
+    selection->setCurrentIndex(index,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui->DBGrid1->scrollTo(index);
+    m_syncingSelection = false;
+}
+
+bool TfrmMain::hasUnsavedChanges() const
+{
+    return m_sqlMechs.isEditing() && (m_sqlMechs.isModified() || weaponListDiffersFromRecord());
+}
+
+bool TfrmMain::weaponListDiffersFromRecord() const
+{
+    // Items added or removed while editing are written to the row only when
+    // it is stored; compare what a store would write with what the row holds.
+    MemoryRecord stored;
+    ::StoreWeapons(m_weapons, stored);
+    for (int n = 1; n <= WeaponSlotCount; ++n) {
+        if (stored.text(WeaponField(n)) != m_sqlMechs.text(WeaponField(n)).trimmed() ||
+            stored.integer(WeaponPosField(n)) != m_sqlMechs.integer(WeaponPosField(n)))
+            return true;
+    }
+    return false;
+}
+
+bool TfrmMain::settleUnsavedChanges()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    const QString name = m_sqlMechs.text(QStringLiteral("Name"));
+    const auto answer = m_prompter.storeOrDiscard(
+        applicationTitle(),
+        QStringLiteral("The design \"%1\" has changes that are not stored yet.\n"
+                       "Store them?")
+            .arg(name));
+    switch (answer) {
+    case Prompter::Answer::Store:
+        return guard(m_prompter, [this] { m_sqlMechs.post(); });
+    case Prompter::Answer::Discard:
+        return guard(m_prompter, [this] { m_sqlMechs.cancel(); });
+    default:
+        return false;
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (!settleUnsavedChanges()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TfrmMain::Quit1Click()
+{
+    close();
+}
+
+void TfrmMain::Systeminfo1Click()
+{
+    TfrmSysInfo window(this);
+    window.exec();
+}
+
+void TfrmMain::About1Click()
+{
+    TfrmAbout window(this);
+    window.exec();
+}
+
+void TfrmMain::cmdDetailsClick()
+{
+    if (m_frmDetail)
+        m_frmDetail->exec();
+}
+
+void TfrmMain::cmdAllocateCritsClick()
+{
+    if (m_frmCrits)
+        m_frmCrits->exec();
+}
+
+void TfrmMain::cmdSearchClick()
+{
+    const QString text = ui->edSearch->text().trimmed();
+    ui->edSearch->setText(text);
+    if (!settleUnsavedChanges())
+        return;
+    WaitCursor wait;
+    m_sqlMechs.close();
+    m_sqlMechs.setFilter(
+        text.isEmpty() ? Dataset::Filter{}
+                       : Dataset::Filter{{QStringLiteral("Name"), QStringLiteral("Era")}, text});
+    m_sqlMechs.open();
+}
+
+void TfrmMain::cmdSearchEquipmentClick()
+{
+    const QString text = ui->edSearchEquipment->text().trimmed();
+    ui->edSearchEquipment->setText(text);
+    WaitCursor wait;
+    m_equipmentList->setItems({});
+    m_equipmentList->setItems(EquipmentTable::search(m_db, text));
+}
+
+void TfrmMain::srcMechsStateChange(Dataset::State state)
+{
+    if (m_sqlMechs.isOpen() && state == Dataset::State::Insert)
+        SetNewDesignDefaults();
+}
+
+void TfrmMain::SetNewDesignDefaults()
+{
+    m_weapons.ResetWeaponGrids();
+    m_criticals.ClearCriticals(m_sqlMechs);
+    for (const auto &[field, value] : newDesignDefaults())
+        m_sqlMechs.setValue(field, value);
+}
+
+void TfrmMain::srcMechsDataChange(const QString &field)
+{
+    if (field.isEmpty())
+        selectCurrentDesignRow();
+    if (!IsEditing())
+        LoadWeapons();
+    UpdateInfo();
+}
+
+void TfrmMain::srcMechsUpdateData()
+{
+    StoreWeapons();
+}
+
+void TfrmMain::DBGrid1ColEnter()
+{
+    if (m_sqlMechs.isOpen() && !IsEditing())
+        LoadWeapons();
+}
+
+void TfrmMain::showSlotMessage(const QString &message)
+{
+    m_prompter.message(Prompter::Icon::Error, applicationTitle(), message);
+}
+
+void TfrmMain::LoadWeapons()
+{
+    WaitCursor wait;
+    ::LoadWeapons(m_sqlMechs, m_catalog, m_weapons, m_criticals,
+                  [this](const QString &message) { showSlotMessage(message); });
+    UpdateInfo();
+}
+
+void TfrmMain::StoreWeapons()
+{
+    WaitCursor wait;
+    ::StoreWeapons(m_weapons, m_sqlMechs);
+}
+
+void TfrmMain::UpdateInfo()
+{
+    const Summary summary = computeSummary(m_sqlMechs, m_weapons, m_catalog, locale());
+    for (auto it = m_summaryLabels.cbegin(); it != m_summaryLabels.cend(); ++it)
+        it.value()->setText(summary.label(it.key()));
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "CriticalSlots.h"
+#include "Dataset.h"
+#include "EquipmentCatalog.h"
+#include "SimulatorConfig.h"
+#include "WeaponList.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QSqlDatabase>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TfrmMain;
+}
+class DesignListModel;
+class EquipmentListModel;
+class HintTracker;
+class Prompter;
+class QLabel;
+class TfrmCrits;
+class TfrmDetail;
+
+// The program's working window: the design list and its navigators, the
+// editors of the current design and its live summary. The current design is
+// the current row of sqlMechs; nothing about it is kept anywhere else.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // The database opens when the window is first shown (FormShow), not here,
+    // so the Details and Criticals windows exist before the first design loads.
+    // databaseValue: the --database value, empty when none was given; the
+    // alias KalvoranDB is resolved from it when the database opens.
+    TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    void setDetailWindow(TfrmDetail *window) { m_frmDetail = window; }
+    void setCritsWindow(TfrmCrits *window) { m_frmCrits = window; }
+    // The title window is modal; tests that drive the start-up turn it off.
+    void setShowsTitle(bool shows) { m_showsTitle = shows; }
+    // Where the simulator's configuration file is looked for.
+    void setConfigPath(const QString &path) { m_configPath = path; }
+
+    Dataset &sqlMechs() { return m_sqlMechs; }
+    WeaponList &weapons() { return m_weapons; }
+    CriticalSlots &criticals() { return m_criticals; }
+    const EquipmentCatalog &catalog() const { return m_catalog; }
+    const ConfigSettings &configSettings() const { return m_config; }
+    bool IsEditing() const { return m_sqlMechs.isEditing(); }
+    bool lotsOfMessages() const;
+
+    void FormShow();
+    void OpenDatabase();
+    void UpdateInfo();
+    void LoadWeapons();
+    void StoreWeapons();
+    void DisplayHint(const QString &hint);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setUpDesignList();
+    void setUpEquipmentList();
+    void setUpWeaponGrid();
+    void setUpNavigators();
+    void setUpMenus();
+
+    void FormResize();
+    void Quit1Click();
+    void Systeminfo1Click();
+    void About1Click();
+    void cmdSearchClick();
+    void cmdSearchEquipmentClick();
+    void cmdDetailsClick();
+    void cmdAllocateCritsClick();
+    void srcMechsStateChange(Dataset::State state);
+    void srcMechsDataChange(const QString &field);
+    void srcMechsUpdateData();
+    void DBGrid1ColEnter();
+    void SetNewDesignDefaults();
+
+    // Unsaved work is never dropped without a word: asks Store, Discard or
+    // Cancel. True when the caller may go on.
+    bool settleUnsavedChanges();
+    bool hasUnsavedChanges() const;
+    bool weaponListDiffersFromRecord() const;
+    void showSlotMessage(const QString &message);
+    void selectCurrentDesignRow();
+    void closeDatabase();
+    void runGuarded(const std::function<void()> &handler);
+
+    std::unique_ptr<Ui::TfrmMain> ui;
+    Prompter &m_prompter;
+    QString m_databaseValue;
+    QString m_configPath;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    Dataset m_sqlMechs;
+    EquipmentCatalog m_catalog;
+    WeaponList m_weapons;
+    CriticalSlots m_criticals;
+    // The labels a recalculation writes, found once.
+    QHash<QString, QLabel *> m_summaryLabels;
+    ConfigSettings m_config;
+    DesignListModel *m_designList = nullptr;
+    EquipmentListModel *m_equipmentList = nullptr;
+    HintTracker *m_hints = nullptr;
+    QLabel *m_hintPanel = nullptr;
+    TfrmDetail *m_frmDetail = nullptr;
+    TfrmCrits *m_frmCrits = nullptr;
+    bool m_showsTitle = true;
+    bool m_shown = false;
+    bool m_syncingSelection = false;
+};

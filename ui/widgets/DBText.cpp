@@ -1,0 +1,24 @@
+#include "DBText.h"
+
+#include "DataLink.h"
+#include "DesignRecord.h"
+
+DBText::DBText(QWidget *parent)
+    : QLabel(parent), m_link(new DataLink(this, [this] { showField(); }))
+{
+}
+
+void DBText::setDataSource(Dataset *dataset)
+{
+    m_link->setDataSource(dataset);
+}
+
+void DBText::setDataField(const QString &field)
+{
+    m_link->setDataField(field);
+}
+
+void DBText::showField()
+{
+    setText(fieldToText(m_link->value()));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+// Two small stacked arrow buttons that step a value shown beside them. Each
+// click raises one event; holding a button repeats it, first after 400 ms, then
+// every 100 ms. The buttons never take the keyboard focus, so stepping a value
+// leaves the cursor where the user left it.
+class TSpinButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSpinButton(QWidget *parent = nullptr);
+
+    QToolButton *upButton() const { return m_up; }
+    QToolButton *downButton() const { return m_down; }
+
+signals:
+    void upClick();
+    void downClick();
+
+private:
+    QToolButton *m_up;
+    QToolButton *m_down;
+};
