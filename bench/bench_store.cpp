@@ -2,12 +2,16 @@
 // and showing the first design, a search by name against the same statement
 // run directly through Qt SQL, moving to the next design, and the memory the
 // result set keeps for a million designs.
+#include "DatabaseLocation.h"
 #include "Dataset.h"
 #include "DesignFields.h"
+#include "DesignReport.h"
 #include "Schema.h"
+#include "StarterData.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -165,6 +169,42 @@ void BM_MillionDesignsMemory(benchmark::State &state)
     state.counters["peakRSS_MB"] = double(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_MillionDesignsMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The headless audit of 10,000 designs, each carrying installed items from the
+// starter catalogue, written to memory.
+void BM_ReportTenThousandDesigns(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.sqlite"));
+    initDatabase(path);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grow"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery count(db);
+        count.exec(QStringLiteral("SELECT COUNT(*) FROM Mechs"));
+        count.next();
+        const int samples = count.value(0).toInt();
+        // Copies of the sample designs until there are 10,000.
+        QSqlQuery grow(db);
+        db.transaction();
+        for (int copies = samples; copies < 10000; copies += samples)
+            grow.exec(QStringLiteral("INSERT INTO Mechs (%1) SELECT %1 FROM Mechs WHERE MechID <= %2")
+                          .arg(requiredFields().join(QStringLiteral(", ")))
+                          .arg(std::min(samples, 10000 - copies)));
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("grow"));
+    const DatabaseLocation location = parseDatabaseValue(path);
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        writeDesignReport(location, QString(), QLocale::c(), out);
+        state.counters["MB"] = double(out.size()) / 1e6;
+    }
+}
+BENCHMARK(BM_ReportTenThousandDesigns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

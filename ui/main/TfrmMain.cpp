@@ -25,6 +25,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSqlDatabase>
@@ -68,6 +69,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     setUpWeaponGrid();
     setUpNavigators();
     setUpMenus();
+    ui->edIcon->setValidator(new QIntValidator(0, 9999, ui->edIcon));
     bindDataControls(ui->centralwidget, &m_sqlMechs, &m_prompter);
     // These options change nothing but figures: their handler is the recalculation.
     for (TDBCheckBoxNew *box :

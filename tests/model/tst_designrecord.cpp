@@ -1,0 +1,146 @@
+#include "DesignFields.h"
+#include "DesignRecord.h"
+#include "Locations.h"
+
+#include <QTest>
+
+#include <climits>
+
+using namespace Qt::StringLiterals;
+
+// Field names are formed from location codes everywhere, and stored data comes
+// from several programs: the conversions are the contract every rule relies on.
+class tst_DesignRecord : public QObject {
+    Q_OBJECT
+
+private slots:
+    void locationCodes_data();
+    void locationCodes();
+    void locationLookups_data();
+    void locationLookups();
+    void internalSuffix_data();
+    void internalSuffix();
+    void storedValuesRead_data();
+    void storedValuesRead();
+    void fieldList();
+};
+
+void tst_DesignRecord::locationCodes_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("none") << 0 << u"???"_s << u"???"_s;
+    QTest::newRow("head") << 1 << u"H"_s << u"Head"_s;
+    QTest::newRow("right arm") << 8 << u"RA"_s << u"Right Arm"_s;
+    QTest::newRow("center rear") << 9 << u"CTr"_s << u"Center Torso (rear)"_s;
+    QTest::newRow("right rear") << 11 << u"RTr"_s << u"Right Torso (rear)"_s;
+    QTest::newRow("past the end") << 12 << u"???"_s << u"???"_s;
+    QTest::newRow("negative") << -1 << u"???"_s << u"???"_s;
+}
+
+void tst_DesignRecord::locationCodes()
+{
+    QFETCH(int, index);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QCOMPARE(LocationCode(index), code);
+    QCOMPARE(LocationName(index), name);
+}
+
+void tst_DesignRecord::locationLookups_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fromCode");
+    QTest::addColumn<int>("fromName");
+    QTest::newRow("code") << u"LT"_s << 3 << 0;
+    QTest::newRow("rear code") << u"LTr"_s << 10 << 0;
+    QTest::newRow("name") << u"Left Leg"_s << 0 << 5;
+    QTest::newRow("unknown marker") << u"???"_s << 0 << 0;
+    QTest::newRow("never placed") << u"___"_s << 0 << 0;
+    QTest::newRow("just freed") << u"---"_s << 0 << 0;
+    QTest::newRow("case counts") << u"h"_s << 0 << 0;
+    QTest::newRow("blanks count") << u" H"_s << 0 << 0;
+}
+
+void tst_DesignRecord::locationLookups()
+{
+    QFETCH(QString, text);
+    QFETCH(int, fromCode);
+    QFETCH(int, fromName);
+    QCOMPARE(LocationFromCode(text), fromCode);
+    QCOMPARE(LocationFromName(text), fromName);
+}
+
+void tst_DesignRecord::internalSuffix_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("H") << u"H"_s << u"H"_s;
+    QTest::newRow("CT") << u"CT"_s << u"CT"_s;
+    QTest::newRow("CTr") << u"CTr"_s << u"CT"_s;
+    QTest::newRow("LTr") << u"LTr"_s << u"T"_s;
+    QTest::newRow("RL") << u"RL"_s << u"L"_s;
+    QTest::newRow("LA") << u"LA"_s << u"A"_s;
+    QTest::newRow("too short") << u"X"_s << QString();
+}
+
+void tst_DesignRecord::internalSuffix()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, suffix);
+    QCOMPARE(InternalSuffix(code), suffix);
+    if (!suffix.isEmpty())
+        QCOMPARE(InternalField(code), u"Internal"_s + suffix);
+}
+
+void tst_DesignRecord::storedValuesRead_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("integer");
+    QTest::addColumn<bool>("logical");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("missing") << QVariant() << 0 << false << QString();
+    QTest::newRow("NULL") << QVariant(QMetaType::fromType<int>()) << 0 << false << QString();
+    QTest::newRow("1") << QVariant(1) << 1 << true << u"1"_s;
+    QTest::newRow("0") << QVariant(0) << 0 << false << u"0"_s;
+    QTest::newRow("True") << QVariant(u"True"_s) << 0 << true << u"True"_s;
+    QTest::newRow("false") << QVariant(u"false"_s) << 0 << false << u"false"_s;
+    QTest::newRow("bool") << QVariant(true) << 1 << true << u"True"_s;
+    QTest::newRow("text in an integer column") << QVariant(u"abc"_s) << 0 << false << u"abc"_s;
+    QTest::newRow("padded number") << QVariant(u" 75 "_s) << 75 << true << u" 75 "_s;
+    QTest::newRow("real") << QVariant(74.6) << 75 << true << u"74.6"_s;
+    QTest::newRow("huge") << QVariant(1e300) << INT_MAX << true << u"1e+300"_s;
+}
+
+void tst_DesignRecord::storedValuesRead()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, integer);
+    QFETCH(bool, logical);
+    QFETCH(QString, text);
+    MemoryRecord record;
+    if (stored.isValid())
+        record.setValue(u"Field"_s, stored);
+    QCOMPARE(record.integer(u"Field"_s), integer);
+    QCOMPARE(record.logical(u"Field"_s), logical);
+    QCOMPARE(record.text(u"Field"_s), text);
+}
+
+void tst_DesignRecord::fieldList()
+{
+    const QList<FieldDef> &fields = designFields();
+    QCOMPARE(fields.size(), 52 + 2 * WeaponSlotCount);
+    QCOMPARE(WeaponField(7), u"Weapon7"_s);
+    QCOMPARE(WeaponPosField(32), u"Weapon32Pos"_s);
+    // The design list leaves out the last four fields.
+    QCOMPARE(designListFields().size(), fields.size() - 4);
+    QCOMPARE(designListFields().last().name, u"CanEject"_s);
+    QCOMPARE(designListTitle(u"MaxTonnage"_s), u"Tons"_s);
+    QCOMPARE(designListTitle(u"ModRoughFall"_s), u"ModRoughFall"_s);
+    QCOMPARE(findDesignField(u"HasTurret"_s)->kind, FieldKind::Logical);
+    QVERIFY(!findDesignField(u"Nope"_s));
+}
+
+QTEST_APPLESS_MAIN(tst_DesignRecord)
+#include "tst_designrecord.moc"
