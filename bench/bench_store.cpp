@@ -25,14 +25,6 @@
 
 namespace {
 
-QStringList requiredFields()
-{
-    QStringList fields;
-    for (const FieldDef &field : designFields())
-        fields.append(field.name);
-    return fields;
-}
-
 // One SQLite file per size, made once per run.
 class GeneratedDatabase {
 public:
@@ -90,7 +82,7 @@ void BM_OpenAndShowFirst(benchmark::State &state)
     GeneratedDatabase &generated = database(int(state.range(0)));
     for (auto _ : state) {
         Dataset dataset;
-        dataset.setTable(generated.db(), QStringLiteral("Mechs"), requiredFields());
+        dataset.setTable(generated.db(), QStringLiteral("Mechs"), designFieldNames());
         dataset.open();
         dataset.first();
         benchmark::DoNotOptimize(dataset.text(QStringLiteral("Name")));
@@ -102,7 +94,7 @@ void BM_SearchByName(benchmark::State &state)
 {
     GeneratedDatabase &generated = database(100000);
     Dataset dataset;
-    dataset.setTable(generated.db(), QStringLiteral("Mechs"), requiredFields());
+    dataset.setTable(generated.db(), QStringLiteral("Mechs"), designFieldNames());
     for (auto _ : state) {
         dataset.close();
         dataset.setFilter({{QStringLiteral("Name"), QStringLiteral("Era")}, searchText});
@@ -141,7 +133,7 @@ void BM_NextDesign(benchmark::State &state)
 {
     GeneratedDatabase &generated = database(100000);
     Dataset dataset;
-    dataset.setTable(generated.db(), QStringLiteral("Mechs"), requiredFields());
+    dataset.setTable(generated.db(), QStringLiteral("Mechs"), designFieldNames());
     dataset.open();
     for (auto _ : state) {
         if (dataset.atLast())
@@ -158,7 +150,7 @@ void BM_MillionDesignsMemory(benchmark::State &state)
     GeneratedDatabase &generated = database(1000000);
     for (auto _ : state) {
         Dataset dataset;
-        dataset.setTable(generated.db(), QStringLiteral("Mechs"), requiredFields());
+        dataset.setTable(generated.db(), QStringLiteral("Mechs"), designFieldNames());
         dataset.open();
         dataset.last();
         benchmark::DoNotOptimize(dataset.text(QStringLiteral("Name")));
@@ -190,7 +182,7 @@ void BM_ReportTenThousandDesigns(benchmark::State &state)
         db.transaction();
         for (int copies = samples; copies < 10000; copies += samples)
             grow.exec(QStringLiteral("INSERT INTO Mechs (%1) SELECT %1 FROM Mechs WHERE MechID <= %2")
-                          .arg(requiredFields().join(QStringLiteral(", ")))
+                          .arg(designFieldNames().join(QStringLiteral(", ")))
                           .arg(std::min(samples, 10000 - copies)));
         db.commit();
         db.close();

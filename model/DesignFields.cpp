@@ -78,6 +78,15 @@ const FieldDef *findDesignField(const QString &name)
     return it == index.constEnd() ? nullptr : &designFields()[*it];
 }
 
+QStringList designFieldNames()
+{
+    QStringList names;
+    names.reserve(designFields().size());
+    for (const FieldDef &field : designFields())
+        names.append(field.name);
+    return names;
+}
+
 const QList<FieldDef> &designListFields()
 {
     static const QList<FieldDef> fields = designFields().mid(0, designFields().size() - 4);

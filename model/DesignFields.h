@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <utility>
@@ -23,6 +24,8 @@ QString WeaponPosField(int n);
 // (Icon, MASC, TSM, HasTurret) are not shown there.
 const QList<FieldDef> &designFields();
 const FieldDef *findDesignField(const QString &name);
+// The names of designFields(): the columns a design table must have.
+QStringList designFieldNames();
 
 // The columns of the design list and their titles.
 const QList<FieldDef> &designListFields();

@@ -18,14 +18,6 @@
 
 namespace {
 
-QStringList designFieldNames()
-{
-    QStringList names;
-    for (const FieldDef &field : designFields())
-        names.append(field.name);
-    return names;
-}
-
 QJsonObject reportDesign(const Dataset &design, const EquipmentCatalog &catalog,
                          const QLocale &locale, WeaponList &weapons, CriticalSlots &criticals)
 {

@@ -33,18 +33,6 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
-namespace {
-
-QStringList requiredDesignFields()
-{
-    QStringList fields;
-    for (const FieldDef &field : designFields())
-        fields.append(field.name);
-    return fields;
-}
-
-} // namespace
-
 TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), m_prompter(prompter),
       m_databaseValue(databaseValue), m_configPath(defaultConfigPath())
@@ -98,6 +86,9 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
 TfrmMain::~TfrmMain()
 {
     closeDatabase();
+    // The controls and grids point at the dataset and the weapon list, which
+    // are members: they must go first.
+    delete centralWidget();
 }
 
 void TfrmMain::runGuarded(const std::function<void()> &handler)
@@ -245,7 +236,7 @@ void TfrmMain::OpenDatabase()
     m_db = openDatabase(location, m_connectionName);
 
     EquipmentTable::loadCatalog(m_db, m_catalog);
-    m_sqlMechs.setTable(m_db, QStringLiteral("Mechs"), requiredDesignFields());
+    m_sqlMechs.setTable(m_db, QStringLiteral("Mechs"), designFieldNames());
     m_sqlMechs.setFilter({});
     m_sqlMechs.open();
     m_equipmentList->setItems(EquipmentTable::startupList(m_db));
