@@ -1,6 +1,7 @@
 #include "DatabaseLocation.h"
 #include "DesignReport.h"
 #include "ErrorGuard.h"
+#include "GuardedApplication.h"
 #include "Prompter.h"
 #include "StarterData.h"
 #include "StoreError.h"
@@ -8,7 +9,6 @@
 #include "TfrmDetail.h"
 #include "TfrmMain.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QTextStream>
@@ -85,7 +85,10 @@ int report(int argc, char **argv)
 
 int runWindows(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // Made before the application, so the error handler's prompter outlives
+    // every event the application still delivers while it shuts down.
+    MessageBoxPrompter prompter;
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(applicationTitle());
 
     QCommandLineParser parser;
@@ -94,7 +97,7 @@ int runWindows(int argc, char **argv)
     parser.addOption(databaseOption);
     parser.process(app);
 
-    MessageBoxPrompter prompter;
+    app.setPrompter(&prompter);
     // The Details and Criticals windows must exist before the main window
     // opens the database: loading the first design writes into both.
     TfrmMain frmMain(prompter, parser.value(databaseOption));

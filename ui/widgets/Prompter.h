@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <QStringList>
 
-class QWidget;
 
 // The application's title: error boxes and questions carry it as caption.
 inline QString applicationTitle()
@@ -38,5 +39,6 @@ public:
     Answer storeOrDiscard(const QString &caption, const QString &text) override;
 
 private:
-    QWidget *m_parent;
+    // The window may close before the prompter goes.
+    QPointer<QWidget> m_parent;
 };
