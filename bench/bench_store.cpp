@@ -114,8 +114,7 @@ void BM_SearchDirectSql(benchmark::State &state)
     for (auto _ : state) {
         QSqlQuery query(generated.db());
         query.setForwardOnly(true);
-        query.prepare(
-            QStringLiteral("SELECT * FROM Mechs WHERE (Name LIKE ? OR Era LIKE ?)"));
+        query.prepare(QStringLiteral("SELECT * FROM Mechs WHERE (Name LIKE ? OR Era LIKE ?)"));
         query.addBindValue(QLatin1Char('%') + searchText + QLatin1Char('%'));
         query.addBindValue(QLatin1Char('%') + searchText + QLatin1Char('%'));
         query.exec();
@@ -170,7 +169,8 @@ void BM_ReportTenThousandDesigns(benchmark::State &state)
     const QString path = folder.filePath(QStringLiteral("report.sqlite"));
     initDatabase(path);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grow"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grow"));
         db.setDatabaseName(path);
         db.open();
         QSqlQuery count(db);
@@ -181,9 +181,10 @@ void BM_ReportTenThousandDesigns(benchmark::State &state)
         QSqlQuery grow(db);
         db.transaction();
         for (int copies = samples; copies < 10000; copies += samples)
-            grow.exec(QStringLiteral("INSERT INTO Mechs (%1) SELECT %1 FROM Mechs WHERE MechID <= %2")
-                          .arg(designFieldNames().join(QStringLiteral(", ")))
-                          .arg(std::min(samples, 10000 - copies)));
+            grow.exec(
+                QStringLiteral("INSERT INTO Mechs (%1) SELECT %1 FROM Mechs WHERE MechID <= %2")
+                    .arg(designFieldNames().join(QStringLiteral(", ")))
+                    .arg(std::min(samples, 10000 - copies)));
         db.commit();
         db.close();
     }

@@ -22,7 +22,8 @@ QList<FieldDef> buildFields()
     add(u"Quad", K::Logical);
     add(u"Description1", K::Text);
     add(u"Description2", K::Text);
-    for (const char16_t *n : {u"InternalH", u"InternalCT", u"InternalT", u"InternalL", u"InternalA"})
+    for (const char16_t *n :
+         {u"InternalH", u"InternalCT", u"InternalT", u"InternalL", u"InternalA"})
         add(n, K::Integer);
     add(u"Ferro", K::Logical);
     for (const char16_t *n : {u"ArmorH", u"ArmorCT", u"ArmorLT", u"ArmorRT", u"ArmorLL", u"ArmorRL",
@@ -34,9 +35,9 @@ QList<FieldDef> buildFields()
         f.append({WeaponField(i), K::Text});
     for (int i = 1; i <= WeaponSlotCount; ++i)
         f.append({WeaponPosField(i), K::Integer});
-    for (const char16_t *n : {u"ModPilotEject", u"ModDetect", u"ModRoughFall", u"ModToHit",
-                              u"ModToHitAir", u"ModToHitPhys", u"ModDamagePhys",
-                              u"ModDamageRamming", u"ModHeat", u"ModRepairCost"})
+    for (const char16_t *n :
+         {u"ModPilotEject", u"ModDetect", u"ModRoughFall", u"ModToHit", u"ModToHitAir",
+          u"ModToHitPhys", u"ModDamagePhys", u"ModDamageRamming", u"ModHeat", u"ModRepairCost"})
         add(n, K::Modifier);
     for (const char16_t *n : {u"CanTwist", u"CanPunch", u"CanKick", u"CanEject"})
         add(n, K::Logical);

@@ -90,7 +90,8 @@ QVariant EquipmentListModel::headerData(int section, Qt::Orientation orientation
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return QVariant();
     static const char *const titles[ColumnCount] = {
-        "Abbrev", "Tons", "Crits", "Heat", "Damage", "Min", "S", "M",
+        "Abbrev", "Tons", "Crits", "Heat",         "Damage",       "Min",  "S",  "M",
         "L",      "Ammo", "CV",    "Description1", "Description2", "Cost", "Era"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section])
+                                                 : QVariant();
 }

@@ -73,15 +73,24 @@ QList<EquipmentItem> select(const QSqlDatabase &db, const QString &text, Order o
 const QStringList &EquipmentTable::fields()
 {
     static const QStringList list{
-        QStringLiteral("Code"),         QStringLiteral("Abbrev"),
-        QStringLiteral("Name"),         QStringLiteral("Kind"),
-        QStringLiteral("BeamWeapon"),   QStringLiteral("Ammo"),
-        QStringLiteral("DamageToTarget"), QStringLiteral("HeatToUser"),
-        QStringLiteral("Weight"),       QStringLiteral("Crits"),
-        QStringLiteral("RangeMin"),     QStringLiteral("RangeS"),
-        QStringLiteral("RangeM"),       QStringLiteral("RangeL"),
-        QStringLiteral("CV"),           QStringLiteral("Cost"),
-        QStringLiteral("Era"),          QStringLiteral("Description1"),
+        QStringLiteral("Code"),
+        QStringLiteral("Abbrev"),
+        QStringLiteral("Name"),
+        QStringLiteral("Kind"),
+        QStringLiteral("BeamWeapon"),
+        QStringLiteral("Ammo"),
+        QStringLiteral("DamageToTarget"),
+        QStringLiteral("HeatToUser"),
+        QStringLiteral("Weight"),
+        QStringLiteral("Crits"),
+        QStringLiteral("RangeMin"),
+        QStringLiteral("RangeS"),
+        QStringLiteral("RangeM"),
+        QStringLiteral("RangeL"),
+        QStringLiteral("CV"),
+        QStringLiteral("Cost"),
+        QStringLiteral("Era"),
+        QStringLiteral("Description1"),
         QStringLiteral("Description2"),
     };
     return list;

@@ -178,6 +178,10 @@ void TfrmMain::setUpNavigators()
         setup.navigator->setDataSource(&m_sqlMechs);
     }
     ui->DBNavigatorSpec2->setJump(4);
+    // The equipment list's navigator; the list is not a live result set, so the
+    // navigator has no data source yet and its buttons stay disabled.
+    ui->DBNavigatorSpec5->setVisibleButtons(B::First | B::Prior | B::Next | B::Last |
+                                            B::SetBookmark | B::GotoBookmark);
 }
 
 void TfrmMain::setUpMenus()

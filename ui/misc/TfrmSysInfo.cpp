@@ -14,9 +14,11 @@ TfrmSysInfo::TfrmSysInfo(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmSysInfo"));
     setWindowTitle(QStringLiteral("System Info"));
     auto *facts = new QFormLayout;
-    facts->addRow(QStringLiteral("Operating system"), new QLabel(QSysInfo::prettyProductName(), this));
+    facts->addRow(QStringLiteral("Operating system"),
+                  new QLabel(QSysInfo::prettyProductName(), this));
     facts->addRow(QStringLiteral("Computer"), new QLabel(QSysInfo::machineHostName(), this));
-    facts->addRow(QStringLiteral("Processor"), new QLabel(QSysInfo::currentCpuArchitecture(), this));
+    facts->addRow(QStringLiteral("Processor"),
+                  new QLabel(QSysInfo::currentCpuArchitecture(), this));
     facts->addRow(QStringLiteral("Processors"),
                   new QLabel(QString::number(QThread::idealThreadCount()), this));
     facts->addRow(QStringLiteral("Working folder"), new QLabel(QDir::currentPath(), this));
