@@ -198,11 +198,6 @@ void TfrmMain::setUpMenus()
     connect(ui->About1, &QAction::triggered, this, [this] { About1Click(); });
 }
 
-bool TfrmMain::lotsOfMessages() const
-{
-    return ui->OptionManyMessages->isChecked();
-}
-
 void TfrmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);

@@ -50,7 +50,6 @@ public:
     const EquipmentCatalog &catalog() const { return m_catalog; }
     const ConfigSettings &configSettings() const { return m_config; }
     bool IsEditing() const { return m_sqlMechs.isEditing(); }
-    bool lotsOfMessages() const;
 
     void FormShow();
     void OpenDatabase();
