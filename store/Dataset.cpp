@@ -38,6 +38,32 @@ QString engineText(const QSqlError &error)
     return database.isEmpty() ? error.text().trimmed() : database;
 }
 
+// One write in one transaction: rolled back unless committed, however the
+// write ends, so a failed statement never leaves a transaction open.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(QSqlDatabase &db) : m_db(db), m_own(db.transaction()) {}
+    ~WriteTransaction()
+    {
+        if (m_own && !m_committed)
+            m_db.rollback();
+    }
+    WriteTransaction(const WriteTransaction &) = delete;
+    WriteTransaction &operator=(const WriteTransaction &) = delete;
+
+    void commit()
+    {
+        if (m_own && !m_db.commit())
+            throw DatabaseError(engineText(m_db.lastError()));
+        m_committed = true;
+    }
+
+private:
+    QSqlDatabase &m_db;
+    bool m_own;
+    bool m_committed = false;
+};
+
 } // namespace
 
 Dataset::Dataset(QObject *parent) : QObject(parent) {}
@@ -381,19 +407,14 @@ void Dataset::postRow()
         values.append(m_keys[m_current]);
     }
 
-    const bool ownTransaction = m_db.transaction();
-    auto rollBackAndFail = [&](const QSqlError &error) {
-        if (ownTransaction)
-            m_db.rollback();
-        fail(error);
-    };
+    WriteTransaction transaction(m_db);
     if (!columns.isEmpty() || m_state == State::Insert) {
         if (!query.prepare(sql))
-            rollBackAndFail(query.lastError());
+            fail(query.lastError());
         for (const QVariant &value : std::as_const(values))
             query.addBindValue(value);
         if (!query.exec())
-            rollBackAndFail(query.lastError());
+            fail(query.lastError());
     }
 
     qint64 newKey = 0;
@@ -404,16 +425,10 @@ void Dataset::postRow()
             newKey = query.value(0).toLongLong();
         }
     } else if (!columns.isEmpty() && query.numRowsAffected() == 0) {
-        if (ownTransaction)
-            m_db.rollback();
         throw DatabaseError(QStringLiteral("Record not found: another program deleted it"));
     }
     query.finish();
-    if (ownTransaction && !m_db.commit()) {
-        const QSqlError error = m_db.lastError();
-        m_db.rollback();
-        fail(error);
-    }
+    transaction.commit();
 
     if (m_state == State::Insert) {
         const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), newKey);
@@ -473,23 +488,15 @@ void Dataset::remove()
         throw DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
 
     const QString table = m_info.quotedTable();
-    const bool ownTransaction = m_db.transaction();
+    WriteTransaction transaction(m_db);
     QSqlQuery query(m_db);
     if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, quotedKey())))
         fail(query.lastError());
     query.addBindValue(m_keys[m_current]);
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        if (ownTransaction)
-            m_db.rollback();
-        fail(error);
-    }
+    if (!query.exec())
+        fail(query.lastError());
     query.finish();
-    if (ownTransaction && !m_db.commit()) {
-        const QSqlError error = m_db.lastError();
-        m_db.rollback();
-        fail(error);
-    }
+    transaction.commit();
 
     const bool wasEditing = isEditing();
     m_keys.remove(m_current);

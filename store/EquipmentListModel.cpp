@@ -1,5 +1,9 @@
 #include "EquipmentListModel.h"
 
+#include "NumberFormat.h"
+
+#include <QLocale>
+
 namespace {
 
 enum Column {
@@ -54,7 +58,7 @@ QVariant EquipmentListModel::data(const QModelIndex &index, int role) const
     case Abbrev:
         return item.abbrev;
     case Weight:
-        return QString::number(item.weight);
+        return formatGeneral(item.weight, QLocale());
     case Crits:
         return item.crits;
     case Heat:
@@ -72,7 +76,7 @@ QVariant EquipmentListModel::data(const QModelIndex &index, int role) const
     case Ammo:
         return item.ammo;
     case CV:
-        return QString::number(item.cv);
+        return formatGeneral(item.cv, QLocale());
     case Description1:
         return item.description1;
     case Description2:

@@ -34,6 +34,7 @@ private slots:
     void refusedPostKeepsEveryEdit_data() { engineRows(); }
     void refusedPostKeepsEveryEdit();
     void lockedDatabaseGivesEngineError();
+    void refusedDeleteLeavesNoTransactionOpen();
     void searchPatternIsBound_data();
     void searchPatternIsBound();
     void bookmarksAreKeys_data() { engineRows(); }
@@ -447,6 +448,44 @@ void tst_Dataset::lockedDatabaseGivesEngineError()
 
     m_dataset->post();
     QCOMPARE(storedName(*m_dataset->currentKey()), u"Mine"_s);
+}
+
+void tst_Dataset::refusedDeleteLeavesNoTransactionOpen()
+{
+    if (!TestDatabase::engines().contains(u"sqlite"_s))
+        QSKIP("needs SQLite");
+    m_database = TestDatabase::create(u"sqlite"_s);
+    createTable();
+    addDesigns({u"A"_s, u"B"_s});
+    exec(u"CREATE TRIGGER keep BEFORE DELETE ON Mechs BEGIN SELECT RAISE(ABORT, 'protected'); "
+         "END"_s);
+    openDataset();
+
+    try {
+        m_dataset->remove();
+        QFAIL("the engine refuses the delete");
+    } catch (const DatabaseError &error) {
+        QVERIFY2(error.message().contains(u"protected"_s), qPrintable(error.message()));
+    }
+    QCOMPARE(m_dataset->rowCount(), 2);
+    QCOMPARE(m_dataset->text(u"Name"_s), u"A"_s);
+
+    // The next write is committed: another connection sees it.
+    m_dataset->edit();
+    m_dataset->setValue(u"Name"_s, u"A2"_s);
+    m_dataset->post();
+    QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"reader"_s);
+    other.setDatabaseName(m_database->connection().databaseName());
+    QVERIFY(other.open());
+    {
+        QSqlQuery read(other);
+        QVERIFY(read.exec(u"SELECT COUNT(*) FROM Mechs WHERE Name = 'A2'"_s));
+        QVERIFY(read.next());
+        QCOMPARE(read.value(0).toInt(), 1);
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(u"reader"_s);
 }
 
 void tst_Dataset::searchPatternIsBound_data()

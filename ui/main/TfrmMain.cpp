@@ -417,6 +417,7 @@ void TfrmMain::cmdSearchEquipmentClick()
     const QString text = ui->edSearchEquipment->text().trimmed();
     ui->edSearchEquipment->setText(text);
     WaitCursor wait;
+    // The list closes first: a search that fails leaves it empty, not stale.
     m_equipmentList->setItems({});
     m_equipmentList->setItems(EquipmentTable::search(m_db, text));
 }
