@@ -3,10 +3,14 @@
 # but only those that are missing.
 set -euo pipefail
 
+# Installs run without recommended packages, so everything a CMake package or the
+# running program only recommends is named here: Qt6Charts' CMake package needs
+# Qt6OpenGL, and the offscreen platform draws text only with a font fontconfig finds.
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql
+  fonts-dejavu-core
   libbenchmark-dev
 )
 # The PostgreSQL server is only needed where the storage tests run against it.
