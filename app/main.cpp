@@ -1,13 +1,13 @@
-#include "DatabaseLocation.h"
-#include "DesignReport.h"
-#include "ErrorGuard.h"
-#include "GuardedApplication.h"
-#include "Prompter.h"
-#include "StarterData.h"
-#include "StoreError.h"
-#include "TfrmCrits.h"
-#include "TfrmDetail.h"
-#include "TfrmMain.h"
+#include "store/DatabaseLocation.h"
+#include "store/DesignReport.h"
+#include "store/StarterData.h"
+#include "store/StoreError.h"
+#include "ui/crits/TfrmCrits.h"
+#include "ui/details/TfrmDetail.h"
+#include "ui/main/TfrmMain.h"
+#include "ui/widgets/ErrorGuard.h"
+#include "ui/widgets/GuardedApplication.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QCommandLineParser>
 #include <QFile>

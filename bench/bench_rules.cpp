@@ -1,15 +1,15 @@
 // The three hot paths of a recalculation-driven window: one summary, one
 // weapon-list load with placement, and the armour fill that recalculates after
 // every point.
-#include "ArmorRules.h"
-#include "CriticalSlots.h"
-#include "DesignFields.h"
-#include "DesignRecord.h"
-#include "EquipmentCatalog.h"
-#include "Locations.h"
-#include "Summary.h"
-#include "WeaponList.h"
-#include "WeaponStorage.h"
+#include "model/ArmorRules.h"
+#include "model/CriticalSlots.h"
+#include "model/DesignFields.h"
+#include "model/DesignRecord.h"
+#include "model/EquipmentCatalog.h"
+#include "model/Locations.h"
+#include "model/Summary.h"
+#include "model/WeaponList.h"
+#include "model/WeaponStorage.h"
 
 #include <benchmark/benchmark.h>
 

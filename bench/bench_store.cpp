@@ -2,12 +2,12 @@
 // and showing the first design, a search by name against the same statement
 // run directly through Qt SQL, moving to the next design, and the memory the
 // result set keeps for a million designs.
-#include "DatabaseLocation.h"
-#include "Dataset.h"
-#include "DesignFields.h"
-#include "DesignReport.h"
-#include "Schema.h"
-#include "StarterData.h"
+#include "model/DesignFields.h"
+#include "store/DatabaseLocation.h"
+#include "store/Dataset.h"
+#include "store/DesignReport.h"
+#include "store/Schema.h"
+#include "store/StarterData.h"
 
 #include <benchmark/benchmark.h>
 

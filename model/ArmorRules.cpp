@@ -1,10 +1,10 @@
-#include "ArmorRules.h"
+#include "model/ArmorRules.h"
 
-#include "DesignRecord.h"
-#include "Locations.h"
-#include "RuleMath.h"
-#include "StructureRules.h"
-#include "WeightBudget.h"
+#include "model/DesignRecord.h"
+#include "model/Locations.h"
+#include "model/RuleMath.h"
+#include "model/StructureRules.h"
+#include "model/WeightBudget.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,9 +1,9 @@
-#include "CombatRules.h"
+#include "model/CombatRules.h"
 
-#include "DesignRecord.h"
-#include "EquipmentCatalog.h"
-#include "RuleMath.h"
-#include "WeaponList.h"
+#include "model/DesignRecord.h"
+#include "model/EquipmentCatalog.h"
+#include "model/RuleMath.h"
+#include "model/WeaponList.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "ComponentWeights.h"
+#include "model/ComponentWeights.h"
 
-#include "DesignRecord.h"
-#include "RuleMath.h"
+#include "model/DesignRecord.h"
+#include "model/RuleMath.h"
 
 namespace {
 

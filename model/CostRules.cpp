@@ -1,10 +1,10 @@
-#include "CostRules.h"
+#include "model/CostRules.h"
 
-#include "ArmorRules.h"
-#include "ComponentWeights.h"
-#include "DesignRecord.h"
-#include "RuleMath.h"
-#include "WeaponList.h"
+#include "model/ArmorRules.h"
+#include "model/ComponentWeights.h"
+#include "model/DesignRecord.h"
+#include "model/RuleMath.h"
+#include "model/WeaponList.h"
 
 namespace {
 

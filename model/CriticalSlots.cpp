@@ -1,10 +1,10 @@
-#include "CriticalSlots.h"
+#include "model/CriticalSlots.h"
 
-#include "DesignRecord.h"
-#include "EquipmentCatalog.h"
-#include "Locations.h"
-#include "NumberFormat.h"
-#include "WeaponList.h"
+#include "model/DesignRecord.h"
+#include "model/EquipmentCatalog.h"
+#include "model/Locations.h"
+#include "model/NumberFormat.h"
+#include "model/WeaponList.h"
 
 namespace {
 

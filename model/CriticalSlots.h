@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageSink.h"
+#include "model/MessageSink.h"
 
 #include <QObject>
 #include <QString>

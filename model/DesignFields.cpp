@@ -1,4 +1,4 @@
-#include "DesignFields.h"
+#include "model/DesignFields.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "DesignRecord.h"
+#include "model/DesignRecord.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "EquipmentCatalog.h"
+#include "model/EquipmentCatalog.h"
 
 void EquipmentCatalog::clear()
 {

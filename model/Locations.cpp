@@ -1,4 +1,4 @@
-#include "Locations.h"
+#include "model/Locations.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "MovementRules.h"
+#include "model/MovementRules.h"
 
-#include "DesignRecord.h"
+#include "model/DesignRecord.h"
 
 #include <limits>
 

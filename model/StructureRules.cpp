@@ -1,6 +1,6 @@
-#include "StructureRules.h"
+#include "model/StructureRules.h"
 
-#include "RuleMath.h"
+#include "model/RuleMath.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
-#include "Summary.h"
+#include "model/Summary.h"
 
-#include "ArmorRules.h"
-#include "DesignRecord.h"
-#include "MovementRules.h"
-#include "NumberFormat.h"
-#include "RuleMath.h"
+#include "model/ArmorRules.h"
+#include "model/DesignRecord.h"
+#include "model/MovementRules.h"
+#include "model/NumberFormat.h"
+#include "model/RuleMath.h"
 
 namespace {
 

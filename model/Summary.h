@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CombatRules.h"
-#include "CostRules.h"
-#include "WeightBudget.h"
+#include "model/CombatRules.h"
+#include "model/CostRules.h"
+#include "model/WeightBudget.h"
 
 #include <QHash>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "WeaponList.h"
+#include "model/WeaponList.h"
 
-#include "EquipmentCatalog.h"
-#include "NumberFormat.h"
+#include "model/EquipmentCatalog.h"
+#include "model/NumberFormat.h"
 
 namespace {
 

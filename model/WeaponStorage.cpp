@@ -1,11 +1,11 @@
-#include "WeaponStorage.h"
+#include "model/WeaponStorage.h"
 
-#include "CriticalSlots.h"
-#include "DesignFields.h"
-#include "DesignRecord.h"
-#include "EquipmentCatalog.h"
-#include "Locations.h"
-#include "WeaponList.h"
+#include "model/CriticalSlots.h"
+#include "model/DesignFields.h"
+#include "model/DesignRecord.h"
+#include "model/EquipmentCatalog.h"
+#include "model/Locations.h"
+#include "model/WeaponList.h"
 
 void LoadWeapons(const DesignRecord &record, const EquipmentCatalog &catalog, WeaponList &weapons,
                  CriticalSlots &criticals, const MessageSink &report)

@@ -1,11 +1,11 @@
-#include "WeightBudget.h"
+#include "model/WeightBudget.h"
 
-#include "ArmorRules.h"
-#include "ComponentWeights.h"
-#include "DesignRecord.h"
-#include "RuleMath.h"
-#include "StructureRules.h"
-#include "WeaponList.h"
+#include "model/ArmorRules.h"
+#include "model/ComponentWeights.h"
+#include "model/DesignRecord.h"
+#include "model/RuleMath.h"
+#include "model/StructureRules.h"
+#include "model/WeaponList.h"
 
 namespace {
 

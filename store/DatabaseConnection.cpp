@@ -1,7 +1,7 @@
-#include "DatabaseConnection.h"
+#include "store/DatabaseConnection.h"
 
-#include "StarterData.h"
-#include "StoreError.h"
+#include "store/StarterData.h"
+#include "store/StoreError.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "DatabaseLocation.h"
+#include "store/DatabaseLocation.h"
 
-#include "StoreError.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFile>

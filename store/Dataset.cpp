@@ -1,7 +1,7 @@
-#include "Dataset.h"
+#include "store/Dataset.h"
 
-#include "DesignFields.h"
-#include "StoreError.h"
+#include "model/DesignFields.h"
+#include "store/StoreError.h"
 
 #include <QSqlDriver>
 #include <QSqlField>

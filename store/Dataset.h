@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DesignRecord.h"
-#include "TableInfo.h"
+#include "model/DesignRecord.h"
+#include "store/TableInfo.h"
 
 #include <QBitArray>
 #include <QHash>

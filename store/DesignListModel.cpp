@@ -1,7 +1,7 @@
-#include "DesignListModel.h"
+#include "store/DesignListModel.h"
 
-#include "Dataset.h"
-#include "DesignFields.h"
+#include "model/DesignFields.h"
+#include "store/Dataset.h"
 
 DesignListModel::DesignListModel(Dataset *dataset, QObject *parent)
     : QAbstractTableModel(parent), m_dataset(dataset)

@@ -1,15 +1,15 @@
-#include "DesignReport.h"
+#include "store/DesignReport.h"
 
-#include "CriticalSlots.h"
-#include "DatabaseConnection.h"
-#include "DatabaseLocation.h"
-#include "Dataset.h"
-#include "DesignFields.h"
-#include "EquipmentCatalog.h"
-#include "EquipmentTable.h"
-#include "Summary.h"
-#include "WeaponList.h"
-#include "WeaponStorage.h"
+#include "model/CriticalSlots.h"
+#include "model/DesignFields.h"
+#include "model/EquipmentCatalog.h"
+#include "model/Summary.h"
+#include "model/WeaponList.h"
+#include "model/WeaponStorage.h"
+#include "store/DatabaseConnection.h"
+#include "store/DatabaseLocation.h"
+#include "store/Dataset.h"
+#include "store/EquipmentTable.h"
 
 #include <QIODevice>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "EquipmentListModel.h"
+#include "store/EquipmentListModel.h"
 
-#include "NumberFormat.h"
+#include "model/NumberFormat.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EquipmentCatalog.h"
+#include "model/EquipmentCatalog.h"
 
 #include <QAbstractTableModel>
 

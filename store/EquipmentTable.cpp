@@ -1,8 +1,8 @@
-#include "EquipmentTable.h"
+#include "store/EquipmentTable.h"
 
-#include "DesignRecord.h"
-#include "StoreError.h"
-#include "TableInfo.h"
+#include "model/DesignRecord.h"
+#include "store/StoreError.h"
+#include "store/TableInfo.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "store/IniFile.h"
 
-#include "StoreError.h"
+#include "store/StoreError.h"
 
 #include <QFile>
 #include <QList>

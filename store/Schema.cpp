@@ -1,7 +1,7 @@
-#include "Schema.h"
+#include "store/Schema.h"
 
-#include "DesignFields.h"
-#include "StoreError.h"
+#include "model/DesignFields.h"
+#include "store/StoreError.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

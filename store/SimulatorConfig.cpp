@@ -1,6 +1,6 @@
-#include "SimulatorConfig.h"
+#include "store/SimulatorConfig.h"
 
-#include "IniFile.h"
+#include "store/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>

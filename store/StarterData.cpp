@@ -1,10 +1,10 @@
-#include "StarterData.h"
+#include "store/StarterData.h"
 
-#include "DesignFields.h"
-#include "MovementRules.h"
-#include "Schema.h"
-#include "StoreError.h"
-#include "StructureRules.h"
+#include "model/DesignFields.h"
+#include "model/MovementRules.h"
+#include "model/StructureRules.h"
+#include "store/Schema.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFile>

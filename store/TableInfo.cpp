@@ -1,6 +1,6 @@
-#include "TableInfo.h"
+#include "store/TableInfo.h"
 
-#include "StoreError.h"
+#include "store/StoreError.h"
 
 #include <QSqlDriver>
 #include <QSqlRecord>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DesignFields.h"
-#include "DesignRecord.h"
-#include "EquipmentCatalog.h"
+#include "model/DesignFields.h"
+#include "model/DesignRecord.h"
+#include "model/EquipmentCatalog.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,8 +1,8 @@
-#include "ArmorRules.h"
-#include "Locations.h"
 #include "ModelFixtures.h"
-#include "StructureRules.h"
-#include "WeightBudget.h"
+#include "model/ArmorRules.h"
+#include "model/Locations.h"
+#include "model/StructureRules.h"
+#include "model/WeightBudget.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "CombatRules.h"
 #include "ModelFixtures.h"
-#include "WeaponList.h"
+#include "model/CombatRules.h"
+#include "model/WeaponList.h"
 
 #include <QTest>
 

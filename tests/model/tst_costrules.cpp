@@ -1,6 +1,6 @@
-#include "CostRules.h"
 #include "ModelFixtures.h"
-#include "WeaponList.h"
+#include "model/CostRules.h"
+#include "model/WeaponList.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "CriticalSlots.h"
-#include "Locations.h"
 #include "ModelFixtures.h"
-#include "WeaponList.h"
+#include "model/CriticalSlots.h"
+#include "model/Locations.h"
+#include "model/WeaponList.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "DesignFields.h"
-#include "DesignRecord.h"
-#include "Locations.h"
+#include "model/DesignFields.h"
+#include "model/DesignRecord.h"
+#include "model/Locations.h"
 
 #include <QTest>
 

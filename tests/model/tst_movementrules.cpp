@@ -1,5 +1,5 @@
 #include "ModelFixtures.h"
-#include "MovementRules.h"
+#include "model/MovementRules.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "ComponentWeights.h"
 #include "ModelFixtures.h"
-#include "StructureRules.h"
+#include "model/ComponentWeights.h"
+#include "model/StructureRules.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "DesignFields.h"
 #include "ModelFixtures.h"
-#include "Summary.h"
-#include "WeaponList.h"
+#include "model/DesignFields.h"
+#include "model/Summary.h"
+#include "model/WeaponList.h"
 
 #include <QTest>
 

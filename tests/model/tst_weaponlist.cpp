@@ -1,5 +1,5 @@
 #include "ModelFixtures.h"
-#include "WeaponList.h"
+#include "model/WeaponList.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

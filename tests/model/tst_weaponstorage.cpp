@@ -1,8 +1,8 @@
-#include "CriticalSlots.h"
-#include "DesignFields.h"
 #include "ModelFixtures.h"
-#include "WeaponList.h"
-#include "WeaponStorage.h"
+#include "model/CriticalSlots.h"
+#include "model/DesignFields.h"
+#include "model/WeaponList.h"
+#include "model/WeaponStorage.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "ModelFixtures.h"
-#include "NumberFormat.h"
-#include "WeaponList.h"
-#include "WeightBudget.h"
+#include "model/NumberFormat.h"
+#include "model/WeaponList.h"
+#include "model/WeightBudget.h"
 
 #include <QTest>
 

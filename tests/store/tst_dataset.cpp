@@ -1,6 +1,6 @@
-#include "Dataset.h"
-#include "StoreError.h"
-#include "TestDatabases.h"
+#include "store/Dataset.h"
+#include "store/StoreError.h"
+#include "support/TestDatabases.h"
 
 #include <QSignalSpy>
 #include <QSqlDriver>

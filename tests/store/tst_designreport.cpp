@@ -1,6 +1,6 @@
-#include "DesignReport.h"
-#include "Schema.h"
-#include "TestDatabases.h"
+#include "store/DesignReport.h"
+#include "store/Schema.h"
+#include "support/TestDatabases.h"
 
 #include <QBuffer>
 #include <QJsonArray>

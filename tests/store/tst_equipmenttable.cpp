@@ -1,6 +1,6 @@
-#include "EquipmentTable.h"
-#include "StoreError.h"
-#include "TestDatabases.h"
+#include "store/EquipmentTable.h"
+#include "store/StoreError.h"
+#include "support/TestDatabases.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

@@ -1,6 +1,6 @@
-#include "IniFile.h"
-#include "SimulatorConfig.h"
-#include "StoreError.h"
+#include "store/IniFile.h"
+#include "store/SimulatorConfig.h"
+#include "store/StoreError.h"
 
 #include <QDateTime>
 #include <QDir>

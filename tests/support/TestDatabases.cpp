@@ -1,7 +1,7 @@
-#include "TestDatabases.h"
+#include "support/TestDatabases.h"
 
-#include "DatabaseConnection.h"
-#include "StoreError.h"
+#include "store/DatabaseConnection.h"
+#include "store/StoreError.h"
 
 #include <QCoreApplication>
 #include <QFile>

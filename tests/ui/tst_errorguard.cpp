@@ -1,7 +1,7 @@
-#include "ErrorGuard.h"
-#include "GuardedApplication.h"
-#include "ScriptedPrompter.h"
-#include "StoreError.h"
+#include "store/StoreError.h"
+#include "support/ScriptedPrompter.h"
+#include "ui/widgets/ErrorGuard.h"
+#include "ui/widgets/GuardedApplication.h"
 
 #include <QTest>
 

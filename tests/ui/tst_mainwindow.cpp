@@ -1,9 +1,9 @@
-#include "Dataset.h"
-#include "ScriptedPrompter.h"
-#include "StarterData.h"
-#include "TfrmCrits.h"
-#include "TfrmDetail.h"
-#include "TfrmMain.h"
+#include "store/Dataset.h"
+#include "store/StarterData.h"
+#include "support/ScriptedPrompter.h"
+#include "ui/crits/TfrmCrits.h"
+#include "ui/details/TfrmDetail.h"
+#include "ui/main/TfrmMain.h"
 
 #include <QAbstractButton>
 #include <QAction>

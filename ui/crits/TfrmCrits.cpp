@@ -1,4 +1,4 @@
-#include "TfrmCrits.h"
+#include "ui/crits/TfrmCrits.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

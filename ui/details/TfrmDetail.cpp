@@ -1,4 +1,4 @@
-#include "TfrmDetail.h"
+#include "ui/details/TfrmDetail.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

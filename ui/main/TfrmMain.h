@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CriticalSlots.h"
-#include "Dataset.h"
-#include "EquipmentCatalog.h"
-#include "SimulatorConfig.h"
-#include "WeaponList.h"
+#include "model/CriticalSlots.h"
+#include "model/EquipmentCatalog.h"
+#include "model/WeaponList.h"
+#include "store/Dataset.h"
+#include "store/SimulatorConfig.h"
 
 #include <QHash>
 #include <QMainWindow>

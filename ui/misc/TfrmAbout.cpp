@@ -1,6 +1,6 @@
-#include "TfrmAbout.h"
+#include "ui/misc/TfrmAbout.h"
 
-#include "SimulatorConfig.h"
+#include "store/SimulatorConfig.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "TfrmPleaseWait.h"
+#include "ui/misc/TfrmPleaseWait.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "TfrmSysInfo.h"
+#include "ui/misc/TfrmSysInfo.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

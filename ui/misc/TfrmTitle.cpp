@@ -1,6 +1,6 @@
-#include "TfrmTitle.h"
+#include "ui/misc/TfrmTitle.h"
 
-#include "SimulatorConfig.h"
+#include "store/SimulatorConfig.h"
 
 #include <QLabel>
 #include <QPushButton>

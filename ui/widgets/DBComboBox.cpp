@@ -1,7 +1,7 @@
-#include "DBComboBox.h"
+#include "ui/widgets/DBComboBox.h"
 
-#include "DataLink.h"
-#include "DesignRecord.h"
+#include "model/DesignRecord.h"
+#include "ui/widgets/DataLink.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

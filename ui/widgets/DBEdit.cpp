@@ -1,7 +1,7 @@
-#include "DBEdit.h"
+#include "ui/widgets/DBEdit.h"
 
-#include "DataLink.h"
-#include "DesignRecord.h"
+#include "model/DesignRecord.h"
+#include "ui/widgets/DataLink.h"
 
 #include <QIntValidator>
 

@@ -1,7 +1,7 @@
-#include "DBText.h"
+#include "ui/widgets/DBText.h"
 
-#include "DataLink.h"
-#include "DesignRecord.h"
+#include "model/DesignRecord.h"
+#include "ui/widgets/DataLink.h"
 
 DBText::DBText(QWidget *parent)
     : QLabel(parent), m_link(new DataLink(this, [this] { showField(); }))

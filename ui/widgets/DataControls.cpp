@@ -1,6 +1,6 @@
-#include "DataControls.h"
+#include "ui/widgets/DataControls.h"
 
-#include "DataLink.h"
+#include "ui/widgets/DataLink.h"
 
 #include <QWidget>
 

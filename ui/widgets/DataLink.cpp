@@ -1,7 +1,7 @@
-#include "DataLink.h"
+#include "ui/widgets/DataLink.h"
 
-#include "Dataset.h"
-#include "ErrorGuard.h"
+#include "store/Dataset.h"
+#include "ui/widgets/ErrorGuard.h"
 
 #include <QScopedValueRollback>
 #include <QWidget>

@@ -1,7 +1,6 @@
-#include "ErrorGuard.h"
+#include "ui/widgets/ErrorGuard.h"
 
-#include "StoreError.h"
-
+#include "store/StoreError.h"
 
 QString errorBoxText(const std::exception &error)
 {
@@ -16,8 +15,7 @@ bool guard(Prompter &prompter, const std::function<void()> &handler)
         handler();
         return true;
     } catch (const std::exception &error) {
-        prompter.message(Prompter::Icon::Error, applicationTitle(),
-                         errorBoxText(error));
+        prompter.message(Prompter::Icon::Error, applicationTitle(), errorBoxText(error));
         return false;
     }
 }

@@ -1,6 +1,6 @@
-#include "GuardedApplication.h"
+#include "ui/widgets/GuardedApplication.h"
 
-#include "ErrorGuard.h"
+#include "ui/widgets/ErrorGuard.h"
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {

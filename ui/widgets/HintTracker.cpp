@@ -1,4 +1,4 @@
-#include "HintTracker.h"
+#include "ui/widgets/HintTracker.h"
 
 #include <QApplication>
 #include <QEvent>

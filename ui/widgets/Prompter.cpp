@@ -1,4 +1,4 @@
-#include "Prompter.h"
+#include "ui/widgets/Prompter.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,9 +20,8 @@ void MessageBoxPrompter::message(Icon icon, const QString &caption, const QStrin
 
 Prompter::Answer MessageBoxPrompter::confirm(const QString &caption, const QString &text)
 {
-    const auto button = QMessageBox::question(m_parent, caption, text,
-                                              QMessageBox::Ok | QMessageBox::Cancel,
-                                              QMessageBox::Cancel);
+    const auto button = QMessageBox::question(
+        m_parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     return button == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
 }
 

@@ -2,9 +2,8 @@
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <QStringList>
-
+#include <QWidget>
 
 // The application's title: error boxes and questions carry it as caption.
 inline QString applicationTitle()

@@ -1,8 +1,8 @@
-#include "TDBCheckBoxNew.h"
+#include "ui/widgets/TDBCheckBoxNew.h"
 
-#include "DataLink.h"
-#include "DesignRecord.h"
-#include "ErrorGuard.h"
+#include "model/DesignRecord.h"
+#include "ui/widgets/DataLink.h"
+#include "ui/widgets/ErrorGuard.h"
 
 TDBCheckBoxNew::TDBCheckBoxNew(QWidget *parent)
     : QCheckBox(parent), m_link(new DataLink(this, [this] { showField(); }))

@@ -1,7 +1,7 @@
-#include "TDBNavigatorSpec.h"
+#include "ui/widgets/TDBNavigatorSpec.h"
 
-#include "Dataset.h"
-#include "ErrorGuard.h"
+#include "store/Dataset.h"
+#include "ui/widgets/ErrorGuard.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

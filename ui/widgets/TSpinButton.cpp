@@ -1,4 +1,4 @@
-#include "TSpinButton.h"
+#include "ui/widgets/TSpinButton.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
