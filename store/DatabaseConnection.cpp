@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
@@ -17,17 +15,6 @@ namespace {
 
 const QString sqliteDriver = QStringLiteral("QSQLITE");
 const QString postgresDriver = QStringLiteral("QPSQL");
-
-// SQLite's primary result codes, as Qt reports them in nativeErrorCode().
-constexpr int SqliteBusy = 5;
-constexpr int SqliteNotADatabase = 26;
-
-// libpq spreads its messages over several lines with tab indents.
-QString engineMessage(const QSqlError &error)
-{
-    const QString text = error.databaseText().simplified();
-    return text.isEmpty() ? error.driverText().simplified() : text;
-}
 
 // libpq does not repeat the password in its messages; this is the second line
 // of defence. Very short passwords are left alone: replacing every "ab" would
@@ -67,21 +54,19 @@ void createDefaultDatabase(const QString &path, const QString &shown, const QStr
     QFile::remove(partial);
     const QString connection = connectionName + QStringLiteral("-create");
     QString failure;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(sqliteDriver, connection);
-        db.setDatabaseName(partial);
-        if (!db.open()) {
-            failure = engineMessage(db.lastError());
-        } else {
-            try {
-                initDatabase(db);
-            } catch (const DatabaseError &error) {
-                failure = error.message();
-            }
+    try {
+        QSqlDatabase db = openSqliteFile(partial, shown, connection);
+        try {
+            initDatabase(db);
+        } catch (const DatabaseError &error) {
+            failure = error.message();
         }
         db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection);
+    } catch (const DatabaseError &error) {
+        failure = error.message();
     }
-    QSqlDatabase::removeDatabase(connection);
     // A failed rename with the file in place means the other copy of the
     // program was quicker; its database is just as good.
     if (failure.isEmpty() && !QFile::rename(partial, path) && !QFileInfo::exists(path))
@@ -90,18 +75,6 @@ void createDefaultDatabase(const QString &path, const QString &shown, const QStr
     if (!failure.isEmpty())
         throw DatabaseError(
             QStringLiteral("Cannot create the design database %1: %2").arg(shown, failure));
-}
-
-QString describeSqliteFailure(const QSqlError &error, const QString &shown)
-{
-    const int code = error.nativeErrorCode().toInt() & 0xff;
-    const QString message = engineMessage(error);
-    if (code == SqliteNotADatabase)
-        return QStringLiteral("%1 is not a design database (%2)").arg(shown, message);
-    if (code == SqliteBusy)
-        return QStringLiteral("The design database %1 is in use by another program (%2)")
-            .arg(shown, message);
-    return QStringLiteral("Cannot read the design database %1: %2").arg(shown, message);
 }
 
 QSqlDatabase openSqlite(const DatabaseLocation &location, const QString &connectionName)
@@ -121,30 +94,7 @@ QSqlDatabase openSqlite(const DatabaseLocation &location, const QString &connect
     if (!QSqlDatabase::isDriverAvailable(sqliteDriver))
         throw DatabaseError(QStringLiteral("The SQLite driver of Qt is not installed"));
 
-    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs)};
-    if (!info.isWritable())
-        options.append(QStringLiteral("QSQLITE_OPEN_READONLY"));
-
-    QString failure;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(sqliteDriver, connectionName);
-        db.setDatabaseName(location.path);
-        db.setConnectOptions(options.join(u';'));
-        if (!db.open()) {
-            failure = QStringLiteral("Cannot open the design database %1: %2")
-                          .arg(shown, engineMessage(db.lastError()));
-        } else {
-            // SQLite opens any file; the first read tells whether it is a
-            // database and whether another program holds it locked.
-            QSqlQuery probe(db);
-            if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-                return db;
-            failure = describeSqliteFailure(probe.lastError(), shown);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName);
-    throw DatabaseError(failure);
+    return openSqliteFile(location.path, shown, connectionName, !info.isWritable());
 }
 
 QSqlDatabase openPostgres(const DatabaseLocation &location, const QString &connectionName)

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "store/DatabaseLocation.h"
+#include "store/SqlSupport.h"
 
 #include <QSqlDatabase>
 #include <QString>
 
-// How long SQLite waits for a lock another program (the simulator) holds before
-// it reports "database is locked".
-inline constexpr int SqliteBusyTimeoutMs = 3000;
 // How long a connection attempt to a PostgreSQL server may take, unless the URL
 // sets connect_timeout; libpq would otherwise wait for as long as the network does.
 inline constexpr int PostgresConnectTimeoutSeconds = 10;

@@ -1,6 +1,7 @@
 #include "store/Dataset.h"
 
 #include "model/DesignFields.h"
+#include "store/SqlSupport.h"
 #include "store/StoreError.h"
 
 #include <QSqlDriver>
@@ -32,38 +33,6 @@ bool isSqlite(const QSqlDatabase &db)
     return db.driverName() == u"QSQLITE";
 }
 
-QString engineText(const QSqlError &error)
-{
-    const QString database = error.databaseText().trimmed();
-    return database.isEmpty() ? error.text().trimmed() : database;
-}
-
-// One write in one transaction: rolled back unless committed, however the
-// write ends, so a failed statement never leaves a transaction open.
-class WriteTransaction {
-public:
-    explicit WriteTransaction(QSqlDatabase &db) : m_db(db), m_own(db.transaction()) {}
-    ~WriteTransaction()
-    {
-        if (m_own && !m_committed)
-            m_db.rollback();
-    }
-    WriteTransaction(const WriteTransaction &) = delete;
-    WriteTransaction &operator=(const WriteTransaction &) = delete;
-
-    void commit()
-    {
-        if (m_own && !m_db.commit())
-            throw DatabaseError(engineText(m_db.lastError()));
-        m_committed = true;
-    }
-
-private:
-    QSqlDatabase &m_db;
-    bool m_own;
-    bool m_committed = false;
-};
-
 } // namespace
 
 Dataset::Dataset(QObject *parent) : QObject(parent) {}
@@ -88,7 +57,7 @@ void Dataset::setFilter(const Filter &filter)
 
 void Dataset::fail(const QSqlError &error) const
 {
-    throw DatabaseError(engineText(error));
+    throw DatabaseError(engineMessage(error));
 }
 
 void Dataset::resolveTable()
@@ -407,7 +376,7 @@ void Dataset::postRow()
         values.append(m_keys[m_current]);
     }
 
-    WriteTransaction transaction(m_db);
+    TransactionGuard transaction(m_db);
     if (!columns.isEmpty() || m_state == State::Insert) {
         if (!query.prepare(sql))
             fail(query.lastError());
@@ -488,7 +457,7 @@ void Dataset::remove()
         throw DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
 
     const QString table = m_info.quotedTable();
-    WriteTransaction transaction(m_db);
+    TransactionGuard transaction(m_db);
     QSqlQuery query(m_db);
     if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, quotedKey())))
         fail(query.lastError());

@@ -1,15 +1,11 @@
 #include "store/DesignReport.h"
 
 #include "model/CriticalSlots.h"
-#include "model/DesignFields.h"
 #include "model/EquipmentCatalog.h"
 #include "model/Summary.h"
 #include "model/WeaponList.h"
 #include "model/WeaponStorage.h"
-#include "store/DatabaseConnection.h"
-#include "store/DatabaseLocation.h"
-#include "store/Dataset.h"
-#include "store/EquipmentTable.h"
+#include "store/DesignDatabase.h"
 
 #include <QIODevice>
 #include <QJsonArray>
@@ -62,35 +58,23 @@ QJsonObject reportDesign(const Dataset &design, const EquipmentCatalog &catalog,
 void writeDesignReport(const DatabaseLocation &location, const QString &searchText,
                        const QLocale &locale, QIODevice &out)
 {
-    const QString connection = QStringLiteral("report");
-    {
-        QSqlDatabase db = openDatabase(location, connection);
-        EquipmentCatalog catalog;
-        EquipmentTable::loadCatalog(db, catalog);
+    DesignDatabase database(QStringLiteral("report"));
+    database.open(location);
+    database.searchDesigns(searchText.trimmed());
+    Dataset &designs = database.designs();
 
-        Dataset designs;
-        designs.setTable(db, QStringLiteral("Mechs"), designFieldNames());
-        const QString text = searchText.trimmed();
-        if (!text.isEmpty())
-            designs.setFilter({{QStringLiteral("Name"), QStringLiteral("Era")}, text});
-        designs.open();
-
-        WeaponList weapons;
-        weapons.setLocale(locale);
-        CriticalSlots criticals;
-        out.write("{\"designs\": [");
-        for (int row = 0; row < designs.rowCount(); ++row) {
-            designs.moveTo(row);
-            if (row > 0)
-                out.write(",");
-            out.write("\n");
-            out.write(QJsonDocument(reportDesign(designs, catalog, locale, weapons, criticals))
-                          .toJson(QJsonDocument::Compact));
-        }
-        out.write("\n]}\n");
-        designs.close();
-        designs.setTable(QSqlDatabase(), QString());
-        db.close();
+    WeaponList weapons;
+    weapons.setLocale(locale);
+    CriticalSlots criticals;
+    out.write("{\"designs\": [");
+    for (int row = 0; row < designs.rowCount(); ++row) {
+        designs.moveTo(row);
+        if (row > 0)
+            out.write(",");
+        out.write("\n");
+        out.write(
+            QJsonDocument(reportDesign(designs, database.catalog(), locale, weapons, criticals))
+                .toJson(QJsonDocument::Compact));
     }
-    QSqlDatabase::removeDatabase(connection);
+    out.write("\n]}\n");
 }

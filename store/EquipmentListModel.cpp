@@ -1,29 +1,51 @@
 #include "store/EquipmentListModel.h"
 
+#include "model/EquipmentFields.h"
 #include "model/NumberFormat.h"
 
 #include <QLocale>
 
+#include <iterator>
+
 namespace {
 
-enum Column {
-    Abbrev,
-    Weight,
-    Crits,
-    Heat,
-    Damage,
-    RangeMin,
-    RangeS,
-    RangeM,
-    RangeL,
-    Ammo,
-    CV,
-    Description1,
-    Description2,
-    Cost,
-    Era,
-    ColumnCount
+struct ListColumn {
+    const char16_t *field;
+    const char16_t *title;
 };
+
+// The columns of the list, in the order shown; the values come from the
+// equipment field table.
+constexpr ListColumn listColumns[] = {
+    {u"Abbrev", u"Abbrev"},
+    {u"Weight", u"Tons"},
+    {u"Crits", u"Crits"},
+    {u"HeatToUser", u"Heat"},
+    {u"DamageToTarget", u"Damage"},
+    {u"RangeMin", u"Min"},
+    {u"RangeS", u"S"},
+    {u"RangeM", u"M"},
+    {u"RangeL", u"L"},
+    {u"Ammo", u"Ammo"},
+    {u"CV", u"CV"},
+    {u"Description1", u"Description1"},
+    {u"Description2", u"Description2"},
+    {u"Cost", u"Cost"},
+    {u"Era", u"Era"},
+};
+constexpr int ColumnCount = int(std::size(listColumns));
+
+// Looked up once: data() runs for every visible cell on every repaint.
+const QList<const EquipmentField *> &columnFields()
+{
+    static const QList<const EquipmentField *> fields = [] {
+        QList<const EquipmentField *> list;
+        for (const ListColumn &column : listColumns)
+            list.append(findEquipmentField(QString::fromUtf16(column.field)));
+        return list;
+    }();
+    return fields;
+}
 
 } // namespace
 
@@ -54,48 +76,18 @@ QVariant EquipmentListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || role != Qt::DisplayRole)
         return QVariant();
     const EquipmentItem &item = m_items[index.row()];
-    switch (index.column()) {
-    case Abbrev:
-        return item.abbrev;
-    case Weight:
-        return formatGeneral(item.weight, QLocale());
-    case Crits:
-        return item.crits;
-    case Heat:
-        return item.heatToUser;
-    case Damage:
-        return item.damageToTarget;
-    case RangeMin:
-        return item.rangeMin;
-    case RangeS:
-        return item.rangeS;
-    case RangeM:
-        return item.rangeM;
-    case RangeL:
-        return item.rangeL;
-    case Ammo:
-        return item.ammo;
-    case CV:
-        return formatGeneral(item.cv, QLocale());
-    case Description1:
-        return item.description1;
-    case Description2:
-        return item.description2;
-    case Cost:
-        return item.cost;
-    case Era:
-        return item.era;
-    }
-    return QVariant();
+    const EquipmentField *field = columnFields().value(index.column());
+    if (!field)
+        return QVariant();
+    const auto *real = std::get_if<float EquipmentItem::*>(&field->member);
+    // Numbers in the weapon grid's format, so the two lists read alike.
+    return real ? QVariant(formatGeneral(item.**real, QLocale())) : field->get(item);
 }
 
 QVariant EquipmentListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return QVariant();
-    static const char *const titles[ColumnCount] = {
-        "Abbrev", "Tons", "Crits", "Heat",         "Damage",       "Min",  "S",  "M",
-        "L",      "Ammo", "CV",    "Description1", "Description2", "Cost", "Era"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section])
+    return section >= 0 && section < ColumnCount ? QString::fromUtf16(listColumns[section].title)
                                                  : QVariant();
 }

@@ -1,24 +1,24 @@
 #include "store/EquipmentTable.h"
 
-#include "model/DesignRecord.h"
+#include "model/EquipmentFields.h"
+#include "store/Schema.h"
+#include "store/SqlSupport.h"
 #include "store/StoreError.h"
 #include "store/TableInfo.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
-
-const QString table = QStringLiteral("Equipment");
 
 enum class Order { TableOrder, ByAbbrev };
 
 QList<EquipmentItem> select(const QSqlDatabase &db, const QString &text, Order order)
 {
-    const TableInfo info = TableInfo::resolve(db, table, EquipmentTable::fields());
+    const QList<EquipmentField> &fields = equipmentFields();
+    const TableInfo info = TableInfo::resolve(db, DesignTables::Equipment, equipmentFieldNames());
     QStringList columns;
-    for (const QString &field : EquipmentTable::fields())
-        columns.append(info.quotedColumn(field));
+    for (const EquipmentField &field : fields)
+        columns.append(info.quotedColumn(field.name));
 
     QString sql = QStringLiteral("SELECT %1 FROM %2")
                       .arg(columns.join(QStringLiteral(", ")), info.quotedTable());
@@ -31,70 +31,25 @@ QList<EquipmentItem> select(const QSqlDatabase &db, const QString &text, Order o
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw DatabaseError(query.lastError().text().trimmed());
+        throw DatabaseError(engineMessage(query.lastError()));
     if (!text.isEmpty()) {
         query.addBindValue(containsPattern(text));
         query.addBindValue(containsPattern(text));
     }
     if (!query.exec())
-        throw DatabaseError(query.lastError().text().trimmed());
+        throw DatabaseError(engineMessage(query.lastError()));
 
     QList<EquipmentItem> items;
     while (query.next()) {
         EquipmentItem item;
-        int c = 0;
-        // Codes are compared exactly, but a padded CHAR column must not hide a match.
-        item.code = fieldToText(query.value(c++)).trimmed();
-        item.abbrev = fieldToText(query.value(c++));
-        item.name = fieldToText(query.value(c++));
-        item.kind = fieldToText(query.value(c++));
-        item.beamWeapon = fieldToLogical(query.value(c++));
-        item.ammo = fieldToInteger(query.value(c++));
-        item.damageToTarget = fieldToInteger(query.value(c++));
-        item.heatToUser = fieldToInteger(query.value(c++));
-        item.weight = float(fieldToNumber(query.value(c++)));
-        item.crits = fieldToInteger(query.value(c++));
-        item.rangeMin = fieldToInteger(query.value(c++));
-        item.rangeS = fieldToInteger(query.value(c++));
-        item.rangeM = fieldToInteger(query.value(c++));
-        item.rangeL = fieldToInteger(query.value(c++));
-        item.cv = float(fieldToNumber(query.value(c++)));
-        item.cost = fieldToInteger(query.value(c++));
-        item.era = fieldToText(query.value(c++));
-        item.description1 = fieldToText(query.value(c++));
-        item.description2 = fieldToText(query.value(c++));
+        for (int c = 0; c < fields.size(); ++c)
+            fields[c].set(item, query.value(c));
         items.append(item);
     }
     return items;
 }
 
 } // namespace
-
-const QStringList &EquipmentTable::fields()
-{
-    static const QStringList list{
-        QStringLiteral("Code"),
-        QStringLiteral("Abbrev"),
-        QStringLiteral("Name"),
-        QStringLiteral("Kind"),
-        QStringLiteral("BeamWeapon"),
-        QStringLiteral("Ammo"),
-        QStringLiteral("DamageToTarget"),
-        QStringLiteral("HeatToUser"),
-        QStringLiteral("Weight"),
-        QStringLiteral("Crits"),
-        QStringLiteral("RangeMin"),
-        QStringLiteral("RangeS"),
-        QStringLiteral("RangeM"),
-        QStringLiteral("RangeL"),
-        QStringLiteral("CV"),
-        QStringLiteral("Cost"),
-        QStringLiteral("Era"),
-        QStringLiteral("Description1"),
-        QStringLiteral("Description2"),
-    };
-    return list;
-}
 
 void EquipmentTable::loadCatalog(const QSqlDatabase &db, EquipmentCatalog &catalog)
 {

@@ -11,8 +11,6 @@
 // that the equipment search re-runs.
 namespace EquipmentTable {
 
-const QStringList &fields();
-
 // Throws DatabaseError when the table is missing, lacks a column or cannot be read.
 void loadCatalog(const QSqlDatabase &db, EquipmentCatalog &catalog);
 

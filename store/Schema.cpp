@@ -1,19 +1,17 @@
 #include "store/Schema.h"
 
 #include "model/DesignFields.h"
+#include "model/EquipmentFields.h"
+#include "store/SqlSupport.h"
 #include "store/StoreError.h"
 
 #include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
 #include <utility>
 
 namespace {
-
-const QString mechsTable = QStringLiteral("Mechs");
-const QString equipmentTable = QStringLiteral("Equipment");
 
 QString columnType(FieldKind kind)
 {
@@ -22,36 +20,18 @@ QString columnType(FieldKind kind)
     return kind == FieldKind::Text ? QStringLiteral("TEXT") : QStringLiteral("INTEGER");
 }
 
-const QList<std::pair<QString, QString>> &equipmentColumns()
+QString columnType(EquipmentField::Kind kind)
 {
-    static const QList<std::pair<QString, QString>> columns{
-        {QStringLiteral("Code"), QStringLiteral("TEXT NOT NULL PRIMARY KEY")},
-        {QStringLiteral("Abbrev"), QStringLiteral("TEXT")},
-        {QStringLiteral("Name"), QStringLiteral("TEXT")},
-        {QStringLiteral("Kind"), QStringLiteral("TEXT")},
-        {QStringLiteral("BeamWeapon"), QStringLiteral("INTEGER")},
-        {QStringLiteral("Ammo"), QStringLiteral("INTEGER")},
-        {QStringLiteral("DamageToTarget"), QStringLiteral("INTEGER")},
-        {QStringLiteral("HeatToUser"), QStringLiteral("INTEGER")},
-        {QStringLiteral("Weight"), QStringLiteral("REAL")},
-        {QStringLiteral("Crits"), QStringLiteral("INTEGER")},
-        {QStringLiteral("RangeMin"), QStringLiteral("INTEGER")},
-        {QStringLiteral("RangeS"), QStringLiteral("INTEGER")},
-        {QStringLiteral("RangeM"), QStringLiteral("INTEGER")},
-        {QStringLiteral("RangeL"), QStringLiteral("INTEGER")},
-        {QStringLiteral("CV"), QStringLiteral("REAL")},
-        {QStringLiteral("Cost"), QStringLiteral("INTEGER")},
-        {QStringLiteral("Era"), QStringLiteral("TEXT")},
-        {QStringLiteral("Description1"), QStringLiteral("TEXT")},
-        {QStringLiteral("Description2"), QStringLiteral("TEXT")},
-    };
-    return columns;
-}
-
-QString engineMessage(const QSqlError &error)
-{
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.driverText() : text;
+    switch (kind) {
+    case EquipmentField::Kind::Text:
+        return QStringLiteral("TEXT");
+    case EquipmentField::Kind::Real:
+        return QStringLiteral("REAL");
+    case EquipmentField::Kind::Integer:
+    case EquipmentField::Kind::Logical:
+        break;
+    }
+    return QStringLiteral("INTEGER");
 }
 
 } // namespace
@@ -76,34 +56,33 @@ void createSchema(QSqlDatabase &db)
     for (const FieldDef &field : designFields())
         mechs.append(column(field.name) + u' ' + columnType(field.kind));
 
+    // The first equipment field, Code, is the key.
     QStringList equipment;
-    for (const auto &[name, type] : equipmentColumns())
-        equipment.append(column(name) + u' ' + type);
+    for (const EquipmentField &field : equipmentFields())
+        equipment.append(
+            column(field.name) + u' ' + columnType(field.kind) +
+            (equipment.isEmpty() ? QStringLiteral(" NOT NULL PRIMARY KEY") : QString()));
 
     const QList<std::pair<QString, QString>> statements{
-        {mechsTable, QStringLiteral("CREATE TABLE %1 (%2)")
-                         .arg(table(mechsTable), mechs.join(QStringLiteral(", ")))},
-        {equipmentTable, QStringLiteral("CREATE TABLE %1 (%2)")
-                             .arg(table(equipmentTable), equipment.join(QStringLiteral(", ")))},
+        {DesignTables::Mechs,
+         QStringLiteral("CREATE TABLE %1 (%2)")
+             .arg(table(DesignTables::Mechs), mechs.join(QStringLiteral(", ")))},
+        {DesignTables::Equipment,
+         QStringLiteral("CREATE TABLE %1 (%2)")
+             .arg(table(DesignTables::Equipment), equipment.join(QStringLiteral(", ")))},
     };
 
-    if (!db.transaction())
-        throw DatabaseError(QStringLiteral("Cannot start creating the tables: %1")
-                                .arg(engineMessage(db.lastError())));
+    TransactionGuard transaction(db);
     for (const auto &[name, sql] : statements) {
         QSqlQuery query(db);
-        if (!query.exec(sql)) {
-            const QString message = engineMessage(query.lastError());
-            query.finish();
-            db.rollback();
-            throw DatabaseError(
-                QStringLiteral("Cannot create the table %1: %2").arg(name, message));
-        }
+        if (!query.exec(sql))
+            throw DatabaseError(QStringLiteral("Cannot create the table %1: %2")
+                                    .arg(name, engineMessage(query.lastError())));
     }
-    if (!db.commit()) {
-        const QString message = engineMessage(db.lastError());
-        db.rollback();
-        throw DatabaseError(QStringLiteral("Cannot create the tables: %1").arg(message));
+    try {
+        transaction.commit();
+    } catch (const DatabaseError &error) {
+        throw DatabaseError(QStringLiteral("Cannot create the tables: %1").arg(error.message()));
     }
 }
 
@@ -111,8 +90,8 @@ bool hasDesignTables(const QSqlDatabase &db)
 {
     const QStringList tables = db.tables(QSql::Tables);
     for (const QString &name : tables) {
-        if (name.compare(mechsTable, Qt::CaseInsensitive) == 0 ||
-            name.compare(equipmentTable, Qt::CaseInsensitive) == 0)
+        if (name.compare(DesignTables::Mechs, Qt::CaseInsensitive) == 0 ||
+            name.compare(DesignTables::Equipment, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;

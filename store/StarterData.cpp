@@ -1,9 +1,11 @@
 #include "store/StarterData.h"
 
 #include "model/DesignFields.h"
+#include "model/EquipmentFields.h"
 #include "model/MovementRules.h"
 #include "model/StructureRules.h"
 #include "store/Schema.h"
+#include "store/SqlSupport.h"
 #include "store/StoreError.h"
 
 #include <QDir>
@@ -11,7 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -229,12 +230,6 @@ QString str(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
-QString engineMessage(const QSqlError &error)
-{
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.driverText() : text;
-}
-
 QString insertStatement(const QSqlDatabase &db, const QString &table, const QStringList &columns)
 {
     const QSqlDriver *driver = db.driver();
@@ -310,54 +305,51 @@ QHash<QString, QVariant> designValues(const StarterDesign &design)
     return values;
 }
 
-// Column and value side by side, so the two can never drift apart.
-QList<std::pair<QString, QVariant>> equipmentRow(const StarterItem &item)
+EquipmentItem equipmentItem(const StarterItem &starter)
 {
-    return {
-        {QStringLiteral("Code"), str(item.code)},
-        {QStringLiteral("Abbrev"), str(item.abbrev)},
-        {QStringLiteral("Name"), str(item.name)},
-        {QStringLiteral("Kind"), str(item.kind)},
-        {QStringLiteral("BeamWeapon"), int(item.beamWeapon)},
-        {QStringLiteral("Ammo"), item.ammo},
-        {QStringLiteral("DamageToTarget"), item.damageToTarget},
-        {QStringLiteral("HeatToUser"), item.heatToUser},
-        {QStringLiteral("Weight"), item.weight},
-        {QStringLiteral("Crits"), item.crits},
-        {QStringLiteral("RangeMin"), item.rangeMin},
-        {QStringLiteral("RangeS"), item.rangeS},
-        {QStringLiteral("RangeM"), item.rangeM},
-        {QStringLiteral("RangeL"), item.rangeL},
-        {QStringLiteral("CV"), item.cv},
-        {QStringLiteral("Cost"), item.cost},
-        {QStringLiteral("Era"), str(item.era)},
-        {QStringLiteral("Description1"), str(item.description1)},
-        {QStringLiteral("Description2"), str(item.description2)},
-    };
+    EquipmentItem item;
+    item.code = str(starter.code);
+    item.abbrev = str(starter.abbrev);
+    item.name = str(starter.name);
+    item.kind = str(starter.kind);
+    item.beamWeapon = starter.beamWeapon;
+    item.ammo = starter.ammo;
+    item.damageToTarget = starter.damageToTarget;
+    item.heatToUser = starter.heatToUser;
+    item.weight = float(starter.weight);
+    item.crits = starter.crits;
+    item.rangeMin = starter.rangeMin;
+    item.rangeS = starter.rangeS;
+    item.rangeM = starter.rangeM;
+    item.rangeL = starter.rangeL;
+    item.cv = float(starter.cv);
+    item.cost = starter.cost;
+    item.era = str(starter.era);
+    item.description1 = str(starter.description1);
+    item.description2 = str(starter.description2);
+    return item;
 }
 
 void insertRows(QSqlDatabase &db)
 {
-    QStringList equipmentColumns;
-    for (const auto &[column, value] : equipmentRow(starterItems[0]))
-        equipmentColumns.append(column);
     QSqlQuery equipment(db);
-    if (!equipment.prepare(insertStatement(db, QStringLiteral("Equipment"), equipmentColumns)))
+    if (!equipment.prepare(insertStatement(db, DesignTables::Equipment, equipmentFieldNames())))
         throw DatabaseError(QStringLiteral("Cannot store the starter equipment: %1")
                                 .arg(engineMessage(equipment.lastError())));
-    for (const StarterItem &item : starterItems) {
-        for (const auto &[column, value] : equipmentRow(item))
-            equipment.addBindValue(value);
+    for (const StarterItem &starter : starterItems) {
+        const EquipmentItem item = equipmentItem(starter);
+        for (const EquipmentField &field : equipmentFields())
+            equipment.addBindValue(field.get(item));
         if (!equipment.exec())
             throw DatabaseError(QStringLiteral("Cannot store the starter item %1: %2")
-                                    .arg(str(item.code), engineMessage(equipment.lastError())));
+                                    .arg(item.code, engineMessage(equipment.lastError())));
     }
 
     QStringList designColumns;
     for (const FieldDef &field : designFields())
         designColumns.append(field.name);
     QSqlQuery mechs(db);
-    if (!mechs.prepare(insertStatement(db, QStringLiteral("Mechs"), designColumns)))
+    if (!mechs.prepare(insertStatement(db, DesignTables::Mechs, designColumns)))
         throw DatabaseError(QStringLiteral("Cannot store the sample designs: %1")
                                 .arg(engineMessage(mechs.lastError())));
     for (const StarterDesign &design : starterDesigns) {
@@ -373,7 +365,7 @@ void insertRows(QSqlDatabase &db)
 void dropDesignTables(QSqlDatabase &db)
 {
     const QSqlDriver *driver = db.driver();
-    for (const QString &table : {QStringLiteral("Mechs"), QStringLiteral("Equipment")}) {
+    for (const QString &table : {DesignTables::Mechs, DesignTables::Equipment}) {
         QSqlQuery query(db);
         query.exec(QStringLiteral("DROP TABLE IF EXISTS %1")
                        .arg(driver->escapeIdentifier(table, QSqlDriver::TableName)));
@@ -384,19 +376,13 @@ void dropDesignTables(QSqlDatabase &db)
 
 void insertStarterData(QSqlDatabase &db)
 {
-    if (!db.transaction())
-        throw DatabaseError(QStringLiteral("Cannot start storing the starter data: %1")
-                                .arg(engineMessage(db.lastError())));
+    TransactionGuard transaction(db);
+    insertRows(db);
     try {
-        insertRows(db);
-    } catch (const DatabaseError &) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit()) {
-        const QString message = engineMessage(db.lastError());
-        db.rollback();
-        throw DatabaseError(QStringLiteral("Cannot store the starter data: %1").arg(message));
+        transaction.commit();
+    } catch (const DatabaseError &error) {
+        throw DatabaseError(
+            QStringLiteral("Cannot store the starter data: %1").arg(error.message()));
     }
 }
 
@@ -429,35 +415,25 @@ void initDatabase(const QString &sqlitePath)
     static std::atomic<int> counter{0};
     const QString connection = QStringLiteral("zentrovar-init-%1").arg(++counter);
     QString failure;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-        if (!db.open()) {
-            failure = QStringLiteral("Cannot create the design database %1: %2")
-                          .arg(shown, engineMessage(db.lastError()));
+    try {
+        QSqlDatabase db = openSqliteFile(path, shown, connection);
+        if (hasDesignTables(db)) {
+            failure = QStringLiteral("%1 already holds a design database; init-db does not "
+                                     "overwrite it")
+                          .arg(shown);
         } else {
-            // SQLite opens any file; only the first statement tells whether it is a database.
-            QSqlQuery probe(db);
-            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-                failure = QStringLiteral("%1 is not a design database: %2")
-                              .arg(shown, engineMessage(probe.lastError()));
-            } else if (hasDesignTables(db)) {
-                failure = QStringLiteral("%1 already holds a design database; init-db does not "
-                                         "overwrite it")
-                              .arg(shown);
-            } else {
-                probe.finish();
-                try {
-                    initDatabase(db);
-                } catch (const DatabaseError &error) {
-                    failure = error.message();
-                }
+            try {
+                initDatabase(db);
+            } catch (const DatabaseError &error) {
+                failure = error.message();
             }
         }
         db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection);
+    } catch (const DatabaseError &error) {
+        failure = error.message();
     }
-    QSqlDatabase::removeDatabase(connection);
     if (!failure.isEmpty()) {
         if (!existed)
             QFile::remove(path);

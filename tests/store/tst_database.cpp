@@ -1,6 +1,7 @@
 #include "model/DesignFields.h"
 #include "model/DesignRecord.h"
 #include "model/EquipmentCatalog.h"
+#include "model/EquipmentFields.h"
 #include "model/Locations.h"
 #include "model/StructureRules.h"
 #include "model/WeightBudget.h"
@@ -335,7 +336,7 @@ void tst_Database::initDbWritesSchemaAndStarterData()
     QStringList equipmentNames;
     for (int i = 0; i < equipmentColumns.count(); ++i)
         equipmentNames.append(equipmentColumns.fieldName(i));
-    QCOMPARE(equipmentNames, EquipmentTable::fields());
+    QCOMPARE(equipmentNames, equipmentFieldNames());
 
     // The catalogue, read the way the program reads it.
     EquipmentCatalog catalog;

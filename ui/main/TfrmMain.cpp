@@ -5,10 +5,8 @@
 #include "model/DesignFields.h"
 #include "model/Summary.h"
 #include "model/WeaponStorage.h"
-#include "store/DatabaseConnection.h"
 #include "store/DesignListModel.h"
 #include "store/EquipmentListModel.h"
-#include "store/EquipmentTable.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
 #include "ui/misc/TfrmAbout.h"
@@ -28,7 +26,6 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSqlDatabase>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -85,7 +82,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
 
 TfrmMain::~TfrmMain()
 {
-    closeDatabase();
+    m_database.close();
     // The controls and grids point at the dataset and the weapon list, which
     // are members: they must go first.
     delete centralWidget();
@@ -229,27 +226,8 @@ void TfrmMain::OpenDatabase()
         m_prompter.message(Prompter::Icon::Warning, applicationTitle(), warning);
     });
 
-    closeDatabase();
-    const DatabaseLocation location = resolveDatabaseLocation(m_databaseValue);
-    m_connectionName = DatabaseAlias;
-    m_db = openDatabase(location, m_connectionName);
-
-    EquipmentTable::loadCatalog(m_db, m_catalog);
-    m_sqlMechs.setTable(m_db, QStringLiteral("Mechs"), designFieldNames());
-    m_sqlMechs.setFilter({});
-    m_sqlMechs.open();
-    m_equipmentList->setItems(EquipmentTable::startupList(m_db));
-}
-
-void TfrmMain::closeDatabase()
-{
-    m_sqlMechs.close();
-    m_sqlMechs.setTable(QSqlDatabase(), QString());
-    if (m_db.isValid()) {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
-    }
+    m_database.open(resolveDatabaseLocation(m_databaseValue));
+    m_equipmentList->setItems(m_database.equipmentList());
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)
@@ -405,11 +383,7 @@ void TfrmMain::cmdSearchClick()
     if (!settleUnsavedChanges())
         return;
     WaitCursor wait;
-    m_sqlMechs.close();
-    m_sqlMechs.setFilter(
-        text.isEmpty() ? Dataset::Filter{}
-                       : Dataset::Filter{{QStringLiteral("Name"), QStringLiteral("Era")}, text});
-    m_sqlMechs.open();
+    m_database.searchDesigns(text);
 }
 
 void TfrmMain::cmdSearchEquipmentClick()
@@ -419,7 +393,7 @@ void TfrmMain::cmdSearchEquipmentClick()
     WaitCursor wait;
     // The list closes first: a search that fails leaves it empty, not stale.
     m_equipmentList->setItems({});
-    m_equipmentList->setItems(EquipmentTable::search(m_db, text));
+    m_equipmentList->setItems(m_database.searchEquipment(text));
 }
 
 void TfrmMain::srcMechsStateChange(Dataset::State state)
@@ -464,7 +438,7 @@ void TfrmMain::showSlotMessage(const QString &message)
 void TfrmMain::LoadWeapons()
 {
     WaitCursor wait;
-    ::LoadWeapons(m_sqlMechs, m_catalog, m_weapons, m_criticals,
+    ::LoadWeapons(m_sqlMechs, catalog(), m_weapons, m_criticals,
                   [this](const QString &message) { showSlotMessage(message); });
     UpdateInfo();
 }
@@ -477,7 +451,7 @@ void TfrmMain::StoreWeapons()
 
 void TfrmMain::UpdateInfo()
 {
-    const Summary summary = computeSummary(m_sqlMechs, m_weapons, m_catalog, locale());
+    const Summary summary = computeSummary(m_sqlMechs, m_weapons, catalog(), locale());
     for (auto it = m_summaryLabels.cbegin(); it != m_summaryLabels.cend(); ++it)
         it.value()->setText(summary.label(it.key()));
 }

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "model/CriticalSlots.h"
-#include "model/EquipmentCatalog.h"
 #include "model/WeaponList.h"
-#include "store/Dataset.h"
+#include "store/DesignDatabase.h"
 #include "store/SimulatorConfig.h"
 
 #include <QHash>
 #include <QMainWindow>
-#include <QSqlDatabase>
 
 #include <functional>
 #include <memory>
@@ -47,7 +45,7 @@ public:
     Dataset &sqlMechs() { return m_sqlMechs; }
     WeaponList &weapons() { return m_weapons; }
     CriticalSlots &criticals() { return m_criticals; }
-    const EquipmentCatalog &catalog() const { return m_catalog; }
+    const EquipmentCatalog &catalog() const { return m_database.catalog(); }
     const ConfigSettings &configSettings() const { return m_config; }
     bool IsEditing() const { return m_sqlMechs.isEditing(); }
 
@@ -93,17 +91,15 @@ private:
     bool weaponListDiffersFromRecord() const;
     void showSlotMessage(const QString &message);
     void selectCurrentDesignRow();
-    void closeDatabase();
     void runGuarded(const std::function<void()> &handler);
 
     std::unique_ptr<Ui::TfrmMain> ui;
     Prompter &m_prompter;
     QString m_databaseValue;
     QString m_configPath;
-    QString m_connectionName;
-    QSqlDatabase m_db;
-    Dataset m_sqlMechs;
-    EquipmentCatalog m_catalog;
+    DesignDatabase m_database{DatabaseAlias};
+    // The live design query, by the name the handlers know it by.
+    Dataset &m_sqlMechs = m_database.designs();
     WeaponList m_weapons;
     CriticalSlots m_criticals;
     // The labels a recalculation writes, found once.

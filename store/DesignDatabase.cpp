@@ -1,0 +1,64 @@
+#include "store/DesignDatabase.h"
+
+#include "model/DesignFields.h"
+#include "store/DatabaseConnection.h"
+#include "store/EquipmentTable.h"
+#include "store/Schema.h"
+
+#include <utility>
+
+DesignDatabase::DesignDatabase(QString connectionName) : m_connectionName(std::move(connectionName))
+{
+}
+
+DesignDatabase::~DesignDatabase()
+{
+    close();
+}
+
+void DesignDatabase::open(const DatabaseLocation &location)
+{
+    close();
+    m_db = openDatabase(location, m_connectionName);
+    try {
+        EquipmentTable::loadCatalog(m_db, m_catalog);
+        m_designs.setTable(m_db, DesignTables::Mechs, designFieldNames());
+        m_designs.setFilter({});
+        m_designs.open();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void DesignDatabase::close()
+{
+    m_designs.close();
+    // The dataset's prepared statements hold the connection: they go first.
+    m_designs.setTable(QSqlDatabase(), QString());
+    m_catalog.clear();
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+void DesignDatabase::searchDesigns(const QString &text)
+{
+    m_designs.close();
+    m_designs.setFilter(
+        text.isEmpty() ? Dataset::Filter{}
+                       : Dataset::Filter{{QStringLiteral("Name"), QStringLiteral("Era")}, text});
+    m_designs.open();
+}
+
+QList<EquipmentItem> DesignDatabase::searchEquipment(const QString &text) const
+{
+    return EquipmentTable::search(m_db, text);
+}
+
+QList<EquipmentItem> DesignDatabase::equipmentList() const
+{
+    return EquipmentTable::startupList(m_db);
+}

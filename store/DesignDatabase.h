@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/EquipmentCatalog.h"
+#include "store/DatabaseLocation.h"
+#include "store/Dataset.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+// One open design database: the connection, the equipment catalogue read from
+// it, and the live result set on Mechs. The main window, the headless report
+// and the benchmarks open and search through this one object, so the report
+// loads designs exactly as the window does.
+class DesignDatabase {
+public:
+    // connectionName: the name of the Qt SQL connection this object owns.
+    explicit DesignDatabase(QString connectionName);
+    ~DesignDatabase();
+    DesignDatabase(const DesignDatabase &) = delete;
+    DesignDatabase &operator=(const DesignDatabase &) = delete;
+
+    // Opens the location, reads the catalogue and opens every design. Whatever
+    // was open is closed first. Throws DatabaseError; nothing stays open then.
+    void open(const DatabaseLocation &location);
+    void close();
+    bool isOpen() const { return m_db.isOpen(); }
+
+    // The dataset lives as long as this object, open or not, so signal
+    // connections made once stay valid across reopening.
+    Dataset &designs() { return m_designs; }
+    const Dataset &designs() const { return m_designs; }
+    const EquipmentCatalog &catalog() const { return m_catalog; }
+    QSqlDatabase connection() const { return m_db; }
+
+    // Reopens the designs whose Name or Era contains the text (all of them for
+    // an empty text); the text is bound, never pasted into the SQL.
+    void searchDesigns(const QString &text);
+    // The equipment list: an empty text lists every item in the table's order,
+    // otherwise the items whose Name or Abbrev contains it, ordered by Abbrev.
+    QList<EquipmentItem> searchEquipment(const QString &text) const;
+    // The equipment list as it opens: every item ordered by Abbrev.
+    QList<EquipmentItem> equipmentList() const;
+
+private:
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    EquipmentCatalog m_catalog;
+    Dataset m_designs;
+};

@@ -1,0 +1,74 @@
+#include "store/SqlSupport.h"
+
+#include "store/StoreError.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+// SQLite's primary result codes, as Qt reports them in nativeErrorCode().
+constexpr int SqliteBusy = 5;
+constexpr int SqliteNotADatabase = 26;
+
+QString describeSqliteFailure(const QSqlError &error, const QString &shown)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    const QString message = engineMessage(error);
+    if (code == SqliteNotADatabase)
+        return QStringLiteral("%1 is not a design database (%2)").arg(shown, message);
+    if (code == SqliteBusy)
+        return QStringLiteral("The design database %1 is in use by another program (%2)")
+            .arg(shown, message);
+    return QStringLiteral("Cannot read the design database %1: %2").arg(shown, message);
+}
+
+} // namespace
+
+QString engineMessage(const QSqlError &error)
+{
+    const QString text = error.databaseText().simplified();
+    return text.isEmpty() ? error.driverText().simplified() : text;
+}
+
+TransactionGuard::TransactionGuard(QSqlDatabase &db) : m_db(db), m_own(db.transaction()) {}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (m_own && !m_committed)
+        m_db.rollback();
+}
+
+void TransactionGuard::commit()
+{
+    if (m_own && !m_db.commit())
+        throw DatabaseError(engineMessage(m_db.lastError()));
+    m_committed = true;
+}
+
+QSqlDatabase openSqliteFile(const QString &path, const QString &shown,
+                            const QString &connectionName, bool readOnly)
+{
+    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs)};
+    if (readOnly)
+        options.append(QStringLiteral("QSQLITE_OPEN_READONLY"));
+
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(path);
+        db.setConnectOptions(options.join(u';'));
+        if (!db.open()) {
+            failure = QStringLiteral("Cannot open the design database %1: %2")
+                          .arg(shown, engineMessage(db.lastError()));
+        } else {
+            QSqlQuery probe(db);
+            if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+                return db;
+            failure = describeSqliteFailure(probe.lastError(), shown);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    throw DatabaseError(failure);
+}
