@@ -6,6 +6,10 @@
 #include "model/NumberFormat.h"
 #include "model/RuleMath.h"
 
+#include <QVariant>
+
+#include <iterator>
+
 namespace {
 
 struct PairedArmorLabel {
@@ -14,7 +18,7 @@ struct PairedArmorLabel {
     const char16_t *rear;
 };
 
-// The torso labels add the rear to the front.
+// The armour labels, in the order of Summary::locationArmor.
 constexpr PairedArmorLabel armorLabels[] = {
     {u"lblAWH", u"H", nullptr},   {u"lblAWCT", u"CT", u"CTr"},  {u"lblAWLT", u"LT", u"LTr"},
     {u"lblAWRT", u"RT", u"RTr"},  {u"lblAWLA", u"LA", nullptr}, {u"lblAWRA", u"RA", nullptr},
@@ -44,57 +48,95 @@ QString WeightClassName(int tonnage)
     return name;
 }
 
+namespace {
+
+enum class Format { Weight, Currency, Whole, Text };
+
+struct SummaryLabel {
+    const char16_t *name;
+    Format format;
+    QVariant (*value)(const Summary &);
+};
+
+// Every label a recalculation writes, in the order it writes them, with its
+// format and the figure behind it.
+// clang-format off
+const SummaryLabel summaryLabels[] = {
+    {u"lblWeightIS", Format::Weight, [](const Summary &s) { return QVariant(s.weights.structure); }},
+    {u"lblWeightCockpit", Format::Weight, [](const Summary &s) { return QVariant(s.weights.cockpit); }},
+    {u"lblWeightEngine", Format::Weight, [](const Summary &s) { return QVariant(s.weights.engine); }},
+    {u"lblWeightGyro", Format::Weight, [](const Summary &s) { return QVariant(s.weights.gyro); }},
+    {u"lblWeightJJ", Format::Weight, [](const Summary &s) { return QVariant(s.weights.jumpJets); }},
+    {u"lblWeightHS", Format::Weight, [](const Summary &s) { return QVariant(s.weights.heatSinks); }},
+    {u"lblWeightArmor", Format::Weight, [](const Summary &s) { return QVariant(s.weights.armor); }},
+    {u"lblWeightMASC", Format::Weight, [](const Summary &s) { return QVariant(s.weights.masc); }},
+    {u"lblWeightEquipment", Format::Weight, [](const Summary &s) { return QVariant(s.weights.equipment); }},
+    {u"lblWeightSum", Format::Weight, [](const Summary &s) { return QVariant(s.weights.total); }},
+    {u"lblWeightAvailable", Format::Weight, [](const Summary &s) { return QVariant(s.weights.available); }},
+    {u"lblAWH", Format::Weight, [](const Summary &s) { return QVariant(s.locationArmor[0]); }},
+    {u"lblAWCT", Format::Weight, [](const Summary &s) { return QVariant(s.locationArmor[1]); }},
+    {u"lblAWLT", Format::Weight, [](const Summary &s) { return QVariant(s.locationArmor[2]); }},
+    {u"lblAWRT", Format::Weight, [](const Summary &s) { return QVariant(s.locationArmor[3]); }},
+    {u"lblAWLA", Format::Weight, [](const Summary &s) { return QVariant(s.locationArmor[4]); }},
+    {u"lblAWRA", Format::Weight, [](const Summary &s) { return QVariant(s.locationArmor[5]); }},
+    {u"lblAWLL", Format::Weight, [](const Summary &s) { return QVariant(s.locationArmor[6]); }},
+    {u"lblAWRL", Format::Weight, [](const Summary &s) { return QVariant(s.locationArmor[7]); }},
+    {u"lblRunning", Format::Whole, [](const Summary &s) { return QVariant(s.running); }},
+    {u"lblJumping", Format::Whole, [](const Summary &s) { return QVariant(s.jumping); }},
+    {u"lblCostCockpit", Format::Currency, [](const Summary &s) { return QVariant(s.costs.cockpit); }},
+    {u"lblCostLifeSupport", Format::Currency, [](const Summary &s) { return QVariant(s.costs.lifeSupport); }},
+    {u"lblCostSensors", Format::Currency, [](const Summary &s) { return QVariant(s.costs.sensors); }},
+    {u"lblCostIS", Format::Currency, [](const Summary &s) { return QVariant(s.costs.internalStructure); }},
+    {u"lblCostArmsUpper", Format::Currency, [](const Summary &s) { return QVariant(s.costs.armsUpper); }},
+    {u"lblCostArmsLower", Format::Currency, [](const Summary &s) { return QVariant(s.costs.armsLower); }},
+    {u"lblCostHands", Format::Currency, [](const Summary &s) { return QVariant(s.costs.hands); }},
+    {u"lblCostLegsUpper", Format::Currency, [](const Summary &s) { return QVariant(s.costs.legsUpper); }},
+    {u"lblCostLegsLower", Format::Currency, [](const Summary &s) { return QVariant(s.costs.legsLower); }},
+    {u"lblCostFeet", Format::Currency, [](const Summary &s) { return QVariant(s.costs.feet); }},
+    {u"lblCostEngine", Format::Currency, [](const Summary &s) { return QVariant(s.costs.engine); }},
+    {u"lblCostGyro", Format::Currency, [](const Summary &s) { return QVariant(s.costs.gyro); }},
+    {u"lblCostJJ", Format::Currency, [](const Summary &s) { return QVariant(s.costs.jumpJets); }},
+    {u"lblCostHS", Format::Currency, [](const Summary &s) { return QVariant(s.costs.heatSinks); }},
+    {u"lblCostArmor", Format::Currency, [](const Summary &s) { return QVariant(s.costs.armor); }},
+    {u"lblCostMusculature", Format::Currency, [](const Summary &s) { return QVariant(s.costs.musculature); }},
+    {u"lblCostEquipment", Format::Currency, [](const Summary &s) { return QVariant(s.costs.equipment); }},
+    {u"lblCostAssembly", Format::Currency, [](const Summary &s) { return QVariant(s.costs.assembly); }},
+    {u"lblCostTotal", Format::Currency, [](const Summary &s) { return QVariant(s.costs.total); }},
+    {u"lblClass", Format::Text, [](const Summary &s) { return QVariant(s.weightClass + QStringLiteral(" Mech")); }},
+    {u"lblMaxHeatBuildup", Format::Whole, [](const Summary &s) { return QVariant(s.maxHeat); }},
+    {u"lblMinRange", Format::Whole, [](const Summary &s) { return QVariant(s.range.minimum); }},
+    {u"lblMaxRange", Format::Whole, [](const Summary &s) { return QVariant(s.range.maximum); }},
+    {u"lblMaxDamage", Format::Whole, [](const Summary &s) { return QVariant(s.profile.maxDamage); }},
+    {u"lblOptRangeMin", Format::Whole, [](const Summary &s) { return QVariant(s.profile.optimalMin); }},
+    {u"lblOptRangeMax", Format::Whole, [](const Summary &s) { return QVariant(s.profile.optimalMax); }},
+};
+// clang-format on
+
+QString labelText(Format format, const QVariant &value, const QLocale &locale)
+{
+    switch (format) {
+    case Format::Weight:
+        return formatWeight(value.toFloat(), locale);
+    case Format::Currency:
+        return formatCurrency(value.toFloat(), locale);
+    case Format::Whole:
+        return QString::number(value.toInt());
+    case Format::Text:
+        break;
+    }
+    return value.toString();
+}
+
+} // namespace
+
 const QStringList &summaryLabelNames()
 {
-    static const QStringList names = {
-        QStringLiteral("lblWeightIS"),
-        QStringLiteral("lblWeightCockpit"),
-        QStringLiteral("lblWeightEngine"),
-        QStringLiteral("lblWeightGyro"),
-        QStringLiteral("lblWeightJJ"),
-        QStringLiteral("lblWeightHS"),
-        QStringLiteral("lblWeightArmor"),
-        QStringLiteral("lblWeightMASC"),
-        QStringLiteral("lblWeightEquipment"),
-        QStringLiteral("lblWeightSum"),
-        QStringLiteral("lblWeightAvailable"),
-        QStringLiteral("lblAWH"),
-        QStringLiteral("lblAWCT"),
-        QStringLiteral("lblAWLT"),
-        QStringLiteral("lblAWRT"),
-        QStringLiteral("lblAWLA"),
-        QStringLiteral("lblAWRA"),
-        QStringLiteral("lblAWLL"),
-        QStringLiteral("lblAWRL"),
-        QStringLiteral("lblRunning"),
-        QStringLiteral("lblJumping"),
-        QStringLiteral("lblCostCockpit"),
-        QStringLiteral("lblCostLifeSupport"),
-        QStringLiteral("lblCostSensors"),
-        QStringLiteral("lblCostIS"),
-        QStringLiteral("lblCostArmsUpper"),
-        QStringLiteral("lblCostArmsLower"),
-        QStringLiteral("lblCostHands"),
-        QStringLiteral("lblCostLegsUpper"),
-        QStringLiteral("lblCostLegsLower"),
-        QStringLiteral("lblCostFeet"),
-        QStringLiteral("lblCostEngine"),
-        QStringLiteral("lblCostGyro"),
-        QStringLiteral("lblCostJJ"),
-        QStringLiteral("lblCostHS"),
-        QStringLiteral("lblCostArmor"),
-        QStringLiteral("lblCostMusculature"),
-        QStringLiteral("lblCostEquipment"),
-        QStringLiteral("lblCostAssembly"),
-        QStringLiteral("lblCostTotal"),
-        QStringLiteral("lblClass"),
-        QStringLiteral("lblMaxHeatBuildup"),
-        QStringLiteral("lblMinRange"),
-        QStringLiteral("lblMaxRange"),
-        QStringLiteral("lblMaxDamage"),
-        QStringLiteral("lblOptRangeMin"),
-        QStringLiteral("lblOptRangeMax"),
-    };
+    static const QStringList names = [] {
+        QStringList list;
+        for (const SummaryLabel &label : summaryLabels)
+            list.append(str(label.name));
+        return list;
+    }();
     return names;
 }
 
@@ -102,82 +144,28 @@ Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
                        const EquipmentCatalog &catalog, const QLocale &locale)
 {
     Summary s;
-    QHash<QString, QString> &out = s.labels;
-    out.reserve(summaryLabelNames().size());
-    const auto weight = [&](const QString &name, float value) {
-        out.insert(name, formatWeight(value, locale));
-    };
-    const auto money = [&](const QString &name, float value) {
-        out.insert(name, formatCurrency(value, locale));
-    };
-    const auto whole = [&](const QString &name, int value) {
-        out.insert(name, QString::number(value));
-    };
-
     s.turretEnabled = record.logical(QStringLiteral("Quad"));
-
-    const WeightBudget &w = s.weights = computeWeightBudget(record, weapons);
-    weight(QStringLiteral("lblWeightIS"), w.structure);
-    weight(QStringLiteral("lblWeightCockpit"), w.cockpit);
-    weight(QStringLiteral("lblWeightEngine"), w.engine);
-    weight(QStringLiteral("lblWeightGyro"), w.gyro);
-    weight(QStringLiteral("lblWeightJJ"), w.jumpJets);
-    weight(QStringLiteral("lblWeightHS"), w.heatSinks);
-    weight(QStringLiteral("lblWeightArmor"), w.armor);
-    weight(QStringLiteral("lblWeightMASC"), w.masc);
-    weight(QStringLiteral("lblWeightEquipment"), w.equipment);
-    weight(QStringLiteral("lblWeightSum"), w.total);
-    weight(QStringLiteral("lblWeightAvailable"), w.available);
-
-    for (const PairedArmorLabel &a : armorLabels) {
+    s.weights = computeWeightBudget(record, weapons);
+    for (std::size_t i = 0; i < std::size(armorLabels); ++i) {
+        const PairedArmorLabel &a = armorLabels[i];
         double tons = LocationArmorWeight(record, str(a.front));
         if (a.rear)
             tons += LocationArmorWeight(record, str(a.rear));
-        weight(str(a.label), toSingle(tons));
+        s.locationArmor[i] = toSingle(tons);
     }
-
     const int walking = record.integer(QStringLiteral("Walking"));
-    whole(QStringLiteral("lblRunning"), RunningSpeed(walking));
-    whole(QStringLiteral("lblJumping"),
-          JumpingCapacity(walking, record.integer(QStringLiteral("JJ"))));
-
-    const CostBreakdown &c = s.costs = ComputeCost(record, weapons);
-    money(QStringLiteral("lblCostCockpit"), c.cockpit);
-    money(QStringLiteral("lblCostLifeSupport"), c.lifeSupport);
-    money(QStringLiteral("lblCostSensors"), c.sensors);
-    money(QStringLiteral("lblCostIS"), c.internalStructure);
-    money(QStringLiteral("lblCostArmsUpper"), c.armsUpper);
-    money(QStringLiteral("lblCostArmsLower"), c.armsLower);
-    money(QStringLiteral("lblCostHands"), c.hands);
-    money(QStringLiteral("lblCostLegsUpper"), c.legsUpper);
-    money(QStringLiteral("lblCostLegsLower"), c.legsLower);
-    money(QStringLiteral("lblCostFeet"), c.feet);
-    money(QStringLiteral("lblCostEngine"), c.engine);
-    money(QStringLiteral("lblCostGyro"), c.gyro);
-    money(QStringLiteral("lblCostJJ"), c.jumpJets);
-    money(QStringLiteral("lblCostHS"), c.heatSinks);
-    money(QStringLiteral("lblCostArmor"), c.armor);
-    money(QStringLiteral("lblCostMusculature"), c.musculature);
-    money(QStringLiteral("lblCostEquipment"), c.equipment);
-    money(QStringLiteral("lblCostAssembly"), c.assembly);
-    money(QStringLiteral("lblCostTotal"), c.total);
-
-    out.insert(QStringLiteral("lblClass"),
-               WeightClassName(record.integer(QStringLiteral("MaxTonnage"))) +
-                   QStringLiteral(" Mech"));
-
+    s.running = RunningSpeed(walking);
+    s.jumping = JumpingCapacity(walking, record.integer(QStringLiteral("JJ")));
+    s.costs = ComputeCost(record, weapons);
+    s.weightClass = WeightClassName(record.integer(QStringLiteral("MaxTonnage")));
     s.maxHeat = MaxHeatBuildup(record, weapons);
-    whole(QStringLiteral("lblMaxHeatBuildup"), s.maxHeat);
-
     s.range = ComputeWeaponRange(weapons);
-    whole(QStringLiteral("lblMinRange"), s.range.minimum);
-    whole(QStringLiteral("lblMaxRange"), s.range.maximum);
-
     s.profile = ComputeDamageProfile(weapons, catalog);
-    whole(QStringLiteral("lblMaxDamage"), s.profile.maxDamage);
-    whole(QStringLiteral("lblOptRangeMin"), s.profile.optimalMin);
-    whole(QStringLiteral("lblOptRangeMax"), s.profile.optimalMax);
     for (int r = 1; r <= ProfileRanges; ++r)
         s.damagePoints[std::size_t(r - 1)] = s.profile.entries[std::size_t(r)];
+
+    s.labels.reserve(qsizetype(std::size(summaryLabels)));
+    for (const SummaryLabel &label : summaryLabels)
+        s.labels.insert(str(label.name), labelText(label.format, label.value(s), locale));
     return s;
 }

@@ -27,10 +27,15 @@ struct Summary {
     bool turretEnabled = false;
 
     WeightBudget weights;
+    // Armour tons of H, CT, LT, RT, LA, RA, LL, RL; a torso adds its rear.
+    std::array<float, 8> locationArmor{};
+    int running = 0;
+    int jumping = 0;
     CostBreakdown costs;
-    DamageProfile profile;
-    WeaponRange range;
+    QString weightClass;
     int maxHeat = 0;
+    WeaponRange range;
+    DamageProfile profile;
 
     QString label(const QString &name) const { return labels.value(name); }
 };
