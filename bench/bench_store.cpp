@@ -1,10 +1,11 @@
 // The design database at the sizes a shared installation reaches: opening it
 // and showing the first design, a search by name against the same statement
 // run directly through Qt SQL, moving to the next design, and the memory the
-// result set keeps for a million designs.
+// result set keeps for a million designs. Everything opens and searches
+// through DesignDatabase, the path the window and the report take.
 #include "model/DesignFields.h"
 #include "store/DatabaseLocation.h"
-#include "store/Dataset.h"
+#include "store/DesignDatabase.h"
 #include "store/DesignReport.h"
 #include "store/Schema.h"
 #include "store/StarterData.h"
@@ -31,8 +32,9 @@ public:
     explicit GeneratedDatabase(int designs)
     {
         const QString name = QStringLiteral("bench%1").arg(designs);
+        m_path = m_folder.filePath(QStringLiteral("designs.sqlite"));
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        m_db.setDatabaseName(m_folder.filePath(QStringLiteral("designs.sqlite")));
+        m_db.setDatabaseName(m_path);
         m_db.open();
         createSchema(m_db);
         m_db.transaction();
@@ -58,10 +60,13 @@ public:
         }
         m_db.commit();
     }
+    // For the direct Qt SQL yardstick.
     QSqlDatabase db() const { return m_db; }
+    DatabaseLocation location() const { return parseDatabaseValue(m_path); }
 
 private:
     QTemporaryDir m_folder;
+    QString m_path;
     QSqlDatabase m_db;
 };
 
@@ -81,11 +86,10 @@ void BM_OpenAndShowFirst(benchmark::State &state)
 {
     GeneratedDatabase &generated = database(int(state.range(0)));
     for (auto _ : state) {
-        Dataset dataset;
-        dataset.setTable(generated.db(), QStringLiteral("Mechs"), designFieldNames());
-        dataset.open();
-        dataset.first();
-        benchmark::DoNotOptimize(dataset.text(QStringLiteral("Name")));
+        DesignDatabase designs(QStringLiteral("open"));
+        designs.open(generated.location());
+        designs.designs().first();
+        benchmark::DoNotOptimize(designs.designs().text(QStringLiteral("Name")));
     }
 }
 BENCHMARK(BM_OpenAndShowFirst)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -93,15 +97,13 @@ BENCHMARK(BM_OpenAndShowFirst)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_SearchByName(benchmark::State &state)
 {
     GeneratedDatabase &generated = database(100000);
-    Dataset dataset;
-    dataset.setTable(generated.db(), QStringLiteral("Mechs"), designFieldNames());
+    DesignDatabase designs(QStringLiteral("search"));
+    designs.open(generated.location());
     for (auto _ : state) {
-        dataset.close();
-        dataset.setFilter({{QStringLiteral("Name"), QStringLiteral("Era")}, searchText});
-        dataset.open();
-        benchmark::DoNotOptimize(dataset.text(QStringLiteral("Name")));
+        designs.searchDesigns(searchText);
+        benchmark::DoNotOptimize(designs.designs().text(QStringLiteral("Name")));
     }
-    state.counters["found"] = dataset.rowCount();
+    state.counters["found"] = designs.designs().rowCount();
 }
 BENCHMARK(BM_SearchByName)->Unit(benchmark::kMillisecond);
 
@@ -131,9 +133,9 @@ BENCHMARK(BM_SearchDirectSql)->Unit(benchmark::kMillisecond);
 void BM_NextDesign(benchmark::State &state)
 {
     GeneratedDatabase &generated = database(100000);
-    Dataset dataset;
-    dataset.setTable(generated.db(), QStringLiteral("Mechs"), designFieldNames());
-    dataset.open();
+    DesignDatabase designs(QStringLiteral("next"));
+    designs.open(generated.location());
+    Dataset &dataset = designs.designs();
     for (auto _ : state) {
         if (dataset.atLast())
             dataset.first();
@@ -148,9 +150,9 @@ void BM_MillionDesignsMemory(benchmark::State &state)
 {
     GeneratedDatabase &generated = database(1000000);
     for (auto _ : state) {
-        Dataset dataset;
-        dataset.setTable(generated.db(), QStringLiteral("Mechs"), designFieldNames());
-        dataset.open();
+        DesignDatabase designs(QStringLiteral("million"));
+        designs.open(generated.location());
+        Dataset &dataset = designs.designs();
         dataset.last();
         benchmark::DoNotOptimize(dataset.text(QStringLiteral("Name")));
         state.counters["designs"] = dataset.rowCount();
