@@ -98,8 +98,8 @@ int runWindows(int argc, char **argv)
     parser.process(app);
 
     app.setPrompter(&prompter);
-    // The Details and Criticals windows must exist before the main window
-    // opens the database: loading the first design writes into both.
+    // The Details and Criticals windows exist before the main window opens the
+    // database, so that they are there when the first design loads.
     TfrmMain frmMain(prompter, parser.value(databaseOption));
     prompter.setParent(&frmMain);
     TfrmDetail frmDetail(&frmMain);

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 // The Criticals window: lives for the whole run and is shown modally from the
-// main window's "Allocate Criticals" button.
+// main window's "Allocate Criticals" button. It has no contents yet.
 class TfrmCrits : public QDialog {
     Q_OBJECT
 public:

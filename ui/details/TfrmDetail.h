@@ -3,7 +3,7 @@
 #include <QDialog>
 
 // The Details window: lives for the whole run and is shown modally from the
-// main window; every recalculation refreshes it, shown or not.
+// main window's "Details" button. It has no contents yet.
 class TfrmDetail : public QDialog {
     Q_OBJECT
 public:

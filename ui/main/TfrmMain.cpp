@@ -4,11 +4,10 @@
 
 #include "model/DesignFields.h"
 #include "model/Summary.h"
-#include "model/WeaponStorage.h"
-#include "store/DesignListModel.h"
-#include "store/EquipmentListModel.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
+#include "ui/main/DesignListPanel.h"
+#include "ui/main/EquipmentPanel.h"
 #include "ui/misc/TfrmAbout.h"
 #include "ui/misc/TfrmPleaseWait.h"
 #include "ui/misc/TfrmSysInfo.h"
@@ -22,9 +21,7 @@
 #include "ui/widgets/WaitCursor.h"
 
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QIntValidator>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -49,11 +46,19 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     m_hints = new HintTracker([this](const QString &hint) { DisplayHint(hint); }, this);
     m_hints->watch(this);
 
-    setUpDesignList();
-    setUpEquipmentList();
-    setUpWeaponGrid();
+    m_designList = new DesignListPanel(
+        ui->DBGrid1, m_sqlMechs, m_prompter, [this] { DBGrid1ColEnter(); }, this);
+    m_equipment =
+        new EquipmentPanel({ui->DBGrid2, ui->grdWeapons, m_database, m_weapons, m_criticals,
+                            [this](const QString &message) { showSlotMessage(message); }},
+                           this);
+    for (const QString &name : summaryLabelNames()) {
+        if (auto *label = findChild<QLabel *>(name))
+            m_summaryLabels.insert(name, label);
+    }
     setUpNavigators();
     setUpMenus();
+    setUpHandlers();
     ui->edIcon->setValidator(new QIntValidator(0, 9999, ui->edIcon));
     bindDataControls(ui->centralwidget, &m_sqlMechs, &m_prompter);
     // These options change nothing but figures: their handler is the recalculation.
@@ -61,23 +66,36 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
          {ui->DBCheckBoxNew1, ui->DBCheckBoxNew2, ui->DBCheckBoxNew3, ui->DBCheckBoxNew4})
         box->setAfterClick([this] { UpdateInfo(); });
 
+    resize(800, 594);
+}
+
+void TfrmMain::setUpHandlers()
+{
     connect(&m_sqlMechs, &Dataset::stateChanged, this,
             [this](Dataset::State state) { srcMechsStateChange(state); });
     connect(&m_sqlMechs, &Dataset::dataChanged, this,
             [this](const QString &field) { srcMechsDataChange(field); });
     connect(&m_sqlMechs, &Dataset::updateData, this, [this] { srcMechsUpdateData(); });
 
-    connect(ui->cmdSearch, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { cmdSearchClick(); }); });
+    // Buttons and their click handlers. Every handler runs through the error
+    // guard, so an exception ends in the error box, never in the event loop.
+    struct Click {
+        QAbstractButton *button;
+        void (TfrmMain::*handler)();
+    };
+    const Click clicks[] = {
+        {ui->cmdSearch, &TfrmMain::cmdSearchClick},
+        {ui->cmdSearchEquipment, &TfrmMain::cmdSearchEquipmentClick},
+        {ui->cmdDetails, &TfrmMain::cmdDetailsClick},
+        {ui->cmdAllocateCrits, &TfrmMain::cmdAllocateCritsClick},
+    };
+    for (const Click &click : clicks) {
+        connect(click.button, &QAbstractButton::clicked, this,
+                [this, handler = click.handler] { runGuarded([&] { (this->*handler)(); }); });
+    }
     connect(ui->edSearch, &QLineEdit::returnPressed, ui->cmdSearch, &QPushButton::click);
-    connect(ui->cmdSearchEquipment, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { cmdSearchEquipmentClick(); }); });
     connect(ui->edSearchEquipment, &QLineEdit::returnPressed, ui->cmdSearchEquipment,
             &QPushButton::click);
-    connect(ui->cmdDetails, &QPushButton::clicked, this, [this] { cmdDetailsClick(); });
-    connect(ui->cmdAllocateCrits, &QPushButton::clicked, this, [this] { cmdAllocateCritsClick(); });
-
-    resize(800, 594);
 }
 
 TfrmMain::~TfrmMain()
@@ -91,68 +109,6 @@ TfrmMain::~TfrmMain()
 void TfrmMain::runGuarded(const std::function<void()> &handler)
 {
     guard(m_prompter, handler);
-}
-
-void TfrmMain::setUpDesignList()
-{
-    m_designList = new DesignListModel(&m_sqlMechs, this);
-    QTableView *grid = ui->DBGrid1;
-    grid->setModel(m_designList);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setTabKeyNavigation(true);
-    grid->setShowGrid(true);
-    grid->horizontalHeader()->setSectionsMovable(false);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(18);
-    grid->verticalHeader()->setFixedWidth(14);
-    grid->horizontalHeader()->setDefaultSectionSize(64);
-    grid->installEventFilter(this);
-
-    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current, const QModelIndex &previous) {
-                if (m_syncingSelection || !current.isValid())
-                    return;
-                if (current.row() != m_sqlMechs.currentRow())
-                    runGuarded([&] { m_sqlMechs.moveTo(current.row()); });
-                else if (current.column() != previous.column())
-                    runGuarded([this] { DBGrid1ColEnter(); });
-                selectCurrentDesignRow();
-            });
-    connect(m_designList, &QAbstractItemModel::modelReset, this,
-            [this] { selectCurrentDesignRow(); });
-}
-
-void TfrmMain::setUpEquipmentList()
-{
-    m_equipmentList = new EquipmentListModel(this);
-    QTableView *grid = ui->DBGrid2;
-    grid->setModel(m_equipmentList);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->setDefaultSectionSize(18);
-    grid->verticalHeader()->setFixedWidth(14);
-    grid->horizontalHeader()->setDefaultSectionSize(48);
-}
-
-void TfrmMain::setUpWeaponGrid()
-{
-    m_weapons.setLocale(locale());
-    QTableView *grid = ui->grdWeapons;
-    grid->setModel(&m_weapons);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int column = 0; column < WeaponList::ColumnCount; ++column)
-        grid->setColumnWidth(column, WeaponList::columnWidth(column));
-
-    for (const QString &name : summaryLabelNames()) {
-        if (auto *label = findChild<QLabel *>(name))
-            m_summaryLabels.insert(name, label);
-    }
 }
 
 void TfrmMain::setUpNavigators()
@@ -227,7 +183,7 @@ void TfrmMain::OpenDatabase()
     });
 
     m_database.open(resolveDatabaseLocation(m_databaseValue));
-    m_equipmentList->setItems(m_database.equipmentList());
+    m_equipment->showStartupList();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)
@@ -260,62 +216,10 @@ void TfrmMain::DisplayHint(const QString &hint)
     m_hintPanel->setText(hint);
 }
 
-bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->DBGrid1) {
-        if (event->type() == QEvent::FocusOut && m_sqlMechs.state() == Dataset::State::Insert &&
-            !m_sqlMechs.isModified())
-            runGuarded([this] { m_sqlMechs.cancel(); });
-        if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
-                if (m_sqlMechs.isOpen() && !m_sqlMechs.isEmpty() &&
-                    m_prompter.confirm(applicationTitle(), QStringLiteral("Delete record?")) ==
-                        Prompter::Answer::Ok)
-                    runGuarded([this] { m_sqlMechs.remove(); });
-                return true;
-            }
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TfrmMain::selectCurrentDesignRow()
-{
-    const int row = m_sqlMechs.currentRow();
-    QItemSelectionModel *selection = ui->DBGrid1->selectionModel();
-    if (row < 0 || row >= m_designList->rowCount()) {
-        selection->clear();
-        return;
-    }
-    const int column = std::max(selection->currentIndex().column(), 0);
-    const QModelIndex index = m_designList->index(row, column);
-    if (selection->currentIndex() == index && selection->isRowSelected(row))
-        return;
-    m_syncingSelection = true;
-    selection->setCurrentIndex(index,
-                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    ui->DBGrid1->scrollTo(index);
-    m_syncingSelection = false;
-}
-
 bool TfrmMain::hasUnsavedChanges() const
 {
-    return m_sqlMechs.isEditing() && (m_sqlMechs.isModified() || weaponListDiffersFromRecord());
-}
-
-bool TfrmMain::weaponListDiffersFromRecord() const
-{
-    // Items added or removed while editing are written to the row only when
-    // it is stored; compare what a store would write with what the row holds.
-    MemoryRecord stored;
-    ::StoreWeapons(m_weapons, stored);
-    for (int n = 1; n <= WeaponSlotCount; ++n) {
-        if (stored.text(WeaponField(n)) != m_sqlMechs.text(WeaponField(n)).trimmed() ||
-            stored.integer(WeaponPosField(n)) != m_sqlMechs.integer(WeaponPosField(n)))
-            return true;
-    }
-    return false;
+    return m_sqlMechs.isEditing() &&
+           (m_sqlMechs.isModified() || m_equipment->weaponListDiffersFromRecord());
 }
 
 bool TfrmMain::settleUnsavedChanges()
@@ -390,10 +294,7 @@ void TfrmMain::cmdSearchEquipmentClick()
 {
     const QString text = ui->edSearchEquipment->text().trimmed();
     ui->edSearchEquipment->setText(text);
-    WaitCursor wait;
-    // The list closes first: a search that fails leaves it empty, not stale.
-    m_equipmentList->setItems({});
-    m_equipmentList->setItems(m_database.searchEquipment(text));
+    m_equipment->searchEquipment(text);
 }
 
 void TfrmMain::srcMechsStateChange(Dataset::State state)
@@ -413,7 +314,7 @@ void TfrmMain::SetNewDesignDefaults()
 void TfrmMain::srcMechsDataChange(const QString &field)
 {
     if (field.isEmpty())
-        selectCurrentDesignRow();
+        m_designList->selectCurrentDesignRow();
     if (!IsEditing())
         LoadWeapons();
     UpdateInfo();
@@ -437,16 +338,13 @@ void TfrmMain::showSlotMessage(const QString &message)
 
 void TfrmMain::LoadWeapons()
 {
-    WaitCursor wait;
-    ::LoadWeapons(m_sqlMechs, catalog(), m_weapons, m_criticals,
-                  [this](const QString &message) { showSlotMessage(message); });
+    m_equipment->loadWeapons();
     UpdateInfo();
 }
 
 void TfrmMain::StoreWeapons()
 {
-    WaitCursor wait;
-    ::StoreWeapons(m_weapons, m_sqlMechs);
+    m_equipment->storeWeapons();
 }
 
 void TfrmMain::UpdateInfo()

@@ -14,8 +14,8 @@
 namespace Ui {
 class TfrmMain;
 }
-class DesignListModel;
-class EquipmentListModel;
+class DesignListPanel;
+class EquipmentPanel;
 class HintTracker;
 class Prompter;
 class QLabel;
@@ -61,15 +61,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setUpDesignList();
-    void setUpEquipmentList();
-    void setUpWeaponGrid();
     void setUpNavigators();
     void setUpMenus();
+    void setUpHandlers();
 
+    // The handlers keep the names of their control and event. Each is a short
+    // slot that hands the work to the object of its concern.
     void FormResize();
     void Quit1Click();
     void Systeminfo1Click();
@@ -88,9 +87,7 @@ private:
     // Cancel. True when the caller may go on.
     bool settleUnsavedChanges();
     bool hasUnsavedChanges() const;
-    bool weaponListDiffersFromRecord() const;
     void showSlotMessage(const QString &message);
-    void selectCurrentDesignRow();
     void runGuarded(const std::function<void()> &handler);
 
     std::unique_ptr<Ui::TfrmMain> ui;
@@ -105,13 +102,12 @@ private:
     // The labels a recalculation writes, found once.
     QHash<QString, QLabel *> m_summaryLabels;
     ConfigSettings m_config;
-    DesignListModel *m_designList = nullptr;
-    EquipmentListModel *m_equipmentList = nullptr;
+    DesignListPanel *m_designList = nullptr;
+    EquipmentPanel *m_equipment = nullptr;
     HintTracker *m_hints = nullptr;
     QLabel *m_hintPanel = nullptr;
     TfrmDetail *m_frmDetail = nullptr;
     TfrmCrits *m_frmCrits = nullptr;
     bool m_showsTitle = true;
     bool m_shown = false;
-    bool m_syncingSelection = false;
 };
