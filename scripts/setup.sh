@@ -13,9 +13,10 @@ packages=(
   fonts-dejavu-core
   libbenchmark-dev
 )
-# The PostgreSQL server is only needed where the storage tests run against it.
-if [[ "${ZENTROVAR_WITH_POSTGRES:-0}" == 1 ]]; then
-  packages+=(postgresql)
+# CI also runs the storage tests against a PostgreSQL server and checks the
+# formatting of the sources.
+if [[ "${ZENTROVAR_CI:-0}" == 1 ]]; then
+  packages+=(postgresql clang-format)
 fi
 
 missing=()
