@@ -1,0 +1,225 @@
+#include "model/EditRules.h"
+
+#include "model/ArmorRules.h"
+#include "model/CriticalSlots.h"
+#include "model/DesignRecord.h"
+#include "model/Locations.h"
+#include "model/MovementRules.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int MinTonnage = 10;
+constexpr int MaxTonnage = 100;
+constexpr int TonnageStep = 5;
+constexpr int ReactorHeatSinks = 10;
+
+const QString tonnageField = QStringLiteral("MaxTonnage");
+const QString walkingField = QStringLiteral("Walking");
+const QString jumpJetsField = QStringLiteral("JJ");
+const QString heatSinksField = QStringLiteral("HS");
+
+// A stored count may be anything; one more than the largest int stays there.
+int plusOne(int value)
+{
+    return value == std::numeric_limits<int>::max() ? value : value + 1;
+}
+
+EditOutcome refuseArmor()
+{
+    return EditOutcome::refuse(QStringLiteral("Can't add more Armor!"));
+}
+
+bool isTorso(const QString &code)
+{
+    const int index = LocationFromCode(code);
+    return (index >= 2 && index <= 4) || index >= 9;
+}
+
+// The other side of a torso: "CT" for "CTr" and the other way round.
+QString otherSide(const QString &code)
+{
+    return code.endsWith(u'r') ? code.chopped(1) : code + u'r';
+}
+
+EditOutcome armorUp(DesignRecord &record, const QString &code)
+{
+    const QString field = ArmorField(code);
+    const int value = record.integer(field);
+    const int cap = locationArmorCap(record, code);
+    if (!isTorso(code)) {
+        if (value >= cap) {
+            return code == u"H" ? EditOutcome::refuse(QStringLiteral("Maximum Head Armor is 9 "
+                                                                     "points!"))
+                                : refuseArmor();
+        }
+        record.setInteger(field, value + 1);
+        return EditOutcome::accept();
+    }
+    const QString otherField = ArmorField(otherSide(code));
+    const int other = record.integer(otherField);
+    if (qint64(value) + other < cap) {
+        record.setInteger(field, value + 1);
+        return EditOutcome::accept();
+    }
+    // At the cap a point moves over from the other side, but never from a side
+    // that has none to give, and never onto a side that is full by itself.
+    if (other <= 0 || value >= cap)
+        return refuseArmor();
+    record.setInteger(otherField, other - 1);
+    record.setInteger(field, value + 1);
+    return EditOutcome::accept();
+}
+
+} // namespace
+
+EditOutcome spinTonnage(DesignRecord &record, int step)
+{
+    const int tonnage = record.integer(tonnageField);
+    if (step > 0 && tonnage > MaxTonnage - TonnageStep)
+        return EditOutcome::refuse(QStringLiteral("Maximum Mech weight is 100 tons!"));
+    if (step < 0 && tonnage < MinTonnage + TonnageStep)
+        return EditOutcome::refuse(QStringLiteral("Minimum Mech weight is 10 tons!"));
+    // A stored tonnage outside the limits comes back inside them in one click.
+    const int moved = tonnage + (step > 0 ? TonnageStep : -TonnageStep);
+    record.setInteger(tonnageField, std::clamp(moved, MinTonnage, MaxTonnage));
+    ApplyTonnage(record);
+    EditOutcome outcome = EditOutcome::accept();
+    if (FitEngineToTonnage(record)) {
+        outcome.message = QStringLiteral("Engine size adjusted");
+        outcome.icon = EditOutcome::Icon::Information;
+    }
+    return outcome;
+}
+
+EditOutcome spinWalking(DesignRecord &record, int step)
+{
+    const int walking = record.integer(walkingField);
+    const int tonnage = record.integer(tonnageField);
+    if (step > 0) {
+        const int rating = EngineRating(plusOne(walking), tonnage);
+        if (rating > MaxEngineRating || walking == std::numeric_limits<int>::max())
+            return EditOutcome::refuse(QStringLiteral("Speed not attainable - Mech is too heavy."));
+        record.setInteger(walkingField, walking + 1);
+        record.setInteger(QStringLiteral("Engine"), rating);
+        return EditOutcome::accept();
+    }
+    if (walking <= 0)
+        return EditOutcome::refuse(QStringLiteral("Walking speed can't be lowered below zero!"));
+    record.setInteger(walkingField, walking - 1);
+    record.setInteger(QStringLiteral("Engine"), EngineRating(walking - 1, tonnage));
+    return EditOutcome::accept();
+}
+
+EditOutcome spinJumpJets(DesignRecord &record, int step)
+{
+    const int jets = record.integer(jumpJetsField);
+    if (step > 0) {
+        record.setInteger(jumpJetsField, plusOne(jets));
+        return EditOutcome::accept();
+    }
+    if (jets <= 0)
+        return EditOutcome::refuse(QStringLiteral("No Jumps Jets to delete!"));
+    record.setInteger(jumpJetsField, jets - 1);
+    return EditOutcome::accept();
+}
+
+EditOutcome spinJumpingUp(DesignRecord &record)
+{
+    const int jets = record.integer(jumpJetsField);
+    if (jets >= record.integer(walkingField))
+        return EditOutcome::refuse(QStringLiteral("Jump capacity can't exceed walking speed!"));
+    record.setInteger(jumpJetsField, jets + 1);
+    return EditOutcome::accept();
+}
+
+EditOutcome spinHeatSinks(DesignRecord &record, int step)
+{
+    const int sinks = record.integer(heatSinksField);
+    if (step > 0) {
+        record.setInteger(heatSinksField, plusOne(sinks));
+        return EditOutcome::accept();
+    }
+    if (sinks == ReactorHeatSinks || sinks <= 0)
+        return EditOutcome::refuse();
+    record.setInteger(heatSinksField, sinks - 1);
+    return EditOutcome::accept();
+}
+
+EditOutcome spinArmor(DesignRecord &record, const QString &code, int step)
+{
+    if (step > 0)
+        return armorUp(record, code);
+    const QString field = ArmorField(code);
+    const int value = record.integer(field);
+    if (value <= 0)
+        return EditOutcome::refuse(QStringLiteral("Can't have less than 0 Armor!"));
+    record.setInteger(field, value - 1);
+    return EditOutcome::accept();
+}
+
+void applyMascChoice(DesignRecord &record)
+{
+    if (record.logical(QStringLiteral("MASC")))
+        record.setLogical(QStringLiteral("TSM"), false);
+}
+
+void applyTsmChoice(DesignRecord &record)
+{
+    if (record.logical(QStringLiteral("TSM")))
+        record.setLogical(QStringLiteral("MASC"), false);
+}
+
+QString actuatorField(Actuator actuator)
+{
+    switch (actuator) {
+    case Actuator::LeftLowerArm:
+        return QStringLiteral("LowerArmLeft");
+    case Actuator::RightLowerArm:
+        return QStringLiteral("LowerArmRight");
+    case Actuator::LeftHand:
+        return QStringLiteral("HandLeft");
+    case Actuator::RightHand:
+        break;
+    }
+    return QStringLiteral("HandRight");
+}
+
+int actuatorSlot(Actuator actuator)
+{
+    switch (actuator) {
+    case Actuator::LeftLowerArm:
+        return CriticalSlots::LeftLowerArmSlot;
+    case Actuator::RightLowerArm:
+        return CriticalSlots::RightLowerArmSlot;
+    case Actuator::LeftHand:
+        return CriticalSlots::LeftHandSlot;
+    case Actuator::RightHand:
+        break;
+    }
+    return CriticalSlots::RightHandSlot;
+}
+
+EditOutcome switchActuator(DesignRecord &record, CriticalSlots &criticals, Actuator actuator)
+{
+    const QString field = actuatorField(actuator);
+    const int slot = actuatorSlot(actuator);
+    if (!record.logical(field)) {
+        criticals.setActuator(slot, false);
+        return EditOutcome::accept();
+    }
+    if (!criticals.isFree(slot)) {
+        static const char16_t *const warnings[] = {
+            u"No space for lower Left Arm!", u"No space for lower Right Arm!",
+            u"No space for Left Hand!", u"No space for Right Hand!"};
+        EditOutcome outcome = EditOutcome::refuse(QString::fromUtf16(warnings[int(actuator)]));
+        outcome.icon = EditOutcome::Icon::Warning;
+        outcome.onlyWithManyMessages = false;
+        record.setLogical(field, false);
+        return outcome;
+    }
+    criticals.setActuator(slot, true);
+    return EditOutcome::accept();
+}
