@@ -23,33 +23,32 @@ private slots:
 
     void stateActions_data();
     void stateActions();
-    void writesOutsideEditingAreRefused_data() { engineRows(); }
+    void writesOutsideEditingAreRefused_data() { TestDatabase::addEngineRows(); }
     void writesOutsideEditingAreRefused();
-    void insertDefaultsDoNotCountAsChange_data() { engineRows(); }
+    void insertDefaultsDoNotCountAsChange_data() { TestDatabase::addEngineRows(); }
     void insertDefaultsDoNotCountAsChange();
-    void leavingRowStoresWhatUpdateDataWrote_data() { engineRows(); }
+    void leavingRowStoresWhatUpdateDataWrote_data() { TestDatabase::addEngineRows(); }
     void leavingRowStoresWhatUpdateDataWrote();
-    void editOnEmptyResultStartsInsert_data() { engineRows(); }
+    void editOnEmptyResultStartsInsert_data() { TestDatabase::addEngineRows(); }
     void editOnEmptyResultStartsInsert();
-    void refusedPostKeepsEveryEdit_data() { engineRows(); }
+    void refusedPostKeepsEveryEdit_data() { TestDatabase::addEngineRows(); }
     void refusedPostKeepsEveryEdit();
     void lockedDatabaseGivesEngineError();
     void refusedDeleteLeavesNoTransactionOpen();
     void searchPatternIsBound_data();
     void searchPatternIsBound();
-    void bookmarksAreKeys_data() { engineRows(); }
+    void bookmarksAreKeys_data() { TestDatabase::addEngineRows(); }
     void bookmarksAreKeys();
-    void rowValuesArePagedAndShowEditBuffer_data() { engineRows(); }
+    void rowValuesArePagedAndShowEditBuffer_data() { TestDatabase::addEngineRows(); }
     void rowValuesArePagedAndShowEditBuffer();
-    void badStoredValuesReadSafely_data() { engineRows(); }
+    void badStoredValuesReadSafely_data() { TestDatabase::addEngineRows(); }
     void badStoredValuesReadSafely();
-    void tableMadeByAnotherProgram_data() { engineRows(); }
+    void tableMadeByAnotherProgram_data() { TestDatabase::addEngineRows(); }
     void tableMadeByAnotherProgram();
-    void missingColumnFailsClearly_data() { engineRows(); }
+    void missingColumnFailsClearly_data() { TestDatabase::addEngineRows(); }
     void missingColumnFailsClearly();
 
 private:
-    void engineRows();
     void createTable(const QString &extraConstraint = QString());
     void exec(const QString &sql, const QVariantList &values = {});
     QString q(const QString &identifier) const;
@@ -65,13 +64,6 @@ private:
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<Dataset> m_dataset;
 };
-
-void tst_Dataset::engineRows()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &engine : TestDatabase::engines())
-        QTest::newRow(qPrintable(engine)) << engine;
-}
 
 void tst_Dataset::cleanup()
 {

@@ -20,7 +20,7 @@ class tst_DesignReport : public QObject {
     Q_OBJECT
 
 private slots:
-    void reportsEveryDesignAsTheWindowShowsIt_data();
+    void reportsEveryDesignAsTheWindowShowsIt_data() { TestDatabase::addEngineRows(); }
     void reportsEveryDesignAsTheWindowShowsIt();
 
 private:
@@ -42,13 +42,6 @@ void tst_DesignReport::insert(QSqlDatabase &db, const QString &table, const QVar
     for (const QVariant &value : values)
         query.addBindValue(value);
     QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
-}
-
-void tst_DesignReport::reportsEveryDesignAsTheWindowShowsIt_data()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &engine : TestDatabase::engines())
-        QTest::newRow(qPrintable(engine)) << engine;
 }
 
 void tst_DesignReport::reportsEveryDesignAsTheWindowShowsIt()

@@ -17,24 +17,16 @@ class tst_EquipmentTable : public QObject {
 private slots:
     void search_data();
     void search();
-    void catalogueLooksUpByCode_data() { engineRows(); }
+    void catalogueLooksUpByCode_data() { TestDatabase::addEngineRows(); }
     void catalogueLooksUpByCode();
-    void tableWithoutAColumnFailsClearly_data() { engineRows(); }
+    void tableWithoutAColumnFailsClearly_data() { TestDatabase::addEngineRows(); }
     void tableWithoutAColumnFailsClearly();
 
 private:
-    void engineRows();
     void fill(bool withAllColumns = true);
 
     std::unique_ptr<TestDatabase> m_database;
 };
-
-void tst_EquipmentTable::engineRows()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &engine : TestDatabase::engines())
-        QTest::newRow(qPrintable(engine)) << engine;
-}
 
 // Made the way another program might: unquoted names (lower case on
 // PostgreSQL), a padded code, rows not in Abbrev order.
