@@ -1,7 +1,9 @@
+#include "store/EquipmentListModel.h"
 #include "store/EquipmentTable.h"
 #include "store/StoreError.h"
 #include "support/TestDatabases.h"
 
+#include <QAbstractItemModelTester>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,6 +23,8 @@ private slots:
     void catalogueLooksUpByCode();
     void tableWithoutAColumnFailsClearly_data() { TestDatabase::addEngineRows(); }
     void tableWithoutAColumnFailsClearly();
+    void listKeepsTheModelContract_data() { TestDatabase::addEngineRows(); }
+    void listKeepsTheModelContract();
 
 private:
     // False, with the failure recorded, when the table cannot be made: the
@@ -147,6 +151,38 @@ void tst_EquipmentTable::tableWithoutAColumnFailsClearly()
         QFAIL("a table without Description2 must be refused");
     } catch (const DatabaseError &error) {
         QCOMPARE(error.message(), u"Table Equipment lacks the column Description2"_s);
+    }
+}
+
+// The list under Qt's model tester through what the window's searches do:
+// emptied first, then filled with the next result, which may be empty too.
+void tst_EquipmentTable::listKeepsTheModelContract()
+{
+    QFETCH(QString, engine);
+    m_database = TestDatabase::create(engine);
+    QVERIFY(m_database);
+    QVERIFY(fill());
+    EquipmentListModel list;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    const QList<std::pair<QString, QStringList>> searches{
+        {QString(), {u"Zap Gun"_s, u"Ammo 100%"_s, u"Laser_M"_s, u"LaserAM"_s}},
+        {u"aser"_s, {u"LaserAM"_s, u"Laser_M"_s}},
+        {u"nothing like it"_s, {}},
+        {u"Dart"_s, {u"Ammo 100%"_s}},
+    };
+    for (const auto &[text, abbrevs] : searches) {
+        list.setItems({});
+        QCOMPARE(list.rowCount(), 0);
+        try {
+            list.setItems(EquipmentTable::search(m_database->connection(), text));
+        } catch (const DatabaseError &error) {
+            QFAIL(qPrintable(error.message()));
+        }
+        QStringList shown;
+        for (int row = 0; row < list.rowCount(); ++row)
+            shown.append(list.index(row, 0).data().toString());
+        QCOMPARE(shown, abbrevs);
     }
 }
 
