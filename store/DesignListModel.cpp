@@ -4,7 +4,7 @@
 #include "store/Dataset.h"
 
 DesignListModel::DesignListModel(Dataset *dataset, QObject *parent)
-    : QAbstractTableModel(parent), m_dataset(dataset)
+    : QAbstractTableModel(parent), m_dataset(dataset), m_rowCount(dataset->rowCount())
 {
     connect(dataset, &Dataset::rowsReset, this, &DesignListModel::reset);
     connect(dataset, &Dataset::rowUpdated, this, &DesignListModel::rowUpdated);
@@ -25,6 +25,7 @@ DesignListModel::DesignListModel(Dataset *dataset, QObject *parent)
 void DesignListModel::reset()
 {
     beginResetModel();
+    m_rowCount = m_dataset->rowCount();
     m_indicatorRow = m_dataset->currentRow();
     endResetModel();
 }
@@ -39,7 +40,7 @@ void DesignListModel::rowUpdated(int row)
 
 int DesignListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_dataset->rowCount();
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int DesignListModel::columnCount(const QModelIndex &parent) const

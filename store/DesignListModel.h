@@ -25,5 +25,9 @@ private:
     void rowUpdated(int row);
 
     Dataset *m_dataset;
+    // The row count views were last told of. The dataset changes its rows a
+    // moment before it announces them (its state signal comes first), and a
+    // view must never see a count it has not been told of.
+    int m_rowCount;
     int m_indicatorRow = -1;
 };

@@ -98,7 +98,7 @@ private slots:
     void malformedValueKeepsPasswordSecret_data();
     void malformedValueKeepsPasswordSecret();
 
-    void initDbWritesSchemaAndStarterData_data() { engineRows(); }
+    void initDbWritesSchemaAndStarterData_data() { TestDatabase::addEngineRows(); }
     void initDbWritesSchemaAndStarterData();
     void initDbNeverOverwrites_data();
     void initDbNeverOverwrites();
@@ -110,17 +110,9 @@ private slots:
     void lockHeldByAnotherProgramIsReported();
 
 private:
-    void engineRows();
     void initDb(TestDatabase &database);
     int designCount(const QSqlDatabase &db);
 };
-
-void tst_Database::engineRows()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &engine : TestDatabase::engines())
-        QTest::newRow(qPrintable(engine)) << engine;
-}
 
 // init-db for SQLite goes through the file; PostgreSQL has no file, so the
 // open database is initialised the same way.

@@ -23,35 +23,37 @@ private slots:
 
     void stateActions_data();
     void stateActions();
-    void writesOutsideEditingAreRefused_data() { engineRows(); }
+    void writesOutsideEditingAreRefused_data() { TestDatabase::addEngineRows(); }
     void writesOutsideEditingAreRefused();
-    void insertDefaultsDoNotCountAsChange_data() { engineRows(); }
+    void insertDefaultsDoNotCountAsChange_data() { TestDatabase::addEngineRows(); }
     void insertDefaultsDoNotCountAsChange();
-    void leavingRowStoresWhatUpdateDataWrote_data() { engineRows(); }
+    void leavingRowStoresWhatUpdateDataWrote_data() { TestDatabase::addEngineRows(); }
     void leavingRowStoresWhatUpdateDataWrote();
-    void editOnEmptyResultStartsInsert_data() { engineRows(); }
+    void editOnEmptyResultStartsInsert_data() { TestDatabase::addEngineRows(); }
     void editOnEmptyResultStartsInsert();
-    void refusedPostKeepsEveryEdit_data() { engineRows(); }
+    void refusedPostKeepsEveryEdit_data() { TestDatabase::addEngineRows(); }
     void refusedPostKeepsEveryEdit();
     void lockedDatabaseGivesEngineError();
     void refusedDeleteLeavesNoTransactionOpen();
     void searchPatternIsBound_data();
     void searchPatternIsBound();
-    void bookmarksAreKeys_data() { engineRows(); }
+    void bookmarksAreKeys_data() { TestDatabase::addEngineRows(); }
     void bookmarksAreKeys();
-    void rowValuesArePagedAndShowEditBuffer_data() { engineRows(); }
+    void rowValuesArePagedAndShowEditBuffer_data() { TestDatabase::addEngineRows(); }
     void rowValuesArePagedAndShowEditBuffer();
-    void badStoredValuesReadSafely_data() { engineRows(); }
+    void badStoredValuesReadSafely_data() { TestDatabase::addEngineRows(); }
     void badStoredValuesReadSafely();
-    void tableMadeByAnotherProgram_data() { engineRows(); }
+    void tableMadeByAnotherProgram_data() { TestDatabase::addEngineRows(); }
     void tableMadeByAnotherProgram();
-    void missingColumnFailsClearly_data() { engineRows(); }
+    void missingColumnFailsClearly_data() { TestDatabase::addEngineRows(); }
     void missingColumnFailsClearly();
 
 private:
-    void engineRows();
-    void createTable(const QString &extraConstraint = QString());
-    void exec(const QString &sql, const QVariantList &values = {});
+    // Set-up steps record what went wrong and return false, so that a test
+    // stops at the failed step instead of running on into an exception, which
+    // would end the whole program.
+    [[nodiscard]] bool createTable(const QString &extraConstraint = QString());
+    [[nodiscard]] bool exec(const QString &sql, const QVariantList &values = {});
     QString q(const QString &identifier) const;
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     int storedRows()
@@ -59,19 +61,12 @@ private:
         return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + q(u"Mechs"_s)).toInt();
     }
     QString storedName(qint64 key);
-    void addDesigns(const QStringList &names);
-    void openDataset(const Dataset::Filter &filter = {});
+    [[nodiscard]] bool addDesigns(const QStringList &names);
+    [[nodiscard]] bool openDataset(const Dataset::Filter &filter = {});
 
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<Dataset> m_dataset;
 };
-
-void tst_Dataset::engineRows()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &engine : TestDatabase::engines())
-        QTest::newRow(qPrintable(engine)) << engine;
-}
 
 void tst_Dataset::cleanup()
 {
@@ -84,17 +79,20 @@ QString tst_Dataset::q(const QString &identifier) const
     return m_database->connection().driver()->escapeIdentifier(identifier, QSqlDriver::FieldName);
 }
 
-void tst_Dataset::exec(const QString &sql, const QVariantList &values)
+bool tst_Dataset::exec(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(m_database->connection());
+    bool done = false;
     if (values.isEmpty()) {
-        QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + u" in "_s + sql));
-        return;
+        done = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const QVariant &v : values)
+            query.addBindValue(v);
+        done = query.exec();
     }
-    QVERIFY2(query.prepare(sql), qPrintable(query.lastError().text() + u" in "_s + sql));
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    QVERIFY2(query.exec(), qPrintable(query.lastError().text() + u" in "_s + sql));
+    if (!done)
+        QTest::qFail(qPrintable(query.lastError().text() + u" in "_s + sql), __FILE__, __LINE__);
+    return done;
 }
 
 QVariant tst_Dataset::scalar(const QString &sql, const QVariantList &values)
@@ -116,31 +114,40 @@ QString tst_Dataset::storedName(qint64 key)
         .toString();
 }
 
-void tst_Dataset::createTable(const QString &extraConstraint)
+bool tst_Dataset::createTable(const QString &extraConstraint)
 {
     const bool sqlite = m_database->engine() == u"sqlite";
     const QString key = sqlite ? u"INTEGER PRIMARY KEY"_s
                                : u"INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"_s;
-    exec(
+    return exec(
         u"CREATE TABLE %1 (%2 %3, %4 TEXT, %5 TEXT, %6 INTEGER, %7 TEXT, %8 INTEGER, %9 INTEGER%10)"_s
             .arg(q(u"Mechs"_s), q(u"MechID"_s), key, q(u"Name"_s), q(u"Era"_s), q(u"MaxTonnage"_s),
                  q(u"Weapon1"_s), q(u"Weapon1Pos"_s), q(u"Quad"_s), extraConstraint));
 }
 
-void tst_Dataset::addDesigns(const QStringList &names)
+bool tst_Dataset::addDesigns(const QStringList &names)
 {
-    for (const QString &name : names)
-        exec(u"INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)"_s.arg(q(u"Mechs"_s), q(u"Name"_s),
-                                                                   q(u"Era"_s), q(u"MaxTonnage"_s)),
-             {name, u"3025"_s, 50});
+    for (const QString &name : names) {
+        if (!exec(u"INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)"_s.arg(
+                      q(u"Mechs"_s), q(u"Name"_s), q(u"Era"_s), q(u"MaxTonnage"_s)),
+                  {name, u"3025"_s, 50}))
+            return false;
+    }
+    return true;
 }
 
-void tst_Dataset::openDataset(const Dataset::Filter &filter)
+bool tst_Dataset::openDataset(const Dataset::Filter &filter)
 {
     m_dataset = std::make_unique<Dataset>();
     m_dataset->setTable(m_database->connection(), u"Mechs"_s, {u"Name"_s, u"Era"_s});
     m_dataset->setFilter(filter);
-    m_dataset->open();
+    try {
+        m_dataset->open();
+    } catch (const DatabaseError &error) {
+        QTest::qFail(qPrintable(error.message()), __FILE__, __LINE__);
+        return false;
+    }
+    return true;
 }
 
 enum class Start { Browse, EditChanged, EditUnchanged, InsertChanged, InsertUnchanged };
@@ -212,9 +219,9 @@ void tst_Dataset::stateActions()
 
     m_database = TestDatabase::create(engine);
     QVERIFY(m_database);
-    createTable();
-    addDesigns({u"A"_s, u"B"_s, u"C"_s});
-    openDataset();
+    QVERIFY(createTable());
+    QVERIFY(addDesigns({u"A"_s, u"B"_s, u"C"_s}));
+    QVERIFY(openDataset());
     // What the main window does on an insertion: write the defaults.
     connect(m_dataset.get(), &Dataset::stateChanged, this, [this](Dataset::State s) {
         if (s == Dataset::State::Insert)
@@ -281,9 +288,10 @@ void tst_Dataset::writesOutsideEditingAreRefused()
 {
     QFETCH(QString, engine);
     m_database = TestDatabase::create(engine);
-    createTable();
-    addDesigns({u"A"_s});
-    openDataset();
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QVERIFY(addDesigns({u"A"_s}));
+    QVERIFY(openDataset());
 
     try {
         m_dataset->setValue(u"Name"_s, u"X"_s);
@@ -302,8 +310,9 @@ void tst_Dataset::insertDefaultsDoNotCountAsChange()
 {
     QFETCH(QString, engine);
     m_database = TestDatabase::create(engine);
-    createTable();
-    openDataset();
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QVERIFY(openDataset());
     QList<Dataset::State> states;
     connect(m_dataset.get(), &Dataset::stateChanged, this, [&](Dataset::State s) {
         states.append(s);
@@ -332,9 +341,10 @@ void tst_Dataset::leavingRowStoresWhatUpdateDataWrote()
 {
     QFETCH(QString, engine);
     m_database = TestDatabase::create(engine);
-    createTable();
-    addDesigns({u"A"_s, u"B"_s});
-    openDataset();
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QVERIFY(addDesigns({u"A"_s, u"B"_s}));
+    QVERIFY(openDataset());
     // The window writes its weapon list into the row just before it is stored.
     connect(m_dataset.get(), &Dataset::updateData, this, [this] {
         m_dataset->setValue(u"Weapon1"_s, u"LAS-M"_s);
@@ -357,8 +367,9 @@ void tst_Dataset::editOnEmptyResultStartsInsert()
 {
     QFETCH(QString, engine);
     m_database = TestDatabase::create(engine);
-    createTable();
-    openDataset();
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QVERIFY(openDataset());
     bool defaultsWritten = false;
     connect(m_dataset.get(), &Dataset::stateChanged, this, [&](Dataset::State s) {
         if (s == Dataset::State::Insert) {
@@ -379,9 +390,10 @@ void tst_Dataset::refusedPostKeepsEveryEdit()
 {
     QFETCH(QString, engine);
     m_database = TestDatabase::create(engine);
-    createTable(u", CHECK (%1 <= 200)"_s.arg(q(u"MaxTonnage"_s)));
-    addDesigns({u"A"_s});
-    openDataset();
+    QVERIFY(m_database);
+    QVERIFY(createTable(u", CHECK (%1 <= 200)"_s.arg(q(u"MaxTonnage"_s))));
+    QVERIFY(addDesigns({u"A"_s}));
+    QVERIFY(openDataset());
 
     for (const bool inserting : {false, true}) {
         if (inserting)
@@ -418,9 +430,10 @@ void tst_Dataset::lockedDatabaseGivesEngineError()
     if (!TestDatabase::engines().contains(u"sqlite"_s))
         QSKIP("needs SQLite");
     m_database = TestDatabase::create(u"sqlite"_s);
-    createTable();
-    addDesigns({u"A"_s});
-    openDataset();
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QVERIFY(addDesigns({u"A"_s}));
+    QVERIFY(openDataset());
 
     // Another program (the simulator) holds the write lock.
     QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"simulator"_s);
@@ -455,11 +468,12 @@ void tst_Dataset::refusedDeleteLeavesNoTransactionOpen()
     if (!TestDatabase::engines().contains(u"sqlite"_s))
         QSKIP("needs SQLite");
     m_database = TestDatabase::create(u"sqlite"_s);
-    createTable();
-    addDesigns({u"A"_s, u"B"_s});
-    exec(u"CREATE TRIGGER keep BEFORE DELETE ON Mechs BEGIN SELECT RAISE(ABORT, 'protected'); "
-         "END"_s);
-    openDataset();
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QVERIFY(addDesigns({u"A"_s, u"B"_s}));
+    QVERIFY(exec(u"CREATE TRIGGER keep BEFORE DELETE ON Mechs BEGIN SELECT RAISE(ABORT, "
+                 "'protected'); END"_s));
+    QVERIFY(openDataset());
 
     try {
         m_dataset->remove();
@@ -515,11 +529,12 @@ void tst_Dataset::searchPatternIsBound()
     QFETCH(QString, pattern);
     QFETCH(QStringList, found);
     m_database = TestDatabase::create(engine);
-    createTable();
-    addDesigns({u"O'Hara"_s, u"Say \"Hi\""_s, u"100% Steel"_s, u"Under_score"_s});
-    exec(u"INSERT INTO %1 (%2, %3) VALUES ('Underscore', 'Varnholt')"_s.arg(
-        q(u"Mechs"_s), q(u"Name"_s), q(u"Era"_s)));
-    openDataset({{u"Name"_s, u"Era"_s}, pattern});
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QVERIFY(addDesigns({u"O'Hara"_s, u"Say \"Hi\""_s, u"100% Steel"_s, u"Under_score"_s}));
+    QVERIFY(exec(u"INSERT INTO %1 (%2, %3) VALUES ('Underscore', 'Varnholt')"_s.arg(
+        q(u"Mechs"_s), q(u"Name"_s), q(u"Era"_s))));
+    QVERIFY(openDataset({{u"Name"_s, u"Era"_s}, pattern}));
 
     QStringList names;
     for (int row = 0; row < m_dataset->rowCount(); ++row)
@@ -534,9 +549,10 @@ void tst_Dataset::bookmarksAreKeys()
 {
     QFETCH(QString, engine);
     m_database = TestDatabase::create(engine);
-    createTable();
-    addDesigns({u"A"_s, u"B"_s, u"C"_s, u"D"_s});
-    openDataset();
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QVERIFY(addDesigns({u"A"_s, u"B"_s, u"C"_s, u"D"_s}));
+    QVERIFY(openDataset());
 
     m_dataset->moveTo(2);
     const std::optional<qint64> mark = m_dataset->bookmark();
@@ -564,19 +580,20 @@ void tst_Dataset::rowValuesArePagedAndShowEditBuffer()
 {
     QFETCH(QString, engine);
     m_database = TestDatabase::create(engine);
-    createTable();
+    QVERIFY(m_database);
+    QVERIFY(createTable());
     QStringList names;
     for (int i = 0; i < 150; ++i)
         names.append(u"D%1"_s.arg(i, 3, 10, QLatin1Char('0')));
     m_database->connection().transaction();
-    addDesigns(names);
+    QVERIFY(addDesigns(names));
     m_database->connection().commit();
-    openDataset({{u"Name"_s}, u"D"_s});
+    QVERIFY(openDataset({{u"Name"_s}, u"D"_s}));
     QCOMPARE(m_dataset->rowCount(), 150);
     QCOMPARE(m_dataset->rowValue(70, u"Name"_s).toString(), u"D070"_s);
     QCOMPARE(m_dataset->rowValue(149, u"Name"_s).toString(), u"D149"_s);
 
-    openDataset({{u"Name"_s}, u"D1"_s});
+    QVERIFY(openDataset({{u"Name"_s}, u"D1"_s}));
     QCOMPARE(m_dataset->rowCount(), 50); // D100..D149
     QCOMPARE(m_dataset->rowValue(0, u"Name"_s).toString(), u"D100"_s);
     QCOMPARE(m_dataset->rowValue(49, u"Name"_s).toString(), u"D149"_s);
@@ -595,15 +612,16 @@ void tst_Dataset::badStoredValuesReadSafely()
 {
     QFETCH(QString, engine);
     m_database = TestDatabase::create(engine);
-    createTable();
+    QVERIFY(m_database);
+    QVERIFY(createTable());
     const QString huge(1 << 20, QLatin1Char('x'));
-    exec(u"INSERT INTO %1 (%2, %3, %4) VALUES (?, NULL, NULL)"_s.arg(
-             q(u"Mechs"_s), q(u"Name"_s), q(u"Era"_s), q(u"MaxTonnage"_s)),
-         {huge});
+    QVERIFY(exec(u"INSERT INTO %1 (%2, %3, %4) VALUES (?, NULL, NULL)"_s.arg(
+                     q(u"Mechs"_s), q(u"Name"_s), q(u"Era"_s), q(u"MaxTonnage"_s)),
+                 {huge}));
     if (engine == u"sqlite")
-        exec(u"INSERT INTO %1 (%2, %3, %4) VALUES ('T', 'abc', 'True')"_s.arg(
-            q(u"Mechs"_s), q(u"Name"_s), q(u"MaxTonnage"_s), q(u"Quad"_s)));
-    openDataset();
+        QVERIFY(exec(u"INSERT INTO %1 (%2, %3, %4) VALUES ('T', 'abc', 'True')"_s.arg(
+            q(u"Mechs"_s), q(u"Name"_s), q(u"MaxTonnage"_s), q(u"Quad"_s))));
+    QVERIFY(openDataset());
 
     QCOMPARE(m_dataset->text(u"Name"_s).size(), huge.size());
     QCOMPARE(m_dataset->integer(u"MaxTonnage"_s), 0);
@@ -621,16 +639,16 @@ void tst_Dataset::tableMadeByAnotherProgram()
 {
     QFETCH(QString, engine);
     m_database = TestDatabase::create(engine);
+    QVERIFY(m_database);
     // Columns in another order, an extra column, no declared key (SQLite) and,
     // on PostgreSQL, names folded to lower case by an unquoted CREATE TABLE.
-    if (engine == u"sqlite")
-        exec(u"CREATE TABLE Mechs (Extra TEXT, Era TEXT, Name TEXT, MaxTonnage INTEGER)"_s);
-    else
-        exec(u"CREATE TABLE Mechs (id SERIAL PRIMARY KEY, Extra TEXT, Era TEXT, Name TEXT, "
-             "MaxTonnage INTEGER)"_s);
-    exec(u"INSERT INTO Mechs (Extra, Era, Name, MaxTonnage) VALUES ('x', 'IS', 'Old', 60)"_s);
+    const QString key = engine == u"sqlite" ? QString() : u"id SERIAL PRIMARY KEY, "_s;
+    QVERIFY(exec(
+        u"CREATE TABLE Mechs (%1Extra TEXT, Era TEXT, Name TEXT, MaxTonnage INTEGER)"_s.arg(key)));
+    QVERIFY(
+        exec(u"INSERT INTO Mechs (Extra, Era, Name, MaxTonnage) VALUES ('x', 'IS', 'Old', 60)"_s));
 
-    openDataset();
+    QVERIFY(openDataset());
     QCOMPARE(m_dataset->text(u"Name"_s), u"Old"_s);
     QCOMPARE(m_dataset->integer(u"MaxTonnage"_s), 60);
     m_dataset->edit();
@@ -648,8 +666,9 @@ void tst_Dataset::missingColumnFailsClearly()
 {
     QFETCH(QString, engine);
     m_database = TestDatabase::create(engine);
-    exec(u"CREATE TABLE %1 (%2 INTEGER PRIMARY KEY, %3 TEXT)"_s.arg(q(u"Mechs"_s), q(u"MechID"_s),
-                                                                    q(u"Name"_s)));
+    QVERIFY(m_database);
+    QVERIFY(exec(u"CREATE TABLE %1 (%2 INTEGER PRIMARY KEY, %3 TEXT)"_s.arg(
+        q(u"Mechs"_s), q(u"MechID"_s), q(u"Name"_s))));
     m_dataset = std::make_unique<Dataset>();
     m_dataset->setTable(m_database->connection(), u"Mechs"_s, {u"Name"_s, u"Era"_s});
     try {

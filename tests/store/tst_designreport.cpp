@@ -1,8 +1,10 @@
 #include "store/DesignReport.h"
 #include "store/Schema.h"
+#include "store/StoreError.h"
 #include "support/TestDatabases.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,23 +13,38 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
-// The report loads each design the way the window does; a small database with
-// hand-computed figures checks it end to end: weapon rows, slot placement, the
-// placement error of an overfilled location, the summary texts and the chart.
+// The report loads each design the way the window does. Its whole output for a
+// small database, on each engine, is compared byte for byte with a checked-in
+// file: weapon rows, slot placement, the placement error of an overfilled
+// location, the summary texts and the chart, and the same bytes from either
+// engine.
+//
+// After a deliberate change of the report, regenerate the file by running this
+// test with ZENTROVAR_UPDATE_GOLDEN=1: the first engine's output is written,
+// the other engines are still compared with it. Review the diff before
+// committing it; the figures noted at fillDatabase() were worked out by hand.
 class tst_DesignReport : public QObject {
     Q_OBJECT
 
 private slots:
-    void reportsEveryDesignAsTheWindowShowsIt_data();
-    void reportsEveryDesignAsTheWindowShowsIt();
+    void reportMatchesGoldenFile_data() { TestDatabase::addEngineRows(); }
+    void reportMatchesGoldenFile();
+    void searchAndLocaleShapeTheReport_data() { TestDatabase::addEngineRows(); }
+    void searchAndLocaleShapeTheReport();
 
 private:
-    void insert(QSqlDatabase &db, const QString &table, const QVariantMap &values);
+    [[nodiscard]] bool fillDatabase(TestDatabase &database);
+    [[nodiscard]] bool insert(QSqlDatabase &db, const QString &table, const QVariantMap &values);
+    [[nodiscard]] bool report(const TestDatabase &database, const QString &search,
+                              const QLocale &locale, QByteArray &out);
 };
 
-void tst_DesignReport::insert(QSqlDatabase &db, const QString &table, const QVariantMap &values)
+bool tst_DesignReport::insert(QSqlDatabase &db, const QString &table, const QVariantMap &values)
 {
     QStringList columns;
     QStringList marks;
@@ -36,31 +53,38 @@ void tst_DesignReport::insert(QSqlDatabase &db, const QString &table, const QVar
         marks.append(u"?"_s);
     }
     QSqlQuery query(db);
-    QVERIFY(query.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+    bool done = query.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
         db.driver()->escapeIdentifier(table, QSqlDriver::TableName), columns.join(u", "_s),
-        marks.join(u", "_s))));
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        marks.join(u", "_s)));
+    if (done) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        done = query.exec();
+    }
+    if (!done)
+        QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
+    return done;
 }
 
-void tst_DesignReport::reportsEveryDesignAsTheWindowShowsIt_data()
+// Four items and four designs. Striker's figures, by hand: 2 structure + 3
+// cockpit + 2.5 reactor + 1 gyro + 9/16 armour + 8 equipment = 17.06 tons of
+// 20; its autocannon takes the best ammunition installed (10 x 2), so 25
+// damage at range 9 and 20 at range 10; the unknown code GONE is dropped from
+// the weapon rows. Crammed's three-slot item overfills the head. Bare has no
+// items at all; Palisade carries items in both arms and both side torsos, and
+// one more unplaced.
+bool tst_DesignReport::fillDatabase(TestDatabase &database)
 {
-    QTest::addColumn<QString>("engine");
-    for (const QString &engine : TestDatabase::engines())
-        QTest::newRow(qPrintable(engine)) << engine;
-}
-
-void tst_DesignReport::reportsEveryDesignAsTheWindowShowsIt()
-{
-    QFETCH(QString, engine);
-    auto database = TestDatabase::create(engine);
-    QVERIFY(database);
-    QSqlDatabase db = database->connection();
-    createSchema(db);
+    QSqlDatabase db = database.connection();
+    try {
+        createSchema(db);
+    } catch (const DatabaseError &error) {
+        QTest::qFail(qPrintable(error.message()), __FILE__, __LINE__);
+        return false;
+    }
 
     auto item = [](const char *code, const char *kind, bool beam, int ammo, int damage, int heat,
-                   double weight, int crits, int rmin, int rl) {
+                   double weight, int crits, int rmin, int rl, double cv) {
         return QVariantMap{{u"Code"_s, QString::fromLatin1(code)},
                            {u"Abbrev"_s, QString::fromLatin1(code).toLower()},
                            {u"Name"_s, QString::fromLatin1(code) + u" long name"_s},
@@ -75,13 +99,20 @@ void tst_DesignReport::reportsEveryDesignAsTheWindowShowsIt()
                            {u"RangeS"_s, rmin},
                            {u"RangeM"_s, rl},
                            {u"RangeL"_s, rl},
-                           {u"CV"_s, 1.5},
+                           {u"CV"_s, cv},
                            {u"Cost"_s, 1000}};
     };
-    insert(db, u"Equipment"_s, item("LAS", "Weapon", true, 0, 5, 3, 1.0, 1, 0, 9));
-    insert(db, u"Equipment"_s, item("AC", "Weapon", false, 10, 0, 1, 6.0, 4, 2, 18));
-    insert(db, u"Equipment"_s, item("AMMO", "Ammo", false, 0, 2, 0, 1.0, 1, 0, 0));
-    insert(db, u"Equipment"_s, item("BIG", "Equipment", false, 0, 0, 0, 0.5, 3, 0, 0));
+    // CV 1.2 has no exact binary form: both engines must still print it alike.
+    const QVariantMap items[] = {
+        item("LAS", "Weapon", true, 0, 5, 3, 1.0, 1, 0, 9, 1.5),
+        item("AC", "Weapon", false, 10, 0, 1, 6.0, 4, 2, 18, 1.2),
+        item("AMMO", "Ammo", false, 0, 2, 0, 1.0, 1, 0, 0, 1.5),
+        item("BIG", "Equipment", false, 0, 0, 0, 0.5, 3, 0, 0, 1.5),
+    };
+    for (const QVariantMap &values : items) {
+        if (!insert(db, u"Equipment"_s, values))
+            return false;
+    }
 
     const QVariantMap base{{u"MaxTonnage"_s, 20}, {u"Engine"_s, 80}, {u"Walking"_s, 4},
                            {u"HS"_s, 10},         {u"ArmorH"_s, 9},  {u"Era"_s, u"3025"_s}};
@@ -95,71 +126,109 @@ void tst_DesignReport::reportsEveryDesignAsTheWindowShowsIt()
                     {u"Weapon4Pos"_s, 0},
                     {u"Weapon5"_s, u"GONE"_s},
                     {u"Weapon5Pos"_s, 4}});
-    insert(db, u"Mechs"_s, striker);
     QVariantMap crammed = base;
     crammed.insert({{u"Name"_s, u"Crammed"_s}, {u"Weapon1"_s, u"BIG"_s}, {u"Weapon1Pos"_s, 1}});
-    insert(db, u"Mechs"_s, crammed);
+    const QVariantMap bare{{u"Name"_s, u"Bare"_s}, {u"Era"_s, u"Varnholt"_s}, {u"MaxTonnage"_s, 35},
+                           {u"Engine"_s, 175},     {u"Walking"_s, 5},         {u"HS"_s, 10}};
+    QVariantMap palisade{
+        {u"Name"_s, u"Palisade"_s}, {u"Era"_s, u"IS"_s}, {u"MaxTonnage"_s, 60},  {u"Engine"_s, 240},
+        {u"Walking"_s, 4},          {u"JJ"_s, 2},        {u"HS"_s, 12},          {u"DHS"_s, 1},
+        {u"LowerArmLeft"_s, 1},     {u"HandLeft"_s, 1},  {u"LowerArmRight"_s, 1}};
+    const std::pair<const char *, int> palisadeArmor[] = {{"H", 9},   {"CT", 20}, {"CTr", 8},
+                                                          {"LT", 14}, {"RT", 14}, {"LA", 10},
+                                                          {"RA", 10}, {"LL", 14}, {"RL", 14}};
+    for (const auto &[location, points] : palisadeArmor)
+        palisade.insert(u"Armor"_s + QString::fromLatin1(location), points);
+    const std::pair<const char *, int> palisadeItems[] = {
+        {"LAS", 7}, {"LAS", 8}, {"AC", 4}, {"AMMO", 4}, {"AMMO", 0}, {"BIG", 8}, {"LAS", 3}};
+    for (int n = 1; const auto &[code, position] : palisadeItems) {
+        palisade.insert(u"Weapon%1"_s.arg(n), QString::fromLatin1(code));
+        palisade.insert(u"Weapon%1Pos"_s.arg(n), position);
+        ++n;
+    }
+    for (const QVariantMap &design : {striker, crammed, bare, palisade}) {
+        if (!insert(db, u"Mechs"_s, design))
+            return false;
+    }
+    return true;
+}
 
-    QBuffer buffer;
+bool tst_DesignReport::report(const TestDatabase &database, const QString &search,
+                              const QLocale &locale, QByteArray &out)
+{
+    QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
-    writeDesignReport(database->location(), QString(), QLocale::c(), buffer);
+    try {
+        writeDesignReport(database.location(), search, locale, buffer);
+    } catch (const DatabaseError &error) {
+        QTest::qFail(qPrintable(error.message()), __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+void tst_DesignReport::reportMatchesGoldenFile()
+{
+    QFETCH(QString, engine);
+    auto database = TestDatabase::create(engine);
+    QVERIFY(database);
+    QVERIFY(fillDatabase(*database));
+    QByteArray actual;
+    QVERIFY(report(*database, QString(), QLocale(QLocale::English, QLocale::UnitedStates), actual));
+
+    QFile golden(QStringLiteral(REPORT_GOLDEN_FILE));
+    // Written once per run, so the engines after the first are still compared.
+    static bool written = false;
+    if (qEnvironmentVariableIntValue("ZENTROVAR_UPDATE_GOLDEN") == 1 && !written) {
+        QVERIFY2(golden.open(QIODevice::WriteOnly), qPrintable(golden.errorString()));
+        QCOMPARE(golden.write(actual), actual.size());
+        written = true;
+        qInfo("Wrote %s", qPrintable(golden.fileName()));
+        return;
+    }
+    QVERIFY2(golden.open(QIODevice::ReadOnly),
+             qPrintable(golden.fileName() + u": "_s + golden.errorString()));
+    const QByteArray expected = golden.readAll();
+
+    // Line by line first, so a difference is reported where it is.
+    const QList<QByteArray> actualLines = actual.split('\n');
+    const QList<QByteArray> expectedLines = expected.split('\n');
+    for (qsizetype i = 0; i < std::min(actualLines.size(), expectedLines.size()); ++i) {
+        if (actualLines[i] == expectedLines[i])
+            continue;
+        qsizetype column = 0;
+        while (column < actualLines[i].size() && column < expectedLines[i].size() &&
+               actualLines[i][column] == expectedLines[i][column])
+            ++column;
+        const auto around = [column](const QByteArray &line) {
+            return QString::fromUtf8(line.mid(std::max<qsizetype>(column - 40, 0), 120));
+        };
+        QFAIL(qPrintable(u"line %1 differs at column %2:\n   actual: %3\n expected: %4"_s.arg(i + 1)
+                             .arg(column + 1)
+                             .arg(around(actualLines[i]), around(expectedLines[i]))));
+    }
+    QCOMPARE(actualLines.size(), expectedLines.size());
+    QCOMPARE(actual, expected);
+}
+
+// What the golden file cannot show: a search narrows the report to the
+// matching designs (trimmed as the search box trims it), and the locale
+// decides the decimal separator.
+void tst_DesignReport::searchAndLocaleShapeTheReport()
+{
+    QFETCH(QString, engine);
+    auto database = TestDatabase::create(engine);
+    QVERIFY(database);
+    QVERIFY(fillDatabase(*database));
+    QByteArray german;
+    QVERIFY(report(*database, u" Strik "_s, QLocale(QLocale::German, QLocale::Germany), german));
+
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(buffer.data(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(german, &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
-    const QJsonArray designs = document.object().value(u"designs"_s).toArray();
-    QCOMPARE(designs.size(), 2);
-
-    const QJsonObject first = designs[0].toObject();
-    QCOMPARE(first.value(u"Name"_s).toString(), u"Striker"_s);
-    const QJsonObject labels = first.value(u"labels"_s).toObject();
-    // 2 structure + 3 cockpit + 2.5 reactor + 1 gyro + 9/16 armour + 8 equipment
-    QCOMPARE(labels.value(u"lblWeightSum"_s).toString(), u"17.06"_s);
-    QCOMPARE(labels.value(u"lblWeightAvailable"_s).toString(), u"2.94"_s);
-    QCOMPARE(labels.value(u"lblClass"_s).toString(), u"Light Mech"_s);
-    QCOMPARE(labels.value(u"lblMaxHeatBuildup"_s).toString(), u"0"_s);
-    QCOMPARE(labels.value(u"lblMinRange"_s).toString(), u"0"_s);
-    QCOMPARE(labels.value(u"lblMaxRange"_s).toString(), u"18"_s);
-    // The autocannon takes the best ammunition installed: 10 x 2.
-    QCOMPARE(labels.value(u"lblMaxDamage"_s).toString(), u"25"_s);
-    QCOMPARE(labels.value(u"lblOptRangeMin"_s).toString(), u"2"_s);
-    QCOMPARE(labels.value(u"lblOptRangeMax"_s).toString(), u"9"_s);
-    QVERIFY(labels.value(u"lblCostTotal"_s).toString().contains(u'.'));
-
-    QJsonArray profile = first.value(u"damageProfile"_s).toArray();
-    QCOMPARE(profile.size(), 32);
-    QCOMPARE(profile[0].toInt(), 5);  // range 1
-    QCOMPARE(profile[8].toInt(), 25); // range 9
-    QCOMPARE(profile[9].toInt(), 20); // range 10
-    QCOMPARE(profile[31].toInt(), 0);
-
-    const QJsonArray weapons = first.value(u"weapons"_s).toArray();
-    QCOMPARE(weapons.size(), 3); // the unknown code is dropped
-    QCOMPARE(weapons[0].toArray()[0].toString(), u"las"_s);
-    QCOMPARE(weapons[0].toArray()[1].toString(), u"LT"_s);
-    QCOMPARE(weapons[1].toArray()[11].toString(), u"AC"_s);
-    QCOMPARE(weapons[1].toArray()[4].toString(), u"6"_s);
-    QCOMPARE(weapons[2].toArray()[1].toString(), u"???"_s);
-
-    const QJsonObject slotTexts = first.value(u"criticals"_s).toObject();
-    QCOMPARE(slotTexts.size(), 51);
-    QCOMPARE(slotTexts.value(u"lblC15"_s).toString(), u"las"_s);
-    QCOMPARE(slotTexts.value(u"lblC11"_s).toString(), u"ac"_s);
-    QCOMPARE(slotTexts.value(u"lblC10"_s).toString(), u"---------------"_s);
-    QVERIFY(first.value(u"messages"_s).toArray().isEmpty());
-
-    const QJsonObject second = designs[1].toObject();
-    QCOMPARE(second.value(u"criticals"_s).toObject().value(u"lblC1"_s).toString(), u"big"_s);
-    QCOMPARE(second.value(u"messages"_s).toArray(),
-             QJsonArray{u"BUG: Location should have enough slots left but hasn't"_s});
-
-    // A search and another locale: only the matching design, with its decimal comma.
-    QBuffer german;
-    german.open(QIODevice::WriteOnly);
-    writeDesignReport(database->location(), u" Strik "_s,
-                      QLocale(QLocale::German, QLocale::Germany), german);
-    const QJsonArray found =
-        QJsonDocument::fromJson(german.data()).object().value(u"designs"_s).toArray();
+    const QJsonArray found = document.object().value(u"designs"_s).toArray();
     QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].toObject().value(u"Name"_s).toString(), u"Striker"_s);
     QCOMPARE(found[0].toObject().value(u"labels"_s).toObject().value(u"lblWeightSum"_s).toString(),
              u"17,06"_s);
 }

@@ -1,7 +1,9 @@
+#include "store/EquipmentListModel.h"
 #include "store/EquipmentTable.h"
 #include "store/StoreError.h"
 #include "support/TestDatabases.h"
 
+#include <QAbstractItemModelTester>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,30 +19,30 @@ class tst_EquipmentTable : public QObject {
 private slots:
     void search_data();
     void search();
-    void catalogueLooksUpByCode_data() { engineRows(); }
+    void catalogueLooksUpByCode_data() { TestDatabase::addEngineRows(); }
     void catalogueLooksUpByCode();
-    void tableWithoutAColumnFailsClearly_data() { engineRows(); }
+    void tableWithoutAColumnFailsClearly_data() { TestDatabase::addEngineRows(); }
     void tableWithoutAColumnFailsClearly();
+    void listKeepsTheModelContract_data() { TestDatabase::addEngineRows(); }
+    void listKeepsTheModelContract();
 
 private:
-    void engineRows();
-    void fill(bool withAllColumns = true);
+    // False, with the failure recorded, when the table cannot be made: the
+    // test must stop before a look-up throws, which would end the program.
+    [[nodiscard]] bool fill(bool withAllColumns = true);
 
     std::unique_ptr<TestDatabase> m_database;
 };
 
-void tst_EquipmentTable::engineRows()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &engine : TestDatabase::engines())
-        QTest::newRow(qPrintable(engine)) << engine;
-}
-
 // Made the way another program might: unquoted names (lower case on
 // PostgreSQL), a padded code, rows not in Abbrev order.
-void tst_EquipmentTable::fill(bool withAllColumns)
+bool tst_EquipmentTable::fill(bool withAllColumns)
 {
     QSqlQuery query(m_database->connection());
+    const auto refused = [&query] {
+        QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
+        return false;
+    };
     QString columns =
         u"Code TEXT PRIMARY KEY, Abbrev TEXT, Name TEXT, Kind TEXT, BeamWeapon INTEGER, "
         "Ammo INTEGER, DamageToTarget INTEGER, HeatToUser INTEGER, Weight REAL, "
@@ -48,8 +50,8 @@ void tst_EquipmentTable::fill(bool withAllColumns)
         "RangeL INTEGER, CV REAL, Cost INTEGER, Era TEXT, Description1 TEXT"_s;
     if (withAllColumns)
         columns += u", Description2 TEXT"_s;
-    QVERIFY2(query.exec(u"CREATE TABLE Equipment (%1)"_s.arg(columns)),
-             qPrintable(query.lastError().text()));
+    if (!query.exec(u"CREATE TABLE Equipment (%1)"_s.arg(columns)))
+        return refused();
     const QList<QStringList> rows{
         {u"ZAP"_s, u"Zap Gun"_s, u"Zapper's \"Best\""_s, u"2.5"_s},
         {u"AMM "_s, u"Ammo 100%"_s, u"Dart ammunition"_s, u"1"_s},
@@ -57,14 +59,17 @@ void tst_EquipmentTable::fill(bool withAllColumns)
         {u"LASX"_s, u"LaserAM"_s, u"Experimental laser"_s, u"1.25"_s},
     };
     for (const QStringList &row : rows) {
-        QVERIFY(query.prepare(u"INSERT INTO Equipment (Code, Abbrev, Name, Kind, Weight, Crits) "
-                              "VALUES (?, ?, ?, 'Weapon', ?, 2)"_s));
+        if (!query.prepare(u"INSERT INTO Equipment (Code, Abbrev, Name, Kind, Weight, Crits) "
+                           "VALUES (?, ?, ?, 'Weapon', ?, 2)"_s))
+            return refused();
         query.addBindValue(row[0]);
         query.addBindValue(row[1]);
         query.addBindValue(row[2]);
         query.addBindValue(row[3].toDouble());
-        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        if (!query.exec())
+            return refused();
     }
+    return true;
 }
 
 void tst_EquipmentTable::search_data()
@@ -96,7 +101,7 @@ void tst_EquipmentTable::search()
     QFETCH(QStringList, abbrevs);
     m_database = TestDatabase::create(engine);
     QVERIFY(m_database);
-    fill();
+    QVERIFY(fill());
 
     QStringList found;
     for (const EquipmentItem &item : EquipmentTable::search(m_database->connection(), text))
@@ -115,7 +120,8 @@ void tst_EquipmentTable::catalogueLooksUpByCode()
 {
     QFETCH(QString, engine);
     m_database = TestDatabase::create(engine);
-    fill();
+    QVERIFY(m_database);
+    QVERIFY(fill());
     EquipmentCatalog catalog;
     EquipmentTable::loadCatalog(m_database->connection(), catalog);
 
@@ -137,13 +143,46 @@ void tst_EquipmentTable::tableWithoutAColumnFailsClearly()
 {
     QFETCH(QString, engine);
     m_database = TestDatabase::create(engine);
-    fill(false);
+    QVERIFY(m_database);
+    QVERIFY(fill(false));
     EquipmentCatalog catalog;
     try {
         EquipmentTable::loadCatalog(m_database->connection(), catalog);
         QFAIL("a table without Description2 must be refused");
     } catch (const DatabaseError &error) {
         QCOMPARE(error.message(), u"Table Equipment lacks the column Description2"_s);
+    }
+}
+
+// The list under Qt's model tester through what the window's searches do:
+// emptied first, then filled with the next result, which may be empty too.
+void tst_EquipmentTable::listKeepsTheModelContract()
+{
+    QFETCH(QString, engine);
+    m_database = TestDatabase::create(engine);
+    QVERIFY(m_database);
+    QVERIFY(fill());
+    EquipmentListModel list;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    const QList<std::pair<QString, QStringList>> searches{
+        {QString(), {u"Zap Gun"_s, u"Ammo 100%"_s, u"Laser_M"_s, u"LaserAM"_s}},
+        {u"aser"_s, {u"LaserAM"_s, u"Laser_M"_s}},
+        {u"nothing like it"_s, {}},
+        {u"Dart"_s, {u"Ammo 100%"_s}},
+    };
+    for (const auto &[text, abbrevs] : searches) {
+        list.setItems({});
+        QCOMPARE(list.rowCount(), 0);
+        try {
+            list.setItems(EquipmentTable::search(m_database->connection(), text));
+        } catch (const DatabaseError &error) {
+            QFAIL(qPrintable(error.message()));
+        }
+        QStringList shown;
+        for (int row = 0; row < list.rowCount(); ++row)
+            shown.append(list.index(row, 0).data().toString());
+        QCOMPARE(shown, abbrevs);
     }
 }
 

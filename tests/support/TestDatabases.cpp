@@ -56,6 +56,13 @@ QStringList TestDatabase::engines()
     return {sqliteEngine};
 }
 
+void TestDatabase::addEngineRows()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString &engine : engines())
+        QTest::newRow(qPrintable(engine)) << engine;
+}
+
 std::unique_ptr<TestDatabase> TestDatabase::create(const QString &engine)
 {
     std::unique_ptr<TestDatabase> database(new TestDatabase);

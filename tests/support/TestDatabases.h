@@ -11,10 +11,12 @@
 class QTemporaryDir;
 
 // A fresh, empty database for one test, on one engine. Storage tests make one
-// `_data()` row per entry of engines() and create their database in the test:
+// `_data()` row per entry of engines() (addEngineRows() when the engine is the
+// only column) and create their database in the test:
 //
+//     QFETCH(QString, engine);
 //     m_database = TestDatabase::create(engine);
-//     QVERIFY(m_database);
+//     QVERIFY(m_database); // the row ends here, not the program on a null pointer
 //
 // SQLite lives in a temporary folder. PostgreSQL gets a database of its own on
 // the server named by KALVORANDB_TEST_PG (a postgresql:// URL of a server where
@@ -27,6 +29,8 @@ public:
     // (CI=true), where the row stays and fails: a CI run must not pass by
     // quietly testing one engine.
     static QStringList engines();
+    // The column "engine" and one row per entry of engines(), named after the engine.
+    static void addEngineRows();
     // The server for the "postgres" engine, empty when none was given.
     static QString postgresUrl();
 
