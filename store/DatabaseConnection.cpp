@@ -55,15 +55,7 @@ void createDefaultDatabase(const QString &path, const QString &shown, const QStr
     const QString connection = connectionName + QStringLiteral("-create");
     QString failure;
     try {
-        QSqlDatabase db = openSqliteFile(partial, shown, connection);
-        try {
-            initDatabase(db);
-        } catch (const DatabaseError &error) {
-            failure = error.message();
-        }
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connection);
+        initSqliteFile(partial, shown, connection);
     } catch (const DatabaseError &error) {
         failure = error.message();
     }

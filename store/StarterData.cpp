@@ -400,6 +400,31 @@ void initDatabase(QSqlDatabase &db)
     }
 }
 
+void initSqliteFile(const QString &path, const QString &shown, const QString &connectionName)
+{
+    QString failure;
+    try {
+        QSqlDatabase db = openSqliteFile(path, shown, connectionName);
+        if (hasDesignTables(db)) {
+            failure = QStringLiteral("%1 already holds a design database; it is not overwritten")
+                          .arg(shown);
+        } else {
+            try {
+                initDatabase(db);
+            } catch (const DatabaseError &error) {
+                failure = error.message();
+            }
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+    } catch (const DatabaseError &error) {
+        failure = error.message();
+    }
+    if (!failure.isEmpty())
+        throw DatabaseError(failure);
+}
+
 void initDatabase(const QString &sqlitePath)
 {
     const QFileInfo info(sqlitePath);
@@ -413,30 +438,11 @@ void initDatabase(const QString &sqlitePath)
     const bool existed = info.exists();
 
     static std::atomic<int> counter{0};
-    const QString connection = QStringLiteral("zentrovar-init-%1").arg(++counter);
-    QString failure;
     try {
-        QSqlDatabase db = openSqliteFile(path, shown, connection);
-        if (hasDesignTables(db)) {
-            failure = QStringLiteral("%1 already holds a design database; init-db does not "
-                                     "overwrite it")
-                          .arg(shown);
-        } else {
-            try {
-                initDatabase(db);
-            } catch (const DatabaseError &error) {
-                failure = error.message();
-            }
-        }
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connection);
-    } catch (const DatabaseError &error) {
-        failure = error.message();
-    }
-    if (!failure.isEmpty()) {
+        initSqliteFile(path, shown, QStringLiteral("zentrovar-init-%1").arg(++counter));
+    } catch (const DatabaseError &) {
         if (!existed)
             QFile::remove(path);
-        throw DatabaseError(failure);
+        throw;
     }
 }
