@@ -56,7 +56,8 @@ QString DesignListModel::fieldAt(int column) const
 
 QVariant DesignListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    // No tool tips: in this window only the navigators pop hints up.
+    if (!index.isValid() || role != Qt::DisplayRole)
         return QVariant();
     const FieldDef &field = designListFields()[index.column()];
     const QVariant value = m_dataset->rowValue(index.row(), field.name);

@@ -1,11 +1,12 @@
 #include "ui/main/EquipmentPanel.h"
 
+#include "model/CriticalSlots.h"
 #include "model/DesignFields.h"
-#include "model/DesignRecord.h"
 #include "model/WeaponList.h"
 #include "model/WeaponStorage.h"
 #include "store/DesignDatabase.h"
 #include "store/EquipmentListModel.h"
+#include "ui/widgets/Prompter.h"
 #include "ui/widgets/WaitCursor.h"
 
 #include <QHeaderView>
@@ -22,6 +23,13 @@ EquipmentPanel::EquipmentPanel(Parts parts, QObject *parent)
     list->verticalHeader()->setDefaultSectionSize(18);
     list->verticalHeader()->setFixedWidth(14);
     list->horizontalHeader()->setDefaultSectionSize(48);
+    // The selection stays visible when the list loses the focus.
+    QPalette palette = list->palette();
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight,
+                     palette.brush(QPalette::Active, QPalette::Highlight));
+    palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.brush(QPalette::Active, QPalette::HighlightedText));
+    list->setPalette(palette);
 
     m_parts.weapons.setLocale(m_parts.weaponGrid->locale());
     QTableView *grid = m_parts.weaponGrid;
@@ -29,8 +37,44 @@ EquipmentPanel::EquipmentPanel(Parts parts, QObject *parent)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The narrow range columns are 20 pixels wide; the style's minimum section
+    // size would widen them.
+    grid->horizontalHeader()->setMinimumSectionSize(1);
     for (int column = 0; column < WeaponList::ColumnCount; ++column)
         grid->setColumnWidth(column, WeaponList::columnWidth(column));
+}
+
+void EquipmentPanel::addEquipment()
+{
+    const EquipmentItem *item =
+        m_equipmentList->itemAt(m_parts.equipmentGrid->currentIndex().row());
+    if (!item)
+        return;
+    // Storing writes at most Weapon32; a 33rd item would be lost at the post.
+    if (m_parts.weapons.count() >= WeaponSlotCount) {
+        m_parts.prompter.message(
+            Prompter::Icon::Warning, applicationTitle(),
+            QStringLiteral("A design carries at most %1 items; remove one first.")
+                .arg(WeaponSlotCount));
+        return;
+    }
+    const int row = m_parts.weapons.addEquipment(*item, QStringLiteral("___"));
+    QTableView *grid = m_parts.weaponGrid;
+    grid->selectionModel()->setCurrentIndex(m_parts.weapons.index(row, 0),
+                                            QItemSelectionModel::ClearAndSelect |
+                                                QItemSelectionModel::Rows);
+    grid->scrollTo(m_parts.weapons.index(row, 0));
+    m_parts.updateInfo();
+}
+
+void EquipmentPanel::removeEquipment()
+{
+    const QModelIndexList selected = m_parts.weaponGrid->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    ::DeleteWeaponRow(selected.first().row(), m_parts.database.catalog(), m_parts.weapons,
+                      m_parts.criticals, m_parts.slotMessage);
+    m_parts.updateInfo();
 }
 
 void EquipmentPanel::showStartupList()
@@ -45,11 +89,19 @@ void EquipmentPanel::searchEquipment(const QString &text)
     m_equipmentList->setItems(m_parts.database.searchEquipment(text));
 }
 
+void EquipmentPanel::resetForNewDesign()
+{
+    m_parts.weapons.ResetWeaponGrids();
+    m_parts.criticals.ClearCriticals(m_parts.database.designs());
+    m_loadedRows.clear();
+}
+
 void EquipmentPanel::loadWeapons()
 {
     WaitCursor wait;
     ::LoadWeapons(m_parts.database.designs(), m_parts.database.catalog(), m_parts.weapons,
                   m_parts.criticals, m_parts.slotMessage);
+    m_loadedRows = rows();
 }
 
 void EquipmentPanel::storeWeapons()
@@ -58,15 +110,19 @@ void EquipmentPanel::storeWeapons()
     ::StoreWeapons(m_parts.weapons, m_parts.database.designs());
 }
 
-bool EquipmentPanel::weaponListDiffersFromRecord() const
+QList<QStringList> EquipmentPanel::rows() const
 {
-    const Dataset &design = m_parts.database.designs();
-    MemoryRecord stored;
-    ::StoreWeapons(m_parts.weapons, stored);
-    for (int n = 1; n <= WeaponSlotCount; ++n) {
-        if (stored.text(WeaponField(n)) != design.text(WeaponField(n)).trimmed() ||
-            stored.integer(WeaponPosField(n)) != design.integer(WeaponPosField(n)))
-            return true;
+    QList<QStringList> rows;
+    for (int row = 0; row < m_parts.weapons.count(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < WeaponList::ColumnCount; ++column)
+            cells.append(m_parts.weapons.cell(row, column));
+        rows.append(cells);
     }
-    return false;
+    return rows;
+}
+
+bool EquipmentPanel::weaponListChanged() const
+{
+    return rows() != m_loadedRows;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -9,6 +11,7 @@ class CriticalSlots;
 class Dataset;
 class DesignDatabase;
 class EquipmentListModel;
+class Prompter;
 class QTableView;
 class WeaponList;
 
@@ -24,8 +27,10 @@ public:
         DesignDatabase &database;
         WeaponList &weapons;
         CriticalSlots &criticals;
-        // How a placement problem found while loading is told to the user.
+        Prompter &prompter;
+        // How a problem of the slot rules is told to the user.
         std::function<void(const QString &)> slotMessage;
+        std::function<void()> updateInfo;
     };
 
     explicit EquipmentPanel(Parts parts, QObject *parent = nullptr);
@@ -35,15 +40,28 @@ public:
     // The list closes first: a search that fails leaves it empty, not stale.
     void searchEquipment(const QString &text);
 
+    // "Add": the equipment list's current item joins the design unplaced
+    // ("___"), up to the 32 items a design stores; with no item, nothing.
+    void addEquipment();
+    // "Remove": the weapon grid's selected item goes and frees its slots.
+    void removeEquipment();
+
+    // A new design starts with no items and an empty slot table.
+    void resetForNewDesign();
     void loadWeapons();
     void storeWeapons();
-    // Items added or removed while editing are written to the row only when
-    // it is stored: true when a store would change the slot fields.
-    bool weaponListDiffersFromRecord() const;
+    // Items added, removed or placed since the design was loaded: they reach
+    // the row only when it is stored. A stored list that a store would write
+    // differently (blank slots, unknown codes) is not a change of the user's.
+    bool weaponListChanged() const;
 
     EquipmentListModel &equipmentList() { return *m_equipmentList; }
 
 private:
+    QList<QStringList> rows() const;
+
     Parts m_parts;
+    // The list as the last load or reset left it.
+    QList<QStringList> m_loadedRows;
     EquipmentListModel *m_equipmentList;
 };

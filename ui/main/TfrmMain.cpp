@@ -2,10 +2,13 @@
 
 #include "ui_TfrmMain.h"
 
+#include "model/ArmorRules.h"
 #include "model/DesignFields.h"
+#include "model/Locations.h"
 #include "model/Summary.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
+#include "ui/main/DesignEditor.h"
 #include "ui/main/DesignListPanel.h"
 #include "ui/main/EquipmentPanel.h"
 #include "ui/misc/TfrmAbout.h"
@@ -23,6 +26,7 @@
 #include <QCloseEvent>
 #include <QIntValidator>
 #include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -48,25 +52,52 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
 
     m_designList = new DesignListPanel(
         ui->DBGrid1, m_sqlMechs, m_prompter, [this] { DBGrid1ColEnter(); }, this);
-    m_equipment =
-        new EquipmentPanel({ui->DBGrid2, ui->grdWeapons, m_database, m_weapons, m_criticals,
-                            [this](const QString &message) { showSlotMessage(message); }},
-                           this);
-    for (const QString &name : summaryLabelNames()) {
-        if (auto *label = findChild<QLabel *>(name))
-            m_summaryLabels.insert(name, label);
-    }
+    m_equipment = new EquipmentPanel(
+        {ui->DBGrid2, ui->grdWeapons, m_database, m_weapons, m_criticals, m_prompter,
+         [this](const QString &message) { showSlotMessage(message); }, [this] { UpdateInfo(); }},
+        this);
+    m_editor = new DesignEditor(
+        {m_sqlMechs, m_criticals, m_prompter, ui->OptionManyMessages, [this] { UpdateInfo(); }},
+        this);
+    collectSummaryLabels();
     setUpNavigators();
     setUpMenus();
     setUpHandlers();
+    setUpEditors();
     ui->edIcon->setValidator(new QIntValidator(0, 9999, ui->edIcon));
     bindDataControls(ui->centralwidget, &m_sqlMechs, &m_prompter);
-    // These options change nothing but figures: their handler is the recalculation.
-    for (TDBCheckBoxNew *box :
-         {ui->DBCheckBoxNew1, ui->DBCheckBoxNew2, ui->DBCheckBoxNew3, ui->DBCheckBoxNew4})
-        box->setAfterClick([this] { UpdateInfo(); });
 
     resize(800, 594);
+    // Centred on the screen it opens on, as a program's main window is.
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmMain::setDetailWindow(TfrmDetail *window)
+{
+    m_frmDetail = window;
+    collectSummaryLabels();
+}
+
+void TfrmMain::setCritsWindow(TfrmCrits *window)
+{
+    m_frmCrits = window;
+}
+
+void TfrmMain::collectSummaryLabels()
+{
+    // Each label lives in one of the windows; the Details window joins later
+    // than the main window, so the list is gathered again when it does.
+    m_summaryLabels.clear();
+    for (const QWidget *window :
+         {static_cast<const QWidget *>(this), static_cast<const QWidget *>(m_frmDetail)}) {
+        if (!window)
+            continue;
+        for (const QString &name : summaryLabelNames()) {
+            if (auto *label = window->findChild<QLabel *>(name))
+                m_summaryLabels.insert(name, label);
+        }
+    }
 }
 
 void TfrmMain::setUpHandlers()
@@ -218,8 +249,7 @@ void TfrmMain::DisplayHint(const QString &hint)
 
 bool TfrmMain::hasUnsavedChanges() const
 {
-    return m_sqlMechs.isEditing() &&
-           (m_sqlMechs.isModified() || m_equipment->weaponListDiffersFromRecord());
+    return m_sqlMechs.isEditing() && (m_sqlMechs.isModified() || m_equipment->weaponListChanged());
 }
 
 bool TfrmMain::settleUnsavedChanges()
@@ -305,8 +335,7 @@ void TfrmMain::srcMechsStateChange(Dataset::State state)
 
 void TfrmMain::SetNewDesignDefaults()
 {
-    m_weapons.ResetWeaponGrids();
-    m_criticals.ClearCriticals(m_sqlMechs);
+    m_equipment->resetForNewDesign();
     for (const auto &[field, value] : newDesignDefaults())
         m_sqlMechs.setValue(field, value);
 }
@@ -350,6 +379,47 @@ void TfrmMain::StoreWeapons()
 void TfrmMain::UpdateInfo()
 {
     const Summary summary = computeSummary(m_sqlMechs, m_weapons, catalog(), locale());
-    for (auto it = m_summaryLabels.cbegin(); it != m_summaryLabels.cend(); ++it)
-        it.value()->setText(summary.label(it.key()));
+    if (m_frmDetail) {
+        if (auto *turret = m_frmDetail->findChild<QWidget *>(QStringLiteral("chkHasTurret")))
+            turret->setEnabled(summary.turretEnabled);
+    }
+    for (auto it = m_summaryLabels.cbegin(); it != m_summaryLabels.cend(); ++it) {
+        if (it.value())
+            it.value()->setText(summary.label(it.key()));
+    }
+    showViolations(summary);
+}
+
+void TfrmMain::showViolations(const Summary &summary)
+{
+    const auto mark = [](QLabel *label, bool broken) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText,
+                         broken ? QColor(Qt::red)
+                                : label->parentWidget()->palette().color(QPalette::WindowText));
+        label->setPalette(palette);
+    };
+    mark(ui->lblWeightAvailable, summary.weights.available < 0.0f);
+
+    struct ArmorValue {
+        QLabel *front;
+        QLabel *rear;
+        const char16_t *code;
+    };
+    const ArmorValue values[] = {
+        {ui->lblArmorH, nullptr, u"H"},           {ui->lblArmorCT, ui->lblArmorCTr, u"CT"},
+        {ui->lblArmorLT, ui->lblArmorLTr, u"LT"}, {ui->lblArmorRT, ui->lblArmorRTr, u"RT"},
+        {ui->lblArmorLA, nullptr, u"LA"},         {ui->lblArmorRA, nullptr, u"RA"},
+        {ui->lblArmorLL, nullptr, u"LL"},         {ui->lblArmorRL, nullptr, u"RL"},
+    };
+    for (const ArmorValue &value : values) {
+        const QString code = QString::fromUtf16(value.code);
+        qint64 points = m_sqlMechs.integer(ArmorField(code));
+        if (value.rear)
+            points += m_sqlMechs.integer(ArmorField(code + u'r'));
+        const bool over = points > locationArmorCap(m_sqlMechs, code);
+        mark(value.front, over);
+        if (value.rear)
+            mark(value.rear, over);
+    }
 }

@@ -6,7 +6,9 @@
 #include "store/SimulatorConfig.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -14,11 +16,12 @@
 namespace Ui {
 class TfrmMain;
 }
+class DesignEditor;
 class DesignListPanel;
 class EquipmentPanel;
 class HintTracker;
 class Prompter;
-class QLabel;
+struct Summary;
 class TfrmCrits;
 class TfrmDetail;
 
@@ -35,8 +38,9 @@ public:
     TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    void setDetailWindow(TfrmDetail *window) { m_frmDetail = window; }
-    void setCritsWindow(TfrmCrits *window) { m_frmCrits = window; }
+    // The Details window's labels join those a recalculation writes.
+    void setDetailWindow(TfrmDetail *window);
+    void setCritsWindow(TfrmCrits *window);
     // The title window is modal; tests that drive the start-up turn it off.
     void setShowsTitle(bool shows) { m_showsTitle = shows; }
     // Where the simulator's configuration file is looked for.
@@ -83,12 +87,59 @@ private:
     void DBGrid1ColEnter();
     void SetNewDesignDefaults();
 
+    // The editing handlers (TfrmMainEditing.cpp).
+    void setUpEditors();
+    void spnMaxTonnageUpClick();
+    void spnMaxTonnageDownClick();
+    void spnWalkingUpClick();
+    void spnWalkingDownClick();
+    void spnJumpJetsUpClick();
+    void spnJumpJetsDownClick();
+    void spnJumpingUpClick();
+    void spnHeatSinksUpClick();
+    void spnHeatSinksDownClick();
+    void spnArmorHeadUpClick();
+    void spnArmorHeadDownClick();
+    void spnArmorLeftArmUpClick();
+    void spnArmorLeftArmDownClick();
+    void spnArmorRightArmUpClick();
+    void spnArmorRightArmDownClick();
+    void spnArmorLeftLegUpClick();
+    void spnArmorLeftLegDownClick();
+    void spnArmorRightLegUpClick();
+    void spnArmorRightLegDownClick();
+    void spnArmorCTUpClick();
+    void spnArmorCTDownClick();
+    void spnArmorCTrUpClick();
+    void spnArmorCTrDownClick();
+    void spnArmorLTUpClick();
+    void spnArmorLTDownClick();
+    void spnArmorLTrUpClick();
+    void spnArmorLTrDownClick();
+    void spnArmorRTUpClick();
+    void spnArmorRTDownClick();
+    void spnArmorRTrUpClick();
+    void spnArmorRTrDownClick();
+    void chkMASCAfterClick();
+    void chkTSMAfterClick();
+    void chkLeftArmAfterClick();
+    void chkRightArmAfterClick();
+    void chkLeftHandAfterClick();
+    void chkRightHandAfterClick();
+    void cmdMaxArmorClick();
+    void cmdAddEquipmentClick();
+    void cmdRemoveEquipmentClick();
+
     // Unsaved work is never dropped without a word: asks Store, Discard or
     // Cancel. True when the caller may go on.
     bool settleUnsavedChanges();
     bool hasUnsavedChanges() const;
     void showSlotMessage(const QString &message);
     void runGuarded(const std::function<void()> &handler);
+    void collectSummaryLabels();
+    // Red marks what breaks a rule: negative tons still available, armour
+    // above its location's cap.
+    void showViolations(const Summary &summary);
 
     std::unique_ptr<Ui::TfrmMain> ui;
     Prompter &m_prompter;
@@ -99,15 +150,17 @@ private:
     Dataset &m_sqlMechs = m_database.designs();
     WeaponList m_weapons;
     CriticalSlots m_criticals;
-    // The labels a recalculation writes, found once.
-    QHash<QString, QLabel *> m_summaryLabels;
+    // The labels a recalculation writes, in this window and the Details window.
+    // The Details window may go before this one does.
+    QHash<QString, QPointer<QLabel>> m_summaryLabels;
     ConfigSettings m_config;
     DesignListPanel *m_designList = nullptr;
     EquipmentPanel *m_equipment = nullptr;
+    DesignEditor *m_editor = nullptr;
     HintTracker *m_hints = nullptr;
     QLabel *m_hintPanel = nullptr;
-    TfrmDetail *m_frmDetail = nullptr;
-    TfrmCrits *m_frmCrits = nullptr;
+    QPointer<TfrmDetail> m_frmDetail;
+    QPointer<TfrmCrits> m_frmCrits;
     bool m_showsTitle = true;
     bool m_shown = false;
 };

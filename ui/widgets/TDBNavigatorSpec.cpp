@@ -3,12 +3,14 @@
 #include "store/Dataset.h"
 #include "ui/widgets/ErrorGuard.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QToolButton>
 
+#include <algorithm>
 #include <bit>
 
 namespace {
@@ -189,6 +191,74 @@ void TDBNavigatorSpec::setDataSource(Dataset *dataset)
     updateButtons();
 }
 
+void TDBNavigatorSpec::setView(QAbstractItemView *view)
+{
+    if (m_view) {
+        disconnect(m_view, nullptr, this, nullptr);
+        if (m_view->model())
+            disconnect(m_view->model(), nullptr, this, nullptr);
+    }
+    m_view = view;
+    m_viewBookmark = QPersistentModelIndex();
+    if (view && view->model()) {
+        QAbstractItemModel *model = view->model();
+        connect(model, &QAbstractItemModel::modelReset, this, &TDBNavigatorSpec::updateButtons);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &TDBNavigatorSpec::updateButtons);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &TDBNavigatorSpec::updateButtons);
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &TDBNavigatorSpec::updateButtons);
+    }
+    updateButtons();
+}
+
+void TDBNavigatorSpec::actOnView(Button which)
+{
+    QAbstractItemModel *model = m_view->model();
+    if (!model)
+        return;
+    const int count = model->rowCount();
+    const int row = m_view->currentIndex().row();
+    int target = row;
+    switch (which) {
+    case Button::First:
+        target = 0;
+        break;
+    case Button::JumpBack:
+        target = row - m_jump;
+        break;
+    case Button::Prior:
+        target = row - 1;
+        break;
+    case Button::Next:
+        target = row + 1;
+        break;
+    case Button::JumpForward:
+        target = row + m_jump;
+        break;
+    case Button::Last:
+        target = count - 1;
+        break;
+    case Button::SetBookmark:
+        m_viewBookmark = m_view->currentIndex();
+        break;
+    case Button::GotoBookmark:
+        if (m_viewBookmark.isValid())
+            target = m_viewBookmark.row();
+        break;
+    default:
+        return;
+    }
+    target = std::clamp(target, 0, count - 1);
+    if (count > 0 && target != row) {
+        const QModelIndex index =
+            model->index(target, std::max(m_view->currentIndex().column(), 0));
+        m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+        m_view->scrollTo(index);
+    }
+    updateButtons();
+}
+
 void TDBNavigatorSpec::setVisibleButtons(Buttons buttons)
 {
     m_visible = buttons;
@@ -198,6 +268,10 @@ void TDBNavigatorSpec::setVisibleButtons(Buttons buttons)
 
 void TDBNavigatorSpec::act(Button which)
 {
+    if (m_view) {
+        actOnView(which);
+        return;
+    }
     Dataset *dataset = m_dataset;
     if (!dataset)
         return;
@@ -261,6 +335,21 @@ void TDBNavigatorSpec::act(Button which)
 
 void TDBNavigatorSpec::updateButtons()
 {
+    if (m_view) {
+        const int count = m_view->model() ? m_view->model()->rowCount() : 0;
+        const int row = m_view->currentIndex().row();
+        const bool back = count > 0 && row > 0;
+        const bool forward = count > 0 && row < count - 1;
+        for (int i = 0; i < ButtonCount; ++i)
+            m_buttons[i]->setEnabled(false);
+        for (Button b : {Button::First, Button::JumpBack, Button::Prior})
+            button(b)->setEnabled(back);
+        for (Button b : {Button::Next, Button::JumpForward, Button::Last})
+            button(b)->setEnabled(forward);
+        button(Button::SetBookmark)->setEnabled(row >= 0);
+        button(Button::GotoBookmark)->setEnabled(m_viewBookmark.isValid());
+        return;
+    }
     const Dataset *dataset = m_dataset;
     const bool open = dataset && dataset->isOpen();
     const bool editing = open && dataset->isEditing();

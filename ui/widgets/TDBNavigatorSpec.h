@@ -2,6 +2,7 @@
 
 #include "ui/widgets/Prompter.h"
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 #include <optional>
 
 class Dataset;
+class QAbstractItemView;
 class QToolButton;
 
 // A row of record buttons on a dataset. All fourteen exist in a fixed order;
@@ -44,6 +46,10 @@ public:
 
     void setDataSource(Dataset *dataset);
     Dataset *dataSource() const;
+    // Navigates the rows of a read-only list instead of a dataset: the moves
+    // and the bookmark act on the view's current row (a bookmark lasts until the
+    // list is filled anew); the editing buttons stay disabled.
+    void setView(QAbstractItemView *view);
     // Questions and error boxes; without one, real message boxes are shown.
     void setPrompter(Prompter *prompter) { m_prompter = prompter; }
 
@@ -57,11 +63,14 @@ public:
 
 private:
     void act(Button which);
+    void actOnView(Button which);
     void updateButtons();
     Prompter &prompter();
 
     std::array<QToolButton *, ButtonCount> m_buttons{};
     QPointer<Dataset> m_dataset;
+    QPointer<QAbstractItemView> m_view;
+    QPersistentModelIndex m_viewBookmark;
     Prompter *m_prompter = nullptr;
     MessageBoxPrompter m_ownPrompter{this};
     Buttons m_visible = AllButtons;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/EditRules.h"
+
+#include <QObject>
+
+#include <functional>
+
+class CriticalSlots;
+class Dataset;
+class DesignRecord;
+class Prompter;
+class QAction;
+
+// The editors that write the current design: the spin buttons, the option
+// boxes with rules of their own and "Max Armor". The rules of a click live in
+// model/EditRules; this object applies them to the current row, recalculates
+// after an accepted click and says what the rule says.
+class DesignEditor : public QObject {
+    Q_OBJECT
+public:
+    using SpinRule = std::function<EditOutcome(DesignRecord &)>;
+
+    struct Parts {
+        Dataset &design;
+        CriticalSlots &criticals;
+        Prompter &prompter;
+        // "Lots of Messages": the spin buttons speak only while it is ticked.
+        const QAction *manyMessages;
+        std::function<void()> updateInfo;
+    };
+
+    explicit DesignEditor(Parts parts, QObject *parent = nullptr);
+
+    // One spin-button click. While the design is only browsed the first write
+    // throws DatabaseError, which the caller's error guard shows.
+    void spin(const SpinRule &rule);
+    // MASC or TSM after its box wrote the field.
+    void option(const std::function<void(DesignRecord &)> &rule);
+    // An arm actuator switch after its box wrote the field.
+    void actuator(Actuator actuator);
+    // "Max Armor": one point at a time, each written through the dataset.
+    void fillMaxArmor();
+
+private:
+    void tell(const EditOutcome &outcome);
+
+    Parts m_parts;
+};

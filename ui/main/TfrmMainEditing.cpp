@@ -1,0 +1,278 @@
+// The main window's editing handlers: the spin buttons, the option boxes,
+// "Max Armor" and the equipment buttons. Each keeps its given name and hands
+// the click to the object of its concern; the rules themselves live in
+// model/EditRules.
+#include "ui/main/TfrmMain.h"
+
+#include "ui_TfrmMain.h"
+
+#include "model/EditRules.h"
+#include "ui/main/DesignEditor.h"
+#include "ui/main/EquipmentPanel.h"
+#include "ui/widgets/TDBCheckBoxNew.h"
+#include "ui/widgets/TDBNavigatorSpec.h"
+#include "ui/widgets/TSpinButton.h"
+
+namespace {
+
+DesignEditor::SpinRule armor(const char16_t *code, int step)
+{
+    return [code = QString::fromUtf16(code), step](DesignRecord &record) {
+        return spinArmor(record, code, step);
+    };
+}
+
+DesignEditor::SpinRule tonnage(int step)
+{
+    return [step](DesignRecord &record) { return spinTonnage(record, step); };
+}
+
+DesignEditor::SpinRule walking(int step)
+{
+    return [step](DesignRecord &record) { return spinWalking(record, step); };
+}
+
+DesignEditor::SpinRule jumpJets(int step)
+{
+    return [step](DesignRecord &record) { return spinJumpJets(record, step); };
+}
+
+DesignEditor::SpinRule heatSinks(int step)
+{
+    return [step](DesignRecord &record) { return spinHeatSinks(record, step); };
+}
+
+} // namespace
+
+void TfrmMain::setUpEditors()
+{
+    using Handler = void (TfrmMain::*)();
+    const auto wire = [this](auto *sender, auto signal, Handler handler) {
+        connect(sender, signal, this, [this, handler] { runGuarded([&] { (this->*handler)(); }); });
+    };
+
+    struct Spin {
+        TSpinButton *control;
+        Handler up;
+        Handler down;
+    };
+    const Spin spins[] = {
+        {ui->spnMaxTonnage, &TfrmMain::spnMaxTonnageUpClick, &TfrmMain::spnMaxTonnageDownClick},
+        {ui->spnWalking, &TfrmMain::spnWalkingUpClick, &TfrmMain::spnWalkingDownClick},
+        {ui->spnJumpJets, &TfrmMain::spnJumpJetsUpClick, &TfrmMain::spnJumpJetsDownClick},
+        // The jumping capacity is lowered by taking a jump jet away.
+        {ui->spnJumping, &TfrmMain::spnJumpingUpClick, &TfrmMain::spnJumpJetsDownClick},
+        {ui->spnHeatSinks, &TfrmMain::spnHeatSinksUpClick, &TfrmMain::spnHeatSinksDownClick},
+        {ui->spnArmorHead, &TfrmMain::spnArmorHeadUpClick, &TfrmMain::spnArmorHeadDownClick},
+        {ui->spnArmorLeftArm, &TfrmMain::spnArmorLeftArmUpClick,
+         &TfrmMain::spnArmorLeftArmDownClick},
+        {ui->spnArmorRightArm, &TfrmMain::spnArmorRightArmUpClick,
+         &TfrmMain::spnArmorRightArmDownClick},
+        {ui->SpinButton8, &TfrmMain::spnArmorLeftLegUpClick, &TfrmMain::spnArmorLeftLegDownClick},
+        {ui->SpinButton9, &TfrmMain::spnArmorRightLegUpClick, &TfrmMain::spnArmorRightLegDownClick},
+        {ui->spnArmorCT, &TfrmMain::spnArmorCTUpClick, &TfrmMain::spnArmorCTDownClick},
+        {ui->SpinButton3, &TfrmMain::spnArmorCTrUpClick, &TfrmMain::spnArmorCTrDownClick},
+        {ui->spnArmorLT, &TfrmMain::spnArmorLTUpClick, &TfrmMain::spnArmorLTDownClick},
+        {ui->spnArmorLTr, &TfrmMain::spnArmorLTrUpClick, &TfrmMain::spnArmorLTrDownClick},
+        {ui->spnArmorRT, &TfrmMain::spnArmorRTUpClick, &TfrmMain::spnArmorRTDownClick},
+        {ui->spnArmorRTr, &TfrmMain::spnArmorRTrUpClick, &TfrmMain::spnArmorRTrDownClick},
+    };
+    for (const Spin &spin : spins) {
+        wire(spin.control, &TSpinButton::upClick, spin.up);
+        wire(spin.control, &TSpinButton::downClick, spin.down);
+    }
+
+    // The box has written its field when its after-click handler runs.
+    struct Option {
+        TDBCheckBoxNew *box;
+        Handler afterClick;
+    };
+    const Option options[] = {
+        {ui->chkMASC, &TfrmMain::chkMASCAfterClick},
+        {ui->chkTSM, &TfrmMain::chkTSMAfterClick},
+        {ui->chkLeftArm, &TfrmMain::chkLeftArmAfterClick},
+        {ui->chkRightArm, &TfrmMain::chkRightArmAfterClick},
+        {ui->chkLeftHand, &TfrmMain::chkLeftHandAfterClick},
+        {ui->chkRightHand, &TfrmMain::chkRightHandAfterClick},
+        // These change nothing but figures: their handler is the recalculation.
+        {ui->DBCheckBoxNew1, &TfrmMain::UpdateInfo},
+        {ui->DBCheckBoxNew2, &TfrmMain::UpdateInfo},
+        {ui->DBCheckBoxNew3, &TfrmMain::UpdateInfo},
+        {ui->DBCheckBoxNew4, &TfrmMain::UpdateInfo},
+    };
+    for (const Option &option : options)
+        option.box->setAfterClick([this, handler = option.afterClick] { (this->*handler)(); });
+
+    const std::pair<QAbstractButton *, Handler> buttons[] = {
+        {ui->cmdMaxArmor, &TfrmMain::cmdMaxArmorClick},
+        {ui->cmdAddEquipment, &TfrmMain::cmdAddEquipmentClick},
+        {ui->cmdRemoveEquipment, &TfrmMain::cmdRemoveEquipmentClick},
+    };
+    for (const auto &[button, handler] : buttons)
+        wire(button, &QAbstractButton::clicked, handler);
+
+    ui->DBNavigatorSpec5->setView(ui->DBGrid2);
+}
+
+void TfrmMain::spnMaxTonnageUpClick()
+{
+    m_editor->spin(tonnage(+1));
+}
+void TfrmMain::spnMaxTonnageDownClick()
+{
+    m_editor->spin(tonnage(-1));
+}
+void TfrmMain::spnWalkingUpClick()
+{
+    m_editor->spin(walking(+1));
+}
+void TfrmMain::spnWalkingDownClick()
+{
+    m_editor->spin(walking(-1));
+}
+void TfrmMain::spnJumpJetsUpClick()
+{
+    m_editor->spin(jumpJets(+1));
+}
+void TfrmMain::spnJumpJetsDownClick()
+{
+    m_editor->spin(jumpJets(-1));
+}
+void TfrmMain::spnJumpingUpClick()
+{
+    m_editor->spin(spinJumpingUp);
+}
+void TfrmMain::spnHeatSinksUpClick()
+{
+    m_editor->spin(heatSinks(+1));
+}
+void TfrmMain::spnHeatSinksDownClick()
+{
+    m_editor->spin(heatSinks(-1));
+}
+void TfrmMain::spnArmorHeadUpClick()
+{
+    m_editor->spin(armor(u"H", +1));
+}
+void TfrmMain::spnArmorHeadDownClick()
+{
+    m_editor->spin(armor(u"H", -1));
+}
+void TfrmMain::spnArmorLeftArmUpClick()
+{
+    m_editor->spin(armor(u"LA", +1));
+}
+void TfrmMain::spnArmorLeftArmDownClick()
+{
+    m_editor->spin(armor(u"LA", -1));
+}
+void TfrmMain::spnArmorRightArmUpClick()
+{
+    m_editor->spin(armor(u"RA", +1));
+}
+void TfrmMain::spnArmorRightArmDownClick()
+{
+    m_editor->spin(armor(u"RA", -1));
+}
+void TfrmMain::spnArmorLeftLegUpClick()
+{
+    m_editor->spin(armor(u"LL", +1));
+}
+void TfrmMain::spnArmorLeftLegDownClick()
+{
+    m_editor->spin(armor(u"LL", -1));
+}
+void TfrmMain::spnArmorRightLegUpClick()
+{
+    m_editor->spin(armor(u"RL", +1));
+}
+void TfrmMain::spnArmorRightLegDownClick()
+{
+    m_editor->spin(armor(u"RL", -1));
+}
+void TfrmMain::spnArmorCTUpClick()
+{
+    m_editor->spin(armor(u"CT", +1));
+}
+void TfrmMain::spnArmorCTDownClick()
+{
+    m_editor->spin(armor(u"CT", -1));
+}
+void TfrmMain::spnArmorCTrUpClick()
+{
+    m_editor->spin(armor(u"CTr", +1));
+}
+void TfrmMain::spnArmorCTrDownClick()
+{
+    m_editor->spin(armor(u"CTr", -1));
+}
+void TfrmMain::spnArmorLTUpClick()
+{
+    m_editor->spin(armor(u"LT", +1));
+}
+void TfrmMain::spnArmorLTDownClick()
+{
+    m_editor->spin(armor(u"LT", -1));
+}
+void TfrmMain::spnArmorLTrUpClick()
+{
+    m_editor->spin(armor(u"LTr", +1));
+}
+void TfrmMain::spnArmorLTrDownClick()
+{
+    m_editor->spin(armor(u"LTr", -1));
+}
+void TfrmMain::spnArmorRTUpClick()
+{
+    m_editor->spin(armor(u"RT", +1));
+}
+void TfrmMain::spnArmorRTDownClick()
+{
+    m_editor->spin(armor(u"RT", -1));
+}
+void TfrmMain::spnArmorRTrUpClick()
+{
+    m_editor->spin(armor(u"RTr", +1));
+}
+void TfrmMain::spnArmorRTrDownClick()
+{
+    m_editor->spin(armor(u"RTr", -1));
+}
+
+void TfrmMain::chkMASCAfterClick()
+{
+    m_editor->option(applyMascChoice);
+}
+void TfrmMain::chkTSMAfterClick()
+{
+    m_editor->option(applyTsmChoice);
+}
+void TfrmMain::chkLeftArmAfterClick()
+{
+    m_editor->actuator(Actuator::LeftLowerArm);
+}
+void TfrmMain::chkRightArmAfterClick()
+{
+    m_editor->actuator(Actuator::RightLowerArm);
+}
+void TfrmMain::chkLeftHandAfterClick()
+{
+    m_editor->actuator(Actuator::LeftHand);
+}
+void TfrmMain::chkRightHandAfterClick()
+{
+    m_editor->actuator(Actuator::RightHand);
+}
+
+void TfrmMain::cmdMaxArmorClick()
+{
+    m_editor->fillMaxArmor();
+}
+void TfrmMain::cmdAddEquipmentClick()
+{
+    m_equipment->addEquipment();
+}
+void TfrmMain::cmdRemoveEquipmentClick()
+{
+    m_equipment->removeEquipment();
+}
