@@ -12,6 +12,27 @@
 #include <QHeaderView>
 #include <QTableView>
 
+namespace {
+
+// Each distinct message once, in the order they came, with how often it came.
+QString summarised(const QStringList &messages)
+{
+    QStringList distinct;
+    for (const QString &message : messages) {
+        if (!distinct.contains(message))
+            distinct.append(message);
+    }
+    QStringList lines;
+    for (const QString &message : distinct) {
+        const qsizetype times = messages.count(message);
+        lines.append(times == 1 ? message
+                                : QStringLiteral("%1 (%2 times)").arg(message).arg(times));
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
+
 EquipmentPanel::EquipmentPanel(Parts parts, QObject *parent)
     : QObject(parent), m_parts(std::move(parts)), m_equipmentList(new EquipmentListModel(this))
 {
@@ -79,14 +100,24 @@ void EquipmentPanel::removeEquipment()
 
 void EquipmentPanel::showStartupList()
 {
-    m_equipmentList->setItems(m_parts.database.equipmentList());
+    showItems(m_parts.database.equipmentList());
 }
 
 void EquipmentPanel::searchEquipment(const QString &text)
 {
     WaitCursor wait;
     m_equipmentList->setItems({});
-    m_equipmentList->setItems(m_parts.database.searchEquipment(text));
+    showItems(m_parts.database.searchEquipment(text));
+}
+
+void EquipmentPanel::showItems(const QList<EquipmentItem> &items)
+{
+    m_equipmentList->setItems(items);
+    // Like a freshly opened query, the list stands on its first row.
+    if (!items.isEmpty())
+        m_parts.equipmentGrid->selectionModel()->setCurrentIndex(
+            m_equipmentList->index(0, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void EquipmentPanel::resetForNewDesign()
@@ -99,9 +130,15 @@ void EquipmentPanel::resetForNewDesign()
 void EquipmentPanel::loadWeapons()
 {
     WaitCursor wait;
+    // A stored design may overfill a location many times over; its problems
+    // are told in one box rather than one box per item.
+    QStringList messages;
     ::LoadWeapons(m_parts.database.designs(), m_parts.database.catalog(), m_parts.weapons,
-                  m_parts.criticals, m_parts.slotMessage);
+                  m_parts.criticals,
+                  [&messages](const QString &message) { messages.append(message); });
     m_loadedRows = rows();
+    if (!messages.isEmpty())
+        m_parts.slotMessage(summarised(messages));
 }
 
 void EquipmentPanel::storeWeapons()

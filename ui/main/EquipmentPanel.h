@@ -7,6 +7,7 @@
 
 #include <functional>
 
+struct EquipmentItem;
 class CriticalSlots;
 class Dataset;
 class DesignDatabase;
@@ -58,6 +59,7 @@ public:
     EquipmentListModel &equipmentList() { return *m_equipmentList; }
 
 private:
+    void showItems(const QList<EquipmentItem> &items);
     QList<QStringList> rows() const;
 
     Parts m_parts;

@@ -351,7 +351,10 @@ void TfrmMain::srcMechsDataChange(const QString &field)
 
 void TfrmMain::srcMechsUpdateData()
 {
-    StoreWeapons();
+    // Slot fields stay exactly as stored unless the user changed the items:
+    // a code the catalogue lacks or an odd position is nobody's edit.
+    if (m_sqlMechs.state() == Dataset::State::Insert || m_equipment->weaponListChanged())
+        StoreWeapons();
 }
 
 void TfrmMain::DBGrid1ColEnter()

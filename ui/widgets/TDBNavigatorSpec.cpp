@@ -338,7 +338,8 @@ void TDBNavigatorSpec::updateButtons()
     if (m_view) {
         const int count = m_view->model() ? m_view->model()->rowCount() : 0;
         const int row = m_view->currentIndex().row();
-        const bool back = count > 0 && row > 0;
+        // Without a current row every move has somewhere to go.
+        const bool back = count > 0 && row != 0;
         const bool forward = count > 0 && row < count - 1;
         for (int i = 0; i < ButtonCount; ++i)
             m_buttons[i]->setEnabled(false);

@@ -1,0 +1,545 @@
+#include "model/CriticalSlots.h"
+#include "model/Summary.h"
+#include "model/WeaponList.h"
+#include "store/Dataset.h"
+#include "store/StarterData.h"
+#include "support/ScriptedPrompter.h"
+#include "ui/crits/TfrmCrits.h"
+#include "ui/details/TfrmDetail.h"
+#include "ui/main/TfrmMain.h"
+#include "ui/widgets/TDBCheckBoxNew.h"
+#include "ui/widgets/TSpinButton.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A 75-ton design with its structure, the armour of a new design and ten heat sinks.
+const QString base = u"MaxTonnage=75 InternalH=3 InternalCT=23 InternalT=16 InternalA=12 "
+                     u"InternalL=16 Walking=4 Engine=300 HS=10 JJ=0"_s;
+
+} // namespace
+
+// Editing a design in the real main window on the offscreen platform: the
+// spin buttons, the option boxes, Max Armor and the equipment buttons, clicked
+// the way a person clicks them, on a starter database in a temporary folder.
+class tst_MainEditing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void spinClick_data();
+    void spinClick();
+    void clickWhileBrowsing();
+    void maxArmorFillsBareDesign();
+    void mascAndTsmExcludeEachOther();
+    void actuatorRefusedWhenItsSlotIsTaken();
+    void addRemovePostAndReload();
+    void addRefusesA33rdItem();
+    void untouchedOddSlotsAskNothing();
+    void badStoredDesignEditsAndStores();
+    void brokenRulesShowInRed();
+    void equipmentNavigatorAndGridLayout();
+
+private:
+    void start();
+    void addDesign(const QString &name, const QString &fields, const QString &text = {});
+    void showDesign(const QString &name);
+    void clickNav(const char *navigator, const char *button);
+    void newDesignWith(const QString &fields);
+    void spin(const QString &control, bool up);
+    void tick(const char *box);
+    void selectEquipment(const QString &abbrev);
+    QString stored(const QString &name, const QString &field);
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_databasePath;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<TfrmDetail> m_detail;
+    std::unique_ptr<TfrmCrits> m_crits;
+};
+
+void tst_MainEditing::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_databasePath = m_folder->filePath(u"designs.sqlite"_s);
+    initDatabase(m_databasePath);
+    m_prompter.clear();
+}
+
+void tst_MainEditing::cleanup()
+{
+    m_crits.reset();
+    m_detail.reset();
+    m_window.reset();
+    m_folder.reset();
+}
+
+void tst_MainEditing::start()
+{
+    m_window = std::make_unique<TfrmMain>(m_prompter, m_databasePath);
+    m_detail = std::make_unique<TfrmDetail>(m_window.get());
+    m_crits = std::make_unique<TfrmCrits>(m_window.get());
+    m_window->setDetailWindow(m_detail.get());
+    m_window->setCritsWindow(m_crits.get());
+    m_window->setShowsTitle(false);
+    m_window->setConfigPath(m_folder->filePath(u"Kalvoran.INI"_s));
+    m_window->show();
+    QTRY_VERIFY(m_window->sqlMechs().isOpen());
+    QTest::qWait(0);
+    m_prompter.clear();
+}
+
+// Stored before the window opens: "Field=value ..." integers, text fields in text.
+void tst_MainEditing::addDesign(const QString &name, const QString &fields, const QString &text)
+{
+    // A field named twice takes its last value, so a test can override the base.
+    QMap<QString, QVariant> row{{u"Name"_s, name}};
+    for (const QString &pair : fields.split(u' ', Qt::SkipEmptyParts))
+        row.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1).toInt());
+    for (const QString &pair : text.split(u' ', Qt::SkipEmptyParts))
+        row.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    const QStringList columns = row.keys();
+    const QVariantList values = row.values();
+    const QString connection = u"fixture"_s;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+        db.setDatabaseName(m_databasePath);
+        QVERIFY(db.open());
+        QSqlQuery insert(db);
+        QVERIFY(insert.prepare(u"INSERT INTO Mechs (%1) VALUES (%2)"_s.arg(
+            columns.join(u", "_s), QStringList(columns.size(), u"?"_s).join(u", "_s))));
+        for (const QVariant &value : values)
+            insert.addBindValue(value);
+        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+void tst_MainEditing::showDesign(const QString &name)
+{
+    m_window->findChild<QLineEdit *>(u"edSearch"_s)->setText(name);
+    QTest::mouseClick(m_window->findChild<QAbstractButton *>(u"cmdSearch"_s), Qt::LeftButton);
+    QCOMPARE(m_window->sqlMechs().text(u"Name"_s), name);
+}
+
+void tst_MainEditing::clickNav(const char *navigator, const char *button)
+{
+    auto *nav = m_window->findChild<QWidget *>(QString::fromLatin1(navigator));
+    QVERIFY(nav);
+    auto *b = nav->findChild<QAbstractButton *>(QString::fromLatin1(button));
+    QVERIFY2(b && b->isEnabled(), button);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void tst_MainEditing::newDesignWith(const QString &fields)
+{
+    clickNav("DBNavigatorSpec1", "nbInsert");
+    Dataset &design = m_window->sqlMechs();
+    QCOMPARE(design.state(), Dataset::State::Insert);
+    for (const QString &pair : (base + u' ' + fields).split(u' ', Qt::SkipEmptyParts))
+        design.setInteger(pair.section(u'=', 0, 0), pair.section(u'=', 1).toInt());
+}
+
+void tst_MainEditing::spin(const QString &control, bool up)
+{
+    auto *button = m_window->findChild<TSpinButton *>(control);
+    QVERIFY2(button, qPrintable(control));
+    QTest::mouseClick(up ? button->upButton() : button->downButton(), Qt::LeftButton);
+}
+
+void tst_MainEditing::tick(const char *box)
+{
+    auto *check = m_window->findChild<TDBCheckBoxNew *>(QString::fromLatin1(box));
+    QVERIFY2(check, box);
+    check->click();
+}
+
+void tst_MainEditing::selectEquipment(const QString &abbrev)
+{
+    auto *list = m_window->findChild<QTableView *>(u"DBGrid2"_s);
+    const QAbstractItemModel *model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data().toString() == abbrev) {
+            list->setCurrentIndex(model->index(row, 0));
+            return;
+        }
+    }
+    QFAIL(qPrintable(u"no equipment "_s + abbrev));
+}
+
+QString tst_MainEditing::stored(const QString &name, const QString &field)
+{
+    QSqlQuery query(QSqlDatabase::database(u"KalvoranDB"_s));
+    query.prepare(u"SELECT %1 FROM Mechs WHERE Name = ?"_s.arg(field));
+    query.addBindValue(name);
+    if (!query.exec() || !query.next())
+        return u"(none)"_s;
+    return query.value(0).toString();
+}
+
+void tst_MainEditing::spinClick_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<bool>("manyMessages");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("messages");
+
+    const QStringList none;
+    QTest::newRow("tonnage 80 up, walking 5")
+        << u"MaxTonnage=80 Walking=5 Engine=400"_s << u"spnMaxTonnage"_s << true << true
+        << u"MaxTonnage=85 InternalCT=27 InternalT=18 InternalA=14 InternalL=18 Walking=4 "
+           u"Engine=340"_s
+        << QStringList{u"Engine size adjusted"_s};
+    QTest::newRow("tonnage 80 up, quiet") << u"MaxTonnage=80 Walking=5"_s << u"spnMaxTonnage"_s
+                                          << true << false << u"MaxTonnage=85 Walking=4"_s << none;
+    QTest::newRow("tonnage 100 up")
+        << u"MaxTonnage=100"_s << u"spnMaxTonnage"_s << true << true << u"MaxTonnage=100"_s
+        << QStringList{u"Maximum Mech weight is 100 tons!"_s};
+    QTest::newRow("tonnage 100 up, quiet") << u"MaxTonnage=100"_s << u"spnMaxTonnage"_s << true
+                                           << false << u"MaxTonnage=100"_s << none;
+    QTest::newRow("stored 12 down")
+        << u"MaxTonnage=12"_s << u"spnMaxTonnage"_s << false << true << u"MaxTonnage=12"_s
+        << QStringList{u"Minimum Mech weight is 10 tons!"_s};
+    QTest::newRow("walking down") << QString() << u"spnWalking"_s << false << true
+                                  << u"Walking=3 Engine=225"_s << none;
+    QTest::newRow("walking too heavy")
+        << u"MaxTonnage=100"_s << u"spnWalking"_s << true << true << u"Walking=4"_s
+        << QStringList{u"Speed not attainable - Mech is too heavy."_s};
+    QTest::newRow("jumping down takes a jet")
+        << u"JJ=2"_s << u"spnJumping"_s << false << true << u"JJ=1"_s << none;
+    QTest::newRow("jumping down at 0") << QString() << u"spnJumping"_s << false << true << u"JJ=0"_s
+                                       << QStringList{u"No Jumps Jets to delete!"_s};
+    QTest::newRow("jumping up at walking")
+        << u"JJ=4"_s << u"spnJumping"_s << true << true << u"JJ=4"_s
+        << QStringList{u"Jump capacity can't exceed walking speed!"_s};
+    QTest::newRow("jets up past walking")
+        << u"JJ=4"_s << u"spnJumpJets"_s << true << true << u"JJ=5"_s << none;
+    QTest::newRow("sinks 10 down, silent")
+        << QString() << u"spnHeatSinks"_s << false << true << u"HS=10"_s << none;
+    QTest::newRow("sinks 8 down") << u"HS=8"_s << u"spnHeatSinks"_s << false << true << u"HS=7"_s
+                                  << none;
+    QTest::newRow("head 9 up") << QString() << u"spnArmorHead"_s << true << true << u"ArmorH=9"_s
+                               << QStringList{u"Maximum Head Armor is 9 points!"_s};
+    QTest::newRow("left leg up (SpinButton8)")
+        << u"ArmorLL=20"_s << u"SpinButton8"_s << true << true << u"ArmorLL=21"_s << none;
+    QTest::newRow("right leg at 0 down (SpinButton9)")
+        << u"ArmorRL=0"_s << u"SpinButton9"_s << false << true << u"ArmorRL=0"_s
+        << QStringList{u"Can't have less than 0 Armor!"_s};
+    QTest::newRow("centre rear up, transfer (SpinButton3)")
+        << u"ArmorCT=46 ArmorCTr=0"_s << u"SpinButton3"_s << true << true
+        << u"ArmorCT=45 ArmorCTr=1"_s << none;
+    QTest::newRow("centre front at cap with rear 0")
+        << u"ArmorCT=46 ArmorCTr=0"_s << u"spnArmorCT"_s << true << true
+        << u"ArmorCT=46 ArmorCTr=0"_s << QStringList{u"Can't add more Armor!"_s};
+    QTest::newRow("right torso rear down")
+        << u"ArmorRTr=3"_s << u"spnArmorRTr"_s << false << true << u"ArmorRTr=2"_s << none;
+    QTest::newRow("left arm at cap up")
+        << u"ArmorLA=24"_s << u"spnArmorLeftArm"_s << true << true << u"ArmorLA=24"_s
+        << QStringList{u"Can't add more Armor!"_s};
+}
+
+void tst_MainEditing::spinClick()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, control);
+    QFETCH(bool, up);
+    QFETCH(bool, manyMessages);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, messages);
+
+    this->start();
+    m_window->findChild<QAction *>(u"OptionManyMessages"_s)->setChecked(manyMessages);
+    newDesignWith(start);
+    spin(control, up);
+    QCOMPARE(m_prompter.texts(), messages);
+    const Dataset &design = m_window->sqlMechs();
+    for (const QString &pair : expected.split(u' ', Qt::SkipEmptyParts)) {
+        const QString field = pair.section(u'=', 0, 0);
+        QVERIFY2(design.integer(field) == pair.section(u'=', 1).toInt(),
+                 qPrintable(field + u" is "_s + QString::number(design.integer(field))));
+    }
+    // The labels follow the record at once.
+    QCOMPARE(m_window->findChild<QLabel *>(u"lblClass"_s)->text(),
+             WeightClassName(design.integer(u"MaxTonnage"_s)) + u" Mech"_s);
+}
+
+void tst_MainEditing::clickWhileBrowsing()
+{
+    addDesign(u"Idler"_s, base + u" ArmorH=4 ArmorRA=0"_s);
+    start();
+    m_window->findChild<QAction *>(u"OptionManyMessages"_s)->setChecked(true);
+    showDesign(u"Idler"_s);
+
+    // The first write is refused by the database layer, which the error box shows.
+    spin(u"spnArmorHead"_s, true);
+    QCOMPARE(m_prompter.texts(), QStringList{u"Dataset not in edit or insert mode."_s});
+    // A click that its own rule refuses says so, and never reaches a write.
+    m_prompter.clear();
+    spin(u"spnArmorRightArm"_s, false);
+    QCOMPARE(m_prompter.texts(), QStringList{u"Can't have less than 0 Armor!"_s});
+    m_prompter.clear();
+    QTest::mouseClick(m_window->findChild<QAbstractButton *>(u"cmdMaxArmor"_s), Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList{u"Dataset not in edit or insert mode."_s});
+    QCOMPARE(m_window->sqlMechs().integer(u"ArmorH"_s), 4);
+    QCOMPARE(m_window->sqlMechs().state(), Dataset::State::Browse);
+}
+
+void tst_MainEditing::maxArmorFillsBareDesign()
+{
+    start();
+    newDesignWith(u"MaxTonnage=20 InternalCT=6 InternalT=5 InternalA=3 InternalL=4 Engine=80 "
+                  u"ArmorH=0 ArmorCT=0 ArmorCTr=0 ArmorLT=0 ArmorLTr=0 ArmorRT=0 ArmorRTr=0 "
+                  u"ArmorLA=0 ArmorRA=0 ArmorLL=0 ArmorRL=0"_s);
+    QTest::mouseClick(m_window->findChild<QAbstractButton *>(u"cmdMaxArmor"_s), Qt::LeftButton);
+    QVERIFY(m_prompter.texts().isEmpty());
+    const Dataset &design = m_window->sqlMechs();
+    const QList<std::pair<const char16_t *, int>> expected{
+        {u"ArmorH", 9},   {u"ArmorCT", 6}, {u"ArmorCTr", 6}, {u"ArmorLT", 5},
+        {u"ArmorLTr", 5}, {u"ArmorRT", 5}, {u"ArmorRTr", 5}, {u"ArmorLA", 6},
+        {u"ArmorRA", 6},  {u"ArmorLL", 8}, {u"ArmorRL", 8}};
+    for (const auto &[field, points] : expected)
+        QCOMPARE(design.integer(QString::fromUtf16(field)), points);
+    // 69 points of standard armour weigh 4.3125 tons.
+    QCOMPARE(m_window->findChild<QLabel *>(u"lblWeightArmor"_s)->text(),
+             QLocale().toString(4.31, 'f', 2));
+}
+
+void tst_MainEditing::mascAndTsmExcludeEachOther()
+{
+    addDesign(u"Brawler"_s, base + u" TSM=1 MASC=0"_s);
+    start();
+    showDesign(u"Brawler"_s);
+    auto *masc = m_window->findChild<TDBCheckBoxNew *>(u"chkMASC"_s);
+    auto *tsm = m_window->findChild<TDBCheckBoxNew *>(u"chkTSM"_s);
+
+    // Browsing: the click changes nothing.
+    tick("chkMASC");
+    QVERIFY(!masc->isChecked());
+    QVERIFY(tsm->isChecked());
+
+    clickNav("DBNavigatorSpec1", "nbEdit");
+    tick("chkMASC");
+    QVERIFY(masc->isChecked());
+    QVERIFY(!tsm->isChecked());
+    tick("chkTSM");
+    QVERIFY(!masc->isChecked());
+    QVERIFY(tsm->isChecked());
+    clickNav("DBNavigatorSpec3", "nbPost");
+    QCOMPARE(stored(u"Brawler"_s, u"MASC"_s), u"0"_s);
+    QCOMPARE(stored(u"Brawler"_s, u"TSM"_s), u"1"_s);
+}
+
+void tst_MainEditing::actuatorRefusedWhenItsSlotIsTaken()
+{
+    // Nine one-slot items fill the left arm from its top slot down to the hand's.
+    QString items;
+    for (int n = 1; n <= 9; ++n)
+        items += u"Weapon%1=LSR-S "_s.arg(n);
+    QString positions;
+    for (int n = 1; n <= 9; ++n)
+        positions += u" Weapon%1Pos=7"_s.arg(n);
+    addDesign(u"Lefty"_s, base + u" LowerArmLeft=0 HandLeft=0"_s + positions, items);
+    start();
+    showDesign(u"Lefty"_s);
+    QCOMPARE(m_window->criticals().slot(CriticalSlots::LeftHandSlot).content, u"Laser S"_s);
+    QVERIFY(m_window->criticals().isFree(CriticalSlots::LeftLowerArmSlot));
+
+    clickNav("DBNavigatorSpec1", "nbEdit");
+    tick("chkLeftHand");
+    QCOMPARE(m_prompter.texts(), QStringList{u"No space for Left Hand!"_s});
+    QCOMPARE(m_prompter.asked().first().icon, Prompter::Icon::Warning);
+    QVERIFY(!m_window->sqlMechs().logical(u"HandLeft"_s));
+    QVERIFY(!m_window->findChild<TDBCheckBoxNew *>(u"chkLeftHand"_s)->isChecked());
+    QCOMPARE(m_window->criticals().slot(CriticalSlots::LeftHandSlot).content, u"Laser S"_s);
+
+    // The lower arm's slot is free: fitting it claims the slot, removing it frees it again.
+    m_prompter.clear();
+    tick("chkLeftArm");
+    QVERIFY(m_prompter.texts().isEmpty());
+    QCOMPARE(m_window->criticals().slot(CriticalSlots::LeftLowerArmSlot).content, u"Lower Arm"_s);
+    tick("chkLeftArm");
+    QCOMPARE(m_window->criticals().slot(CriticalSlots::LeftLowerArmSlot).content,
+             CriticalSlots::freeMarker());
+    QVERIFY(m_prompter.texts().isEmpty());
+}
+
+void tst_MainEditing::addRemovePostAndReload()
+{
+    addDesign(u"Cargo"_s, base + u" Weapon1Pos=8 Weapon2Pos=3"_s, u"Weapon1=LSR-M Weapon2=FLM"_s);
+    start();
+    showDesign(u"Cargo"_s);
+    WeaponList &weapons = m_window->weapons();
+    QCOMPARE(weapons.count(), 2);
+
+    clickNav("DBNavigatorSpec1", "nbEdit");
+    selectEquipment(u"Laser S"_s);
+    QTest::mouseClick(m_window->findChild<QAbstractButton *>(u"cmdAddEquipment"_s), Qt::LeftButton);
+    QCOMPARE(weapons.count(), 3);
+    QCOMPARE(weapons.cell(2, WeaponList::Pos), u"___"_s);
+    auto *grid = m_window->findChild<QTableView *>(u"grdWeapons"_s);
+    QCOMPARE(grid->selectionModel()->selectedRows().value(0).row(), 2);
+    clickNav("DBNavigatorSpec3", "nbPost");
+    QCOMPARE(stored(u"Cargo"_s, u"Weapon3"_s), u"LSR-S"_s);
+    QCOMPARE(stored(u"Cargo"_s, u"Weapon3Pos"_s), u"0"_s);
+    QCOMPARE(stored(u"Cargo"_s, u"Weapon4"_s), QString());
+    // Stored unplaced, it loads as "???".
+    QCOMPARE(weapons.count(), 3);
+    QCOMPARE(weapons.cell(2, WeaponList::Pos), u"???"_s);
+
+    clickNav("DBNavigatorSpec1", "nbEdit");
+    grid->selectRow(0);
+    QTest::mouseClick(m_window->findChild<QAbstractButton *>(u"cmdRemoveEquipment"_s),
+                      Qt::LeftButton);
+    QCOMPARE(weapons.count(), 2);
+    QCOMPARE(weapons.cell(0, WeaponList::Code), u"FLM"_s);
+    clickNav("DBNavigatorSpec3", "nbPost");
+    QCOMPARE(stored(u"Cargo"_s, u"Weapon1"_s), u"FLM"_s);
+    QCOMPARE(stored(u"Cargo"_s, u"Weapon1Pos"_s), u"3"_s);
+    QCOMPARE(stored(u"Cargo"_s, u"Weapon2"_s), u"LSR-S"_s);
+    QCOMPARE(stored(u"Cargo"_s, u"Weapon3"_s), QString());
+    QCOMPARE(weapons.count(), 2);
+
+    // "Remove" with nothing selected does nothing.
+    grid->clearSelection();
+    QTest::mouseClick(m_window->findChild<QAbstractButton *>(u"cmdRemoveEquipment"_s),
+                      Qt::LeftButton);
+    QCOMPARE(weapons.count(), 2);
+}
+
+void tst_MainEditing::addRefusesA33rdItem()
+{
+    start();
+    newDesignWith({});
+    selectEquipment(u"Flamer"_s);
+    auto *add = m_window->findChild<QAbstractButton *>(u"cmdAddEquipment"_s);
+    for (int n = 0; n < 32; ++n)
+        QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(m_window->weapons().count(), 32);
+    QVERIFY(m_prompter.texts().isEmpty());
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(m_window->weapons().count(), 32);
+    QCOMPARE(m_prompter.texts().size(), 1);
+    QVERIFY(m_prompter.texts().first().contains(u"32"_s));
+}
+
+void tst_MainEditing::untouchedOddSlotsAskNothing()
+{
+    // A stored list that a store would write differently is not the user's change.
+    addDesign(u"Oddslot"_s, base + u" Weapon1Pos=99 Weapon3Pos=1"_s,
+              u"Weapon1=LSR-M Weapon2=NOSUCH Weapon3=LSR-S"_s);
+    start();
+    showDesign(u"Oddslot"_s);
+    QCOMPARE(m_window->weapons().count(), 2);
+    clickNav("DBNavigatorSpec1", "nbEdit");
+    m_window->close();
+    QVERIFY(m_prompter.texts().isEmpty());
+    QCOMPARE(stored(u"Oddslot"_s, u"Weapon1Pos"_s), u"99"_s);
+    QCOMPARE(stored(u"Oddslot"_s, u"Weapon2"_s), u"NOSUCH"_s);
+}
+
+void tst_MainEditing::badStoredDesignEditsAndStores()
+{
+    // An unknown code, a blank slot, position 99, 29 items crammed into the
+    // head, negative counts and a tonnage off the 5-ton grid.
+    QString items = u"Weapon1=NOSUCH Weapon2= Weapon3=LSR-M"_s;
+    QString numbers = u" Weapon1Pos=2 Weapon3Pos=99 JJ=-3 ArmorH=-5 MaxTonnage=93"_s;
+    for (int n = 4; n <= 32; ++n) {
+        items += u" Weapon%1=LSR-S"_s.arg(n);
+        numbers += u" Weapon%1Pos=1"_s.arg(n);
+    }
+    addDesign(u"Wreck"_s, base + numbers, items);
+    start();
+    m_window->findChild<QAction *>(u"OptionManyMessages"_s)->setChecked(true);
+    showDesign(u"Wreck"_s);
+    // One box for the whole load, however many items did not fit.
+    QCOMPARE(m_prompter.texts().size(), 1);
+    QVERIFY(m_prompter.texts().first().contains(u"times)"_s));
+    QCOMPARE(m_window->weapons().count(), 30);
+    QCOMPARE(m_window->weapons().cell(0, WeaponList::Pos), u"???"_s);
+
+    m_prompter.clear();
+    clickNav("DBNavigatorSpec1", "nbEdit");
+    spin(u"spnArmorHead"_s, true);
+    spin(u"spnJumpJets"_s, false);
+    spin(u"spnMaxTonnage"_s, true);
+    QCOMPARE(m_prompter.texts(), QStringList{u"No Jumps Jets to delete!"_s});
+    clickNav("DBNavigatorSpec3", "nbPost");
+    QCOMPARE(stored(u"Wreck"_s, u"ArmorH"_s), u"-4"_s);
+    QCOMPARE(stored(u"Wreck"_s, u"JJ"_s), u"-3"_s);
+    QCOMPARE(stored(u"Wreck"_s, u"MaxTonnage"_s), u"98"_s);
+    // The items were not touched, so their fields are stored back as they were.
+    QCOMPARE(stored(u"Wreck"_s, u"Weapon1"_s), u"NOSUCH"_s);
+    QCOMPARE(stored(u"Wreck"_s, u"Weapon1Pos"_s), u"2"_s);
+    QCOMPARE(stored(u"Wreck"_s, u"Weapon3Pos"_s), u"99"_s);
+    QCOMPARE(stored(u"Wreck"_s, u"Weapon32"_s), u"LSR-S"_s);
+}
+
+void tst_MainEditing::brokenRulesShowInRed()
+{
+    start();
+    const auto isRed = [this](const char *label) {
+        return m_window->findChild<QLabel *>(QString::fromLatin1(label))
+                   ->palette()
+                   .color(QPalette::WindowText) == QColor(Qt::red);
+    };
+    newDesignWith(u"ArmorLA=30 ArmorLT=20 ArmorLTr=13"_s);
+    m_window->UpdateInfo();
+    QVERIFY(isRed("lblArmorLA"));
+    QVERIFY(isRed("lblArmorLT"));
+    QVERIFY(isRed("lblArmorLTr"));
+    QVERIFY(!isRed("lblArmorRA"));
+    QVERIFY(!isRed("lblWeightAvailable"));
+
+    m_window->sqlMechs().setInteger(u"HS"_s, 500);
+    QVERIFY(isRed("lblWeightAvailable"));
+    m_window->sqlMechs().setInteger(u"ArmorLA"_s, 24);
+    QVERIFY(!isRed("lblArmorLA"));
+}
+
+void tst_MainEditing::equipmentNavigatorAndGridLayout()
+{
+    start();
+    auto *list = m_window->findChild<QTableView *>(u"DBGrid2"_s);
+    const int rows = list->model()->rowCount();
+    QVERIFY(rows > 3);
+    // The list opens on its first row, where "Add" takes its item from.
+    QCOMPARE(list->currentIndex().row(), 0);
+    clickNav("DBNavigatorSpec5", "nbNext");
+    QCOMPARE(list->currentIndex().row(), 1);
+    clickNav("DBNavigatorSpec5", "nbSetBookmark");
+    clickNav("DBNavigatorSpec5", "nbLast");
+    QCOMPARE(list->currentIndex().row(), rows - 1);
+    clickNav("DBNavigatorSpec5", "nbGotoBookmark");
+    QCOMPARE(list->currentIndex().row(), 1);
+    clickNav("DBNavigatorSpec5", "nbFirst");
+    QCOMPARE(list->currentIndex().row(), 0);
+
+    auto *grid = m_window->findChild<QTableView *>(u"grdWeapons"_s);
+    const int widths[] = {40, 30, 30, 50, 30, 20, 20, 20, 20, 20, 40, 30};
+    for (int column = 0; column < WeaponList::ColumnCount; ++column)
+        QCOMPARE(grid->columnWidth(column), widths[column]);
+}
+
+QTEST_MAIN(tst_MainEditing)
+#include "tst_mainediting.moc"
