@@ -14,9 +14,9 @@ packages=(
   libbenchmark-dev
 )
 # CI also runs the storage tests against a PostgreSQL server and checks the
-# formatting of the sources.
+# formatting of the tracked sources.
 if [[ "${ZENTROVAR_CI:-0}" == 1 ]]; then
-  packages+=(postgresql clang-format)
+  packages+=(postgresql clang-format git)
 fi
 
 missing=()
