@@ -95,12 +95,17 @@ int runWindows(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("Design tool for combat walkers."));
     parser.addHelpOption();
     parser.addOption(databaseOption);
+    const QCommandLineOption noSplash(QStringLiteral("no-splash"),
+                                      QStringLiteral("Start without the title window, for "
+                                                     "scripted use."));
+    parser.addOption(noSplash);
     parser.process(app);
 
     app.setPrompter(&prompter);
     // The Details and Criticals windows exist before the main window opens the
     // database, so that they are there when the first design loads.
     TfrmMain frmMain(prompter, parser.value(databaseOption));
+    frmMain.setShowsTitle(!parser.isSet(noSplash));
     prompter.setParent(&frmMain);
     TfrmDetail frmDetail(&frmMain);
     TfrmCrits frmCrits(&frmMain);

@@ -395,7 +395,12 @@ void TfrmMain::UpdateInfo()
 
 void TfrmMain::showViolations(const Summary &summary)
 {
+    // A palette change ripples through the widget; most recalculations change
+    // no mark, so only a change is applied.
     const auto mark = [](QLabel *label, bool broken) {
+        if (label->property("broken").toBool() == broken)
+            return;
+        label->setProperty("broken", broken);
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText,
                          broken ? QColor(Qt::red)

@@ -19,6 +19,10 @@ Dataset *DataLink::dataSource() const
 
 void DataLink::setDataSource(Dataset *dataset)
 {
+    // Every field write asks every control whether it shows that field; the
+    // name is looked up once, not on each write.
+    if (m_field.isEmpty())
+        m_field = m_control->property("dataField").toString();
     if (m_dataset)
         disconnect(m_dataset, nullptr, this, nullptr);
     m_dataset = dataset;

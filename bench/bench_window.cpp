@@ -1,0 +1,166 @@
+// The main window as a person uses it, on the offscreen platform: one spin
+// click (write, recalculation, label updates), "Max Armor" from bare structure
+// on a 100-ton design, and moving to the next design (load and recalculation),
+// each on designs carrying 32 installed items.
+#include "store/Dataset.h"
+#include "store/StarterData.h"
+#include "ui/crits/TfrmCrits.h"
+#include "ui/details/TfrmDetail.h"
+#include "ui/main/TfrmMain.h"
+#include "ui/widgets/Prompter.h"
+#include "ui/widgets/TSpinButton.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// Nobody answers in a benchmark; the messages are dropped.
+class SilentPrompter : public Prompter {
+public:
+    void message(Icon, const QString &, const QString &) override {}
+    Answer confirm(const QString &, const QString &) override { return Answer::Ok; }
+    Answer storeOrDiscard(const QString &, const QString &) override { return Answer::Discard; }
+};
+
+const char16_t *const armorFields[] = {u"ArmorH",   u"ArmorCT",  u"ArmorLT", u"ArmorRT",
+                                       u"ArmorLL",  u"ArmorRL",  u"ArmorLA", u"ArmorRA",
+                                       u"ArmorCTr", u"ArmorLTr", u"ArmorRTr"};
+
+// A starter database with two 100-ton designs at the end, each with 32 items
+// (half of them fed by ammunition), and the window open on it.
+class Workbench {
+public:
+    Workbench()
+    {
+        const QString path = m_folder.filePath(QStringLiteral("designs.sqlite"));
+        initDatabase(path);
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
+            db.setDatabaseName(path);
+            db.open();
+            for (const char *name : {"Heavy One", "Heavy Two"}) {
+                QStringList columns{QStringLiteral("Name"),      QStringLiteral("MaxTonnage"),
+                                    QStringLiteral("InternalH"), QStringLiteral("InternalCT"),
+                                    QStringLiteral("InternalT"), QStringLiteral("InternalA"),
+                                    QStringLiteral("InternalL"), QStringLiteral("Walking"),
+                                    QStringLiteral("Engine"),    QStringLiteral("HS")};
+                QVariantList values{QString::fromLatin1(name), 100, 3, 31, 21, 17, 21, 3, 300, 10};
+                const char16_t *const codes[] = {u"LSR-M", u"MR-5", u"A-MR", u"FLM"};
+                for (int n = 1; n <= 32; ++n) {
+                    columns << QStringLiteral("Weapon%1").arg(n)
+                            << QStringLiteral("Weapon%1Pos").arg(n);
+                    values << QString::fromUtf16(codes[n % 4]) << 2 + n % 7;
+                }
+                QSqlQuery insert(db);
+                insert.prepare(QStringLiteral("INSERT INTO Mechs (%1) VALUES (%2)")
+                                   .arg(columns.join(QStringLiteral(", ")),
+                                        QStringList(columns.size(), QStringLiteral("?"))
+                                            .join(QStringLiteral(", "))));
+                for (const QVariant &value : values)
+                    insert.addBindValue(value);
+                insert.exec();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
+
+        window = std::make_unique<TfrmMain>(prompter, path);
+        detail = std::make_unique<TfrmDetail>(window.get());
+        crits = std::make_unique<TfrmCrits>(window.get());
+        window->setDetailWindow(detail.get());
+        window->setCritsWindow(crits.get());
+        window->setShowsTitle(false);
+        window->setConfigPath(m_folder.filePath(QStringLiteral("Kalvoran.INI")));
+        window->show();
+        while (!window->sqlMechs().isOpen())
+            QApplication::processEvents();
+        window->sqlMechs().last();
+    }
+
+    template <class T> T *find(const char *name)
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    SilentPrompter prompter;
+    std::unique_ptr<TfrmMain> window;
+    std::unique_ptr<TfrmDetail> detail;
+    std::unique_ptr<TfrmCrits> crits;
+
+private:
+    QTemporaryDir m_folder;
+};
+
+Workbench &workbench()
+{
+    static Workbench bench;
+    return bench;
+}
+
+void BM_SpinClick(benchmark::State &state)
+{
+    Workbench &bench = workbench();
+    Dataset &design = bench.window->sqlMechs();
+    design.edit();
+    TSpinButton *sinks = bench.find<TSpinButton>("spnHeatSinks");
+    bool up = true;
+    for (auto _ : state) {
+        (up ? sinks->upButton() : sinks->downButton())->click();
+        up = !up;
+    }
+    design.cancel();
+}
+BENCHMARK(BM_SpinClick)->Unit(benchmark::kMicrosecond);
+
+void BM_MaxArmorFromBareStructure(benchmark::State &state)
+{
+    Workbench &bench = workbench();
+    Dataset &design = bench.window->sqlMechs();
+    design.edit();
+    QAbstractButton *maxArmor = bench.find<QAbstractButton>("cmdMaxArmor");
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char16_t *field : armorFields)
+            design.setInteger(QString::fromUtf16(field), 0);
+        state.ResumeTiming();
+        maxArmor->click();
+    }
+    state.counters["points"] = design.integer(QStringLiteral("ArmorCT")) > 0 ? 1 : 0;
+    design.cancel();
+}
+BENCHMARK(BM_MaxArmorFromBareStructure)->Unit(benchmark::kMillisecond);
+
+void BM_NextDesign(benchmark::State &state)
+{
+    Workbench &bench = workbench();
+    Dataset &design = bench.window->sqlMechs();
+    bool forward = false;
+    for (auto _ : state) {
+        forward ? design.next() : design.prior();
+        forward = !forward;
+    }
+}
+BENCHMARK(BM_NextDesign)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
