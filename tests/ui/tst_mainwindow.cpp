@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -147,6 +148,12 @@ void tst_MainWindow::startupOpensConfigurationAndDatabase()
     QCOMPARE(grid->model()->rowCount(), storedDesigns());
     QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), u"Tons"_s);
     QCOMPARE(grid->currentIndex().row(), 0);
+    // Only the navigators pop hints up; the list's cells carry no tool tips.
+    QVERIFY(!grid->model()->index(0, 0).data(Qt::ToolTipRole).isValid());
+    // The window opens centred on its screen (give or take the rounding of centres).
+    const QPoint offCentre =
+        m_window->geometry().center() - m_window->screen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 4, qPrintable(QString::number(offCentre.x())));
     QCOMPARE(m_window->findChild<QLineEdit *>(u"edName"_s)->text(),
              m_window->sqlMechs().text(u"Name"_s));
     QVERIFY(!m_window->findChild<QAction *>(u"OptionManyMessages"_s)->isChecked());
