@@ -2,10 +2,7 @@
 #include "model/Summary.h"
 #include "model/WeaponList.h"
 #include "store/Dataset.h"
-#include "store/StarterData.h"
-#include "support/ScriptedPrompter.h"
-#include "ui/crits/TfrmCrits.h"
-#include "ui/details/TfrmDetail.h"
+#include "support/WindowFixture.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/widgets/TDBCheckBoxNew.h"
 #include "ui/widgets/TSpinButton.h"
@@ -14,12 +11,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -60,94 +52,44 @@ private slots:
 
 private:
     void start();
-    void addDesign(const QString &name, const QString &fields, const QString &text = {});
-    void showDesign(const QString &name);
-    void clickNav(const char *navigator, const char *button);
+    void addDesign(const QString &name, const QString &fields, const QString &text = {})
+    {
+        m_fixture->addDesign(name, fields, text);
+    }
+    void showDesign(const QString &name) { m_fixture->showDesign(name); }
+    void clickNav(const char *navigator, const char *button)
+    {
+        m_fixture->clickNav(navigator, button);
+    }
+    QString stored(const QString &name, const QString &field)
+    {
+        return m_fixture->stored(name, field);
+    }
+    ScriptedPrompter &prompter() { return m_fixture->prompter(); }
     void newDesignWith(const QString &fields);
     void spin(const QString &control, bool up);
     void tick(const char *box);
     void selectEquipment(const QString &abbrev);
-    QString stored(const QString &name, const QString &field);
 
-    std::unique_ptr<QTemporaryDir> m_folder;
-    QString m_databasePath;
-    ScriptedPrompter m_prompter;
-    std::unique_ptr<TfrmMain> m_window;
-    std::unique_ptr<TfrmDetail> m_detail;
-    std::unique_ptr<TfrmCrits> m_crits;
+    std::unique_ptr<WindowFixture> m_fixture;
+    TfrmMain *m_window = nullptr;
 };
 
 void tst_MainEditing::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    m_databasePath = m_folder->filePath(u"designs.sqlite"_s);
-    initDatabase(m_databasePath);
-    m_prompter.clear();
+    m_fixture = std::make_unique<WindowFixture>();
 }
 
 void tst_MainEditing::cleanup()
 {
-    m_crits.reset();
-    m_detail.reset();
-    m_window.reset();
-    m_folder.reset();
+    m_window = nullptr;
+    m_fixture.reset();
 }
 
 void tst_MainEditing::start()
 {
-    m_window = std::make_unique<TfrmMain>(m_prompter, m_databasePath);
-    m_detail = std::make_unique<TfrmDetail>(m_window.get());
-    m_crits = std::make_unique<TfrmCrits>(m_window.get());
-    m_window->setDetailWindow(m_detail.get());
-    m_window->setCritsWindow(m_crits.get());
-    m_window->setShowsTitle(false);
-    m_window->setConfigPath(m_folder->filePath(u"Kalvoran.INI"_s));
-    m_window->show();
-    QTRY_VERIFY(m_window->sqlMechs().isOpen());
-    QTest::qWait(0);
-    m_prompter.clear();
-}
-
-// Stored before the window opens: "Field=value ..." integers, text fields in text.
-void tst_MainEditing::addDesign(const QString &name, const QString &fields, const QString &text)
-{
-    // A field named twice takes its last value, so a test can override the base.
-    QMap<QString, QVariant> row{{u"Name"_s, name}};
-    for (const QString &pair : fields.split(u' ', Qt::SkipEmptyParts))
-        row.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1).toInt());
-    for (const QString &pair : text.split(u' ', Qt::SkipEmptyParts))
-        row.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-    const QStringList columns = row.keys();
-    const QVariantList values = row.values();
-    const QString connection = u"fixture"_s;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
-        db.setDatabaseName(m_databasePath);
-        QVERIFY(db.open());
-        QSqlQuery insert(db);
-        QVERIFY(insert.prepare(u"INSERT INTO Mechs (%1) VALUES (%2)"_s.arg(
-            columns.join(u", "_s), QStringList(columns.size(), u"?"_s).join(u", "_s))));
-        for (const QVariant &value : values)
-            insert.addBindValue(value);
-        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(connection);
-}
-
-void tst_MainEditing::showDesign(const QString &name)
-{
-    m_window->findChild<QLineEdit *>(u"edSearch"_s)->setText(name);
-    QTest::mouseClick(m_window->findChild<QAbstractButton *>(u"cmdSearch"_s), Qt::LeftButton);
-    QCOMPARE(m_window->sqlMechs().text(u"Name"_s), name);
-}
-
-void tst_MainEditing::clickNav(const char *navigator, const char *button)
-{
-    auto *nav = m_window->findChild<QWidget *>(QString::fromLatin1(navigator));
-    QVERIFY(nav);
-    auto *b = nav->findChild<QAbstractButton *>(QString::fromLatin1(button));
-    QVERIFY2(b && b->isEnabled(), button);
-    QTest::mouseClick(b, Qt::LeftButton);
+    m_fixture->start();
+    m_window = &m_fixture->main();
 }
 
 void tst_MainEditing::newDesignWith(const QString &fields)
@@ -184,16 +126,6 @@ void tst_MainEditing::selectEquipment(const QString &abbrev)
         }
     }
     QFAIL(qPrintable(u"no equipment "_s + abbrev));
-}
-
-QString tst_MainEditing::stored(const QString &name, const QString &field)
-{
-    QSqlQuery query(QSqlDatabase::database(u"KalvoranDB"_s));
-    query.prepare(u"SELECT %1 FROM Mechs WHERE Name = ?"_s.arg(field));
-    query.addBindValue(name);
-    if (!query.exec() || !query.next())
-        return u"(none)"_s;
-    return query.value(0).toString();
 }
 
 void tst_MainEditing::spinClick_data()
@@ -272,7 +204,7 @@ void tst_MainEditing::spinClick()
     m_window->findChild<QAction *>(u"OptionManyMessages"_s)->setChecked(manyMessages);
     newDesignWith(start);
     spin(control, up);
-    QCOMPARE(m_prompter.texts(), messages);
+    QCOMPARE(prompter().texts(), messages);
     const Dataset &design = m_window->sqlMechs();
     for (const QString &pair : expected.split(u' ', Qt::SkipEmptyParts)) {
         const QString field = pair.section(u'=', 0, 0);
@@ -293,14 +225,14 @@ void tst_MainEditing::clickWhileBrowsing()
 
     // The first write is refused by the database layer, which the error box shows.
     spin(u"spnArmorHead"_s, true);
-    QCOMPARE(m_prompter.texts(), QStringList{u"Dataset not in edit or insert mode."_s});
+    QCOMPARE(prompter().texts(), QStringList{u"Dataset not in edit or insert mode."_s});
     // A click that its own rule refuses says so, and never reaches a write.
-    m_prompter.clear();
+    prompter().clear();
     spin(u"spnArmorRightArm"_s, false);
-    QCOMPARE(m_prompter.texts(), QStringList{u"Can't have less than 0 Armor!"_s});
-    m_prompter.clear();
+    QCOMPARE(prompter().texts(), QStringList{u"Can't have less than 0 Armor!"_s});
+    prompter().clear();
     QTest::mouseClick(m_window->findChild<QAbstractButton *>(u"cmdMaxArmor"_s), Qt::LeftButton);
-    QCOMPARE(m_prompter.texts(), QStringList{u"Dataset not in edit or insert mode."_s});
+    QCOMPARE(prompter().texts(), QStringList{u"Dataset not in edit or insert mode."_s});
     QCOMPARE(m_window->sqlMechs().integer(u"ArmorH"_s), 4);
     QCOMPARE(m_window->sqlMechs().state(), Dataset::State::Browse);
 }
@@ -312,7 +244,7 @@ void tst_MainEditing::maxArmorFillsBareDesign()
                   u"ArmorH=0 ArmorCT=0 ArmorCTr=0 ArmorLT=0 ArmorLTr=0 ArmorRT=0 ArmorRTr=0 "
                   u"ArmorLA=0 ArmorRA=0 ArmorLL=0 ArmorRL=0"_s);
     QTest::mouseClick(m_window->findChild<QAbstractButton *>(u"cmdMaxArmor"_s), Qt::LeftButton);
-    QVERIFY(m_prompter.texts().isEmpty());
+    QVERIFY(prompter().texts().isEmpty());
     const Dataset &design = m_window->sqlMechs();
     const QList<std::pair<const char16_t *, int>> expected{
         {u"ArmorH", 9},   {u"ArmorCT", 6}, {u"ArmorCTr", 6}, {u"ArmorLT", 5},
@@ -367,21 +299,21 @@ void tst_MainEditing::actuatorRefusedWhenItsSlotIsTaken()
 
     clickNav("DBNavigatorSpec1", "nbEdit");
     tick("chkLeftHand");
-    QCOMPARE(m_prompter.texts(), QStringList{u"No space for Left Hand!"_s});
-    QCOMPARE(m_prompter.asked().first().icon, Prompter::Icon::Warning);
+    QCOMPARE(prompter().texts(), QStringList{u"No space for Left Hand!"_s});
+    QCOMPARE(prompter().asked().first().icon, Prompter::Icon::Warning);
     QVERIFY(!m_window->sqlMechs().logical(u"HandLeft"_s));
     QVERIFY(!m_window->findChild<TDBCheckBoxNew *>(u"chkLeftHand"_s)->isChecked());
     QCOMPARE(m_window->criticals().slot(CriticalSlots::LeftHandSlot).content, u"Laser S"_s);
 
     // The lower arm's slot is free: fitting it claims the slot, removing it frees it again.
-    m_prompter.clear();
+    prompter().clear();
     tick("chkLeftArm");
-    QVERIFY(m_prompter.texts().isEmpty());
+    QVERIFY(prompter().texts().isEmpty());
     QCOMPARE(m_window->criticals().slot(CriticalSlots::LeftLowerArmSlot).content, u"Lower Arm"_s);
     tick("chkLeftArm");
     QCOMPARE(m_window->criticals().slot(CriticalSlots::LeftLowerArmSlot).content,
              CriticalSlots::freeMarker());
-    QVERIFY(m_prompter.texts().isEmpty());
+    QVERIFY(prompter().texts().isEmpty());
 }
 
 void tst_MainEditing::addRemovePostAndReload()
@@ -436,11 +368,11 @@ void tst_MainEditing::addRefusesA33rdItem()
     for (int n = 0; n < 32; ++n)
         QTest::mouseClick(add, Qt::LeftButton);
     QCOMPARE(m_window->weapons().count(), 32);
-    QVERIFY(m_prompter.texts().isEmpty());
+    QVERIFY(prompter().texts().isEmpty());
     QTest::mouseClick(add, Qt::LeftButton);
     QCOMPARE(m_window->weapons().count(), 32);
-    QCOMPARE(m_prompter.texts().size(), 1);
-    QVERIFY(m_prompter.texts().first().contains(u"32"_s));
+    QCOMPARE(prompter().texts().size(), 1);
+    QVERIFY(prompter().texts().first().contains(u"32"_s));
 }
 
 void tst_MainEditing::untouchedOddSlotsAskNothing()
@@ -453,7 +385,7 @@ void tst_MainEditing::untouchedOddSlotsAskNothing()
     QCOMPARE(m_window->weapons().count(), 2);
     clickNav("DBNavigatorSpec1", "nbEdit");
     m_window->close();
-    QVERIFY(m_prompter.texts().isEmpty());
+    QVERIFY(prompter().texts().isEmpty());
     QCOMPARE(stored(u"Oddslot"_s, u"Weapon1Pos"_s), u"99"_s);
     QCOMPARE(stored(u"Oddslot"_s, u"Weapon2"_s), u"NOSUCH"_s);
 }
@@ -473,17 +405,17 @@ void tst_MainEditing::badStoredDesignEditsAndStores()
     m_window->findChild<QAction *>(u"OptionManyMessages"_s)->setChecked(true);
     showDesign(u"Wreck"_s);
     // One box for the whole load, however many items did not fit.
-    QCOMPARE(m_prompter.texts().size(), 1);
-    QVERIFY(m_prompter.texts().first().contains(u"times)"_s));
+    QCOMPARE(prompter().texts().size(), 1);
+    QVERIFY(prompter().texts().first().contains(u"times)"_s));
     QCOMPARE(m_window->weapons().count(), 30);
     QCOMPARE(m_window->weapons().cell(0, WeaponList::Pos), u"???"_s);
 
-    m_prompter.clear();
+    prompter().clear();
     clickNav("DBNavigatorSpec1", "nbEdit");
     spin(u"spnArmorHead"_s, true);
     spin(u"spnJumpJets"_s, false);
     spin(u"spnMaxTonnage"_s, true);
-    QCOMPARE(m_prompter.texts(), QStringList{u"No Jumps Jets to delete!"_s});
+    QCOMPARE(prompter().texts(), QStringList{u"No Jumps Jets to delete!"_s});
     clickNav("DBNavigatorSpec3", "nbPost");
     QCOMPARE(stored(u"Wreck"_s, u"ArmorH"_s), u"-4"_s);
     QCOMPARE(stored(u"Wreck"_s, u"JJ"_s), u"-3"_s);

@@ -1,18 +1,178 @@
 #include "ui/crits/TfrmCrits.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include "ui_TfrmCrits.h"
 
-TfrmCrits::TfrmCrits(QWidget *parent) : QDialog(parent)
+#include "model/CriticalSlots.h"
+#include "model/Locations.h"
+#include "model/SlotPlacement.h"
+#include "model/WeaponList.h"
+#include "store/Dataset.h"
+#include "ui/widgets/ErrorGuard.h"
+#include "ui/widgets/Prompter.h"
+
+#include <QHeaderView>
+#include <QScreen>
+
+namespace {
+
+const QColor olive(0x80, 0x80, 0x00);
+const QColor blue(0x00, 0x00, 0xff);
+
+void setTextColour(QLabel *label, const QColor &colour)
 {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+// The slot rules write their hints with Windows line ends.
+QString toolTipText(const QString &hint)
+{
+    QString text = hint;
+    return text.replace(u'\r', u'\n');
+}
+
+} // namespace
+
+TfrmCrits::TfrmCrits(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmCrits>())
+{
+    ui->setupUi(this);
     setObjectName(QStringLiteral("frmCrits"));
-    setWindowTitle(QStringLiteral("Criticals"));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::hide);
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addWidget(buttons);
-    resize(640, 480);
+    // No title-bar buttons: "OK" is the way out.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(771, 601);
+
+    // The labels are laid out for the 8-point window font.
+    QFont labelFont = font();
+    labelFont.setPixelSize(11);
+    for (QLabel *label : ui->imgMech->parentWidget()->findChildren<QLabel *>()) {
+        label->setFont(labelFont);
+        label->setToolTip(label->property("hint").toString());
+        setTextColour(label, label->property("slotColour").toString() == u"olive" ? olive : blue);
+    }
+    for (QLabel *side : {ui->lblLeftSide, ui->lblRightSide}) {
+        QFont sideFont = side->font();
+        sideFont.setPixelSize(16);
+        sideFont.setBold(true);
+        side->setFont(sideFont);
+        setTextColour(side, Qt::black);
+    }
+    for (int index = 1; index <= CriticalSlots::SlotCount; ++index)
+        m_slotLabels[std::size_t(index)] =
+            findChild<QLabel *>(QStringLiteral("lblC") + QString::number(index));
+
+    QTableView *grid = ui->grdWeapons;
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(18);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setMinimumSectionSize(1);
+    grid->installEventFilter(this);
+
+    connect(ui->cmdAllocate, &QPushButton::clicked, this, &TfrmCrits::cmdAllocateClick);
+    // Choosing an entry places the item, whether or not "Place in" is enabled.
+    connect(ui->selLocation, &QComboBox::activated, this, &TfrmCrits::cmdAllocateClick);
+    connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TfrmCrits::~TfrmCrits() = default;
+
+void TfrmCrits::attach(Dataset &design, WeaponList &weapons, CriticalSlots &criticals,
+                       const EquipmentCatalog &catalog, Prompter &prompter)
+{
+    m_design = &design;
+    m_weapons = &weapons;
+    m_criticals = &criticals;
+    m_catalog = &catalog;
+    m_prompter = &prompter;
+
+    QTableView *grid = ui->grdWeapons;
+    grid->setModel(&weapons);
+    for (int column = 0; column < WeaponList::ColumnCount; ++column)
+        grid->setColumnWidth(column, WeaponList::columnWidth(column));
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmCrits::FillLocationList);
+    // Every appended item becomes the selected row here too, which offers its locations.
+    connect(&weapons, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int, int last) {
+                ui->grdWeapons->selectionModel()->setCurrentIndex(
+                    m_weapons->index(last, 0),
+                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            });
+    connect(&weapons, &QAbstractItemModel::modelReset, this, &TfrmCrits::FillLocationList);
+    connect(&weapons, &QAbstractItemModel::rowsRemoved, this, &TfrmCrits::FillLocationList);
+
+    connect(&criticals, &CriticalSlots::slotChanged, this, &TfrmCrits::showSlot);
+    for (int index = 1; index <= CriticalSlots::SlotCount; ++index)
+        showSlot(index);
+    FillLocationList();
+}
+
+void TfrmCrits::showSlot(int index)
+{
+    QLabel *label = index >= 1 && index <= CriticalSlots::SlotCount
+                        ? m_slotLabels[std::size_t(index)]
+                        : nullptr;
+    if (!label || !m_criticals)
+        return;
+    const CriticalSlot &slot = m_criticals->slot(index);
+    label->setText(slot.content);
+    setTextColour(label, slot.colour == SlotColour::Olive ? olive : blue);
+    label->setProperty("hint", slot.hint);
+    label->setToolTip(toolTipText(slot.hint));
+}
+
+void TfrmCrits::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormShow();
+}
+
+bool TfrmCrits::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->grdWeapons && event->type() == QEvent::FocusOut)
+        FillLocationList();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmCrits::FormShow()
+{
+    ui->cmdAllocate->setEnabled(m_design && m_design->isEditing());
+}
+
+int TfrmCrits::selectedRow() const
+{
+    // The current row: a click makes a row current before it selects it, and
+    // the location list is filled in between.
+    return ui->grdWeapons->currentIndex().row();
+}
+
+void TfrmCrits::FillLocationList()
+{
+    // Refilling the box is no choice of the user's: activated() does not fire.
+    ui->selLocation->clear();
+    if (!m_weapons)
+        return;
+    for (const int location :
+         locationsWithRoom(*m_criticals, *m_weapons, selectedRow(), *m_catalog))
+        ui->selLocation->addItem(LocationName(location));
+    ui->selLocation->setCurrentIndex(ui->selLocation->count() > 0 ? 0 : -1);
+}
+
+void TfrmCrits::cmdAllocateClick()
+{
+    if (!m_weapons)
+        return;
+    guard(*m_prompter, [this] {
+        const int location = LocationFromName(ui->selLocation->currentText());
+        if (!placeItem(*m_criticals, *m_weapons, selectedRow(), location, *m_catalog,
+                       [this](const QString &message) {
+                           m_prompter->message(Prompter::Icon::Error, applicationTitle(), message);
+                       }))
+            m_prompter->message(Prompter::Icon::Error, applicationTitle(),
+                                QStringLiteral("Please select a valid location first!"));
+    });
 }

@@ -1,11 +1,56 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
-// The Criticals window: lives for the whole run and is shown modally from the
-// main window's "Allocate Criticals" button. It has no contents yet.
+#include <array>
+#include <memory>
+
+namespace Ui {
+class TfrmCrits;
+}
+class CriticalSlots;
+class Dataset;
+class EquipmentCatalog;
+class Prompter;
+class QLabel;
+class WeaponList;
+
+// The Criticals window: the design's critical slots over a picture of the
+// walker's body, and the installed items, which the user places into body
+// locations. It lives for the whole run and is shown modally from the main
+// window's "Allocate Criticals" button; its labels follow the slot table and
+// its grid shows the main window's item list, shown or not.
 class TfrmCrits : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmCrits(QWidget *parent = nullptr);
+    ~TfrmCrits() override;
+
+    // The main window's design, item list and slot table; the window shows
+    // and edits these, it has none of its own.
+    void attach(Dataset &design, WeaponList &weapons, CriticalSlots &criticals,
+                const EquipmentCatalog &catalog, Prompter &prompter);
+
+    void FormShow();
+    void FillLocationList();
+    void cmdAllocateClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Only "OK" closes the window: Escape does not.
+    void reject() override {}
+
+private:
+    void showSlot(int index);
+    int selectedRow() const;
+
+    std::unique_ptr<Ui::TfrmCrits> ui;
+    QPointer<Dataset> m_design;
+    WeaponList *m_weapons = nullptr;
+    CriticalSlots *m_criticals = nullptr;
+    const EquipmentCatalog *m_catalog = nullptr;
+    Prompter *m_prompter = nullptr;
+    std::array<QLabel *, 52> m_slotLabels{};
 };

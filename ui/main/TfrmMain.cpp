@@ -82,6 +82,8 @@ void TfrmMain::setDetailWindow(TfrmDetail *window)
 void TfrmMain::setCritsWindow(TfrmCrits *window)
 {
     m_frmCrits = window;
+    if (window)
+        window->attach(m_sqlMechs, m_weapons, m_criticals, catalog(), m_prompter);
 }
 
 void TfrmMain::collectSummaryLabels()

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "support/ScriptedPrompter.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TfrmCrits;
+class TfrmDetail;
+class TfrmMain;
+
+// The three windows of a run on a starter database in a temporary folder, as
+// the program makes them, for tests that drive them the way a person does.
+// Designs of the test's own are stored before the windows open.
+class WindowFixture {
+public:
+    WindowFixture();
+    ~WindowFixture();
+
+    // "Field=value ..." integers in fields, texts in text; a field named twice
+    // takes its last value, so a test can override a base. Records a failure
+    // when the row cannot be stored.
+    void addDesign(const QString &name, const QString &fields, const QString &text = {});
+    // Opens the windows (no title window) and waits for the database; the
+    // start-up's messages are cleared.
+    void start();
+    // Searches for the design by name, which makes it current.
+    void showDesign(const QString &name);
+    // Clicks a navigator button ("nbEdit" of "DBNavigatorSpec1", ...); records
+    // a failure when it is missing or disabled.
+    void clickNav(const char *navigator, const char *button);
+    // A stored field of the named design, read past the windows.
+    QString stored(const QString &name, const QString &field) const;
+
+    TfrmMain &main() { return *m_main; }
+    TfrmCrits &crits() { return *m_crits; }
+    ScriptedPrompter &prompter() { return m_prompter; }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_databasePath;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<TfrmDetail> m_detail;
+    std::unique_ptr<TfrmCrits> m_crits;
+};
