@@ -36,6 +36,7 @@ public:
 
     TfrmMain &main() { return *m_main; }
     TfrmCrits &crits() { return *m_crits; }
+    TfrmDetail &detail() { return *m_detail; }
     ScriptedPrompter &prompter() { return m_prompter; }
 
 private:

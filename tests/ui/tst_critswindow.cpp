@@ -222,24 +222,31 @@ void tst_CritsWindow::labelsFollowChangesWhileHidden()
 {
     startOn(u"Follower"_s, u"Weapon1Pos=1 LowerArmLeft=1"_s, u"Weapon1=LSR-S"_s);
     m_crits->hide();
-    QCOMPARE(slotText(1), u"Laser S"_s);
+    // What the window shows when it is opened after each change.
+    const auto seen = [this](int index) {
+        m_crits->show();
+        const QString text = slotText(index);
+        m_crits->hide();
+        return text;
+    };
+    QCOMPARE(seen(1), u"Laser S"_s);
 
     // "Remove" in the main window frees the slot.
     auto *mainGrid = m_fixture->main().findChild<QTableView *>(u"grdWeapons"_s);
     mainGrid->selectRow(0);
     QTest::mouseClick(m_fixture->main().findChild<QAbstractButton *>(u"cmdRemoveEquipment"_s),
                       Qt::LeftButton);
-    QCOMPARE(slotText(1), CriticalSlots::freeMarker());
+    QCOMPARE(seen(1), CriticalSlots::freeMarker());
 
     // The arm switch frees and claims its slot.
-    QCOMPARE(slotText(CriticalSlots::LeftLowerArmSlot), u"Lower Arm"_s);
+    QCOMPARE(seen(CriticalSlots::LeftLowerArmSlot), u"Lower Arm"_s);
     m_fixture->main().findChild<TDBCheckBoxNew *>(u"chkLeftArm"_s)->click();
-    QCOMPARE(slotText(CriticalSlots::LeftLowerArmSlot), CriticalSlots::freeMarker());
+    QCOMPARE(seen(CriticalSlots::LeftLowerArmSlot), CriticalSlots::freeMarker());
 
     // Cancelling reloads the stored design, and the labels with it.
     m_fixture->clickNav("DBNavigatorSpec3", "nbCancel");
-    QCOMPARE(slotText(1), u"Laser S"_s);
-    QCOMPARE(slotText(CriticalSlots::LeftLowerArmSlot), u"Lower Arm"_s);
+    QCOMPARE(seen(1), u"Laser S"_s);
+    QCOMPARE(seen(CriticalSlots::LeftLowerArmSlot), u"Lower Arm"_s);
 }
 
 QTEST_MAIN(tst_CritsWindow)

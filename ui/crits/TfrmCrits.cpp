@@ -18,8 +18,12 @@ namespace {
 const QColor olive(0x80, 0x80, 0x00);
 const QColor blue(0x00, 0x00, 0xff);
 
+// Every load rewrites all 51 slots; a palette change ripples through the
+// label, so an unchanged colour is left alone.
 void setTextColour(QLabel *label, const QColor &colour)
 {
+    if (label->palette().color(QPalette::WindowText) == colour)
+        return;
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -92,7 +96,7 @@ void TfrmCrits::attach(Dataset &design, WeaponList &weapons, CriticalSlots &crit
     for (int column = 0; column < WeaponList::ColumnCount; ++column)
         grid->setColumnWidth(column, WeaponList::columnWidth(column));
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TfrmCrits::FillLocationList);
+            &TfrmCrits::locationListChanged);
     // Every appended item becomes the selected row here too, which offers its locations.
     connect(&weapons, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int, int last) {
@@ -100,13 +104,23 @@ void TfrmCrits::attach(Dataset &design, WeaponList &weapons, CriticalSlots &crit
                     m_weapons->index(last, 0),
                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             });
-    connect(&weapons, &QAbstractItemModel::modelReset, this, &TfrmCrits::FillLocationList);
-    connect(&weapons, &QAbstractItemModel::rowsRemoved, this, &TfrmCrits::FillLocationList);
+    connect(&weapons, &QAbstractItemModel::modelReset, this, &TfrmCrits::locationListChanged);
+    connect(&weapons, &QAbstractItemModel::rowsRemoved, this, &TfrmCrits::locationListChanged);
 
-    connect(&criticals, &CriticalSlots::slotChanged, this, &TfrmCrits::showSlot);
+    connect(&criticals, &CriticalSlots::slotChanged, this, &TfrmCrits::slotChanged);
     for (int index = 1; index <= CriticalSlots::SlotCount; ++index)
         showSlot(index);
     FillLocationList();
+}
+
+void TfrmCrits::slotChanged(int index)
+{
+    // A load rewrites every slot, once to free it and once to fill it; a hidden
+    // window catches up in one pass when it is shown.
+    if (isVisible())
+        showSlot(index);
+    else
+        m_slotsStale = true;
 }
 
 void TfrmCrits::showSlot(int index)
@@ -117,15 +131,33 @@ void TfrmCrits::showSlot(int index)
     if (!label || !m_criticals)
         return;
     const CriticalSlot &slot = m_criticals->slot(index);
-    label->setText(slot.content);
+    if (label->text() != slot.content)
+        label->setText(slot.content);
     setTextColour(label, slot.colour == SlotColour::Olive ? olive : blue);
     label->setProperty("hint", slot.hint);
     label->setToolTip(toolTipText(slot.hint));
 }
 
+void TfrmCrits::locationListChanged()
+{
+    // Loading a design selects each of its items in turn; while the window is
+    // hidden nobody sees the box, so it is filled once, when it is shown.
+    if (isVisible())
+        FillLocationList();
+    else
+        m_locationListStale = true;
+}
+
 void TfrmCrits::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (m_slotsStale) {
+        m_slotsStale = false;
+        for (int index = 1; index <= CriticalSlots::SlotCount; ++index)
+            showSlot(index);
+    }
+    if (m_locationListStale)
+        FillLocationList();
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     FormShow();
@@ -152,6 +184,7 @@ int TfrmCrits::selectedRow() const
 
 void TfrmCrits::FillLocationList()
 {
+    m_locationListStale = false;
     // Refilling the box is no choice of the user's: activated() does not fire.
     ui->selLocation->clear();
     if (!m_weapons)

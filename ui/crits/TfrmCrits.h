@@ -43,7 +43,9 @@ protected:
     void reject() override {}
 
 private:
+    void slotChanged(int index);
     void showSlot(int index);
+    void locationListChanged();
     int selectedRow() const;
 
     std::unique_ptr<Ui::TfrmCrits> ui;
@@ -53,4 +55,6 @@ private:
     const EquipmentCatalog *m_catalog = nullptr;
     Prompter *m_prompter = nullptr;
     std::array<QLabel *, 52> m_slotLabels{};
+    bool m_slotsStale = false;
+    bool m_locationListStale = false;
 };

@@ -1,18 +1,66 @@
 #include "ui/details/TfrmDetail.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include "ui_TfrmDetail.h"
 
-TfrmDetail::TfrmDetail(QWidget *parent) : QDialog(parent)
+#include "ui/details/DamageChart.h"
+#include "ui/widgets/DBEdit.h"
+
+#include <QIntValidator>
+#include <QScreen>
+
+#include <limits>
+
+TfrmDetail::TfrmDetail(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmDetail>())
 {
+    ui->setupUi(this);
     setObjectName(QStringLiteral("frmDetail"));
-    setWindowTitle(QStringLiteral("Details"));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::hide);
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addWidget(buttons);
-    resize(480, 360);
+    // No title-bar buttons: "OK" is the way out, and Enter presses it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(428, 432);
+
+    // The fixed positions are laid out for an 11-pixel font.
+    QFont formFont = font();
+    formFont.setPixelSize(11);
+    setFont(formFont);
+
+    // The modifiers are whole numbers, negative ones included; anything else
+    // is refused as it is typed.
+    for (DBEdit *edit : findChildren<DBEdit *>())
+        edit->setValidator(new QIntValidator(std::numeric_limits<int>::min(),
+                                             std::numeric_limits<int>::max(), edit));
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        const QString hint = widget->property("hint").toString();
+        if (!hint.isEmpty())
+            widget->setToolTip(hint);
+    }
+    connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TfrmDetail::~TfrmDetail() = default;
+
+DamageChart *TfrmDetail::RDGraph() const
+{
+    return ui->RDGraph;
+}
+
+void TfrmDetail::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmDetail::BeginDamageChart()
+{
+    ui->RDGraph->begin();
+}
+
+void TfrmDetail::AddDamagePoint(int range, int damage)
+{
+    ui->RDGraph->addPoint(range, damage);
+}
+
+void TfrmDetail::FinishDamageChart()
+{
+    ui->RDGraph->finish();
 }

@@ -2,10 +2,36 @@
 
 #include <QDialog>
 
-// The Details window: lives for the whole run and is shown modally from the
-// main window's "Details" button. It has no contents yet.
+#include <memory>
+
+namespace Ui {
+class TfrmDetail;
+}
+class DamageChart;
+
+// The Details window: the cost breakdown, the pilot modifiers and quirk flags
+// of the current design, and the range/damage chart. It lives for the whole
+// run and is shown modally from the main window's "Details" button; every
+// recalculation writes its labels and chart, shown or not. Its controls edit
+// the main window's dataset, which binds them (TfrmMain::setDetailWindow).
 class TfrmDetail : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmDetail(QWidget *parent = nullptr);
+    ~TfrmDetail() override;
+
+    // The chart operations of a recalculation: begin, 32 points, finish.
+    void BeginDamageChart();
+    void AddDamagePoint(int range, int damage);
+    void FinishDamageChart();
+
+    DamageChart *RDGraph() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // Only "OK" closes the window: Escape does not.
+    void reject() override {}
+
+private:
+    std::unique_ptr<Ui::TfrmDetail> ui;
 };

@@ -76,6 +76,8 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
 void TfrmMain::setDetailWindow(TfrmDetail *window)
 {
     m_frmDetail = window;
+    if (window)
+        bindDataControls(window, &m_sqlMechs, &m_prompter);
     collectSummaryLabels();
 }
 
@@ -119,7 +121,7 @@ void TfrmMain::setUpHandlers()
     const Click clicks[] = {
         {ui->cmdSearch, &TfrmMain::cmdSearchClick},
         {ui->cmdSearchEquipment, &TfrmMain::cmdSearchEquipmentClick},
-        {ui->cmdDetails, &TfrmMain::cmdDetailsClick},
+        {ui->cmdShowDetails, &TfrmMain::cmdShowDetailsClick},
         {ui->cmdAllocateCrits, &TfrmMain::cmdAllocateCritsClick},
     };
     for (const Click &click : clicks) {
@@ -300,7 +302,7 @@ void TfrmMain::About1Click()
     window.exec();
 }
 
-void TfrmMain::cmdDetailsClick()
+void TfrmMain::cmdShowDetailsClick()
 {
     if (m_frmDetail)
         m_frmDetail->exec();
@@ -387,6 +389,10 @@ void TfrmMain::UpdateInfo()
     if (m_frmDetail) {
         if (auto *turret = m_frmDetail->findChild<QWidget *>(QStringLiteral("chkHasTurret")))
             turret->setEnabled(summary.turretEnabled);
+        m_frmDetail->BeginDamageChart();
+        for (int range = 1; range <= ProfileRanges; ++range)
+            m_frmDetail->AddDamagePoint(range, summary.damagePoints[std::size_t(range - 1)]);
+        m_frmDetail->FinishDamageChart();
     }
     for (auto it = m_summaryLabels.cbegin(); it != m_summaryLabels.cend(); ++it) {
         if (it.value())

@@ -79,7 +79,7 @@ private:
     void About1Click();
     void cmdSearchClick();
     void cmdSearchEquipmentClick();
-    void cmdDetailsClick();
+    void cmdShowDetailsClick();
     void cmdAllocateCritsClick();
     void srcMechsStateChange(Dataset::State state);
     void srcMechsDataChange(const QString &field);
