@@ -175,7 +175,7 @@ void tst_MainWindow::titleWindowComesFirst()
         auto *title = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         QVERIFY(title);
         openWhileTitleShown = m_window->sqlMechs().isOpen();
-        QTest::mouseClick(title->findChild<QAbstractButton *>(u"cmdStart"_s), Qt::LeftButton);
+        QTest::mouseClick(title->findChild<QAbstractButton *>(u"ColorButton1"_s), Qt::LeftButton);
     });
     m_window->show();
     QTRY_VERIFY(m_window->sqlMechs().isOpen());
