@@ -59,8 +59,8 @@ bool placeItem(CriticalSlots &criticals, WeaponList &weapons, int row, int locat
     if (criticals.CountFreeSlots(location) + ownSlots(criticals, weapons, row, location, need) <
         need)
         return false;
-    criticals.RemoveWeapon(LocationFromCode(weapons.cell(row, WeaponList::Pos)), code, weapons,
-                           row, catalog, report);
+    criticals.RemoveWeapon(LocationFromCode(weapons.cell(row, WeaponList::Pos)), code, weapons, row,
+                           catalog, report);
     criticals.PlaceWeapon(weapons, row, location, catalog, report);
     weapons.setCell(row, WeaponList::Pos, LocationCode(location));
     return true;
