@@ -22,6 +22,9 @@
 // written by field name; a write outside Edit/Insert throws
 // DatabaseError("Dataset not in edit or insert mode") -- the dataset never
 // starts editing by itself.
+//
+// When the server drops the connection, the next post, delete, move or
+// refresh connects again once.
 class Dataset : public QObject, public DesignRecord {
     Q_OBJECT
 public:
@@ -91,6 +94,11 @@ public:
     // in pages and cached; the current row shows its edit buffer.
     QVariant rowValue(int row, const QString &field) const;
 
+    // Connects again, once, when the server has dropped the connection, and
+    // prepares the statements again. Throws DatabaseError naming the operation
+    // ("Cannot search the equipment") when the server cannot be reached.
+    void reconnectIfLost(const QString &operation);
+
 signals:
     void stateChanged(Dataset::State state);
     // Another row became current, the set opened, a row was stored or a change
@@ -110,8 +118,19 @@ private:
     bool checkBrowseMode();
     void settleOn(int row, bool leftEditing);
     void postRow();
+    void insertRow();
+    void updateRow();
+    // The query is the caller's, made before its transaction: PostgreSQL
+    // frees a statement only outside a failed transaction.
+    void writeChanges(QSqlQuery &query);
     void cancelRow();
     void loadCurrent();
+    void prepareStatements();
+    QString filterCondition() const;
+    // Runs body after reconnecting if needed; an error that leaves the
+    // connection lost becomes "operation: the connection ... was lost", since
+    // Qt's own words for it are empty or libpq's guess about the server.
+    template <typename Body> auto onConnection(const QString &operation, Body &&body);
     void setCurrent(int row);
     void resolveTable();
     QString quotedKey() const;
