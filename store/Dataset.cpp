@@ -33,10 +33,26 @@ bool isSqlite(const QSqlDatabase &db)
     return db.driverName() == u"QSQLITE";
 }
 
+// NULL and an empty text (or 0) are different stored values, which QVariant's
+// == takes for equal.
+bool sameStoredValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+bool sameStoredRow(const QVector<QVariant> &a, const QVector<QVariant> &b)
+{
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), sameStoredValue);
+}
+
 const QString readDesigns = QStringLiteral("Cannot read the designs");
 const QString readDesign = QStringLiteral("Cannot read the design");
 const QString storeDesign = QStringLiteral("Cannot store the design");
 const QString deleteDesign = QStringLiteral("Cannot delete the design");
+const QString changedElsewhere =
+    QStringLiteral("The design was changed elsewhere since you started editing it");
 
 } // namespace
 
@@ -238,7 +254,8 @@ void Dataset::close()
 void Dataset::refresh()
 {
     requireOpen();
-    checkBrowseMode();
+    if (checkBrowseMode() == Settled::Stopped)
+        return;
     const std::optional<qint64> key = currentKey();
     open();
     if (key) {
@@ -291,16 +308,21 @@ void Dataset::setCurrent(int row)
     emit dataChanged(QString());
 }
 
-bool Dataset::checkBrowseMode()
+Dataset::Settled Dataset::checkBrowseMode()
 {
     if (!isEditing())
-        return false;
+        return Settled::NotEditing;
     emit updateData();
-    if (m_modified)
-        postRow();
-    else
+    if (!m_modified) {
         cancelRow();
-    return true;
+        return Settled::Left;
+    }
+    if (postRow())
+        return Settled::Left;
+    // The user took the stored row: the windows show it.
+    if (!isEditing())
+        emit dataChanged(QString());
+    return Settled::Stopped;
 }
 
 void Dataset::settleOn(int row, bool leftEditing)
@@ -319,8 +341,9 @@ void Dataset::settleOn(int row, bool leftEditing)
 void Dataset::moveTo(int row)
 {
     requireOpen();
-    const bool left = checkBrowseMode();
-    settleOn(row, left);
+    const Settled settled = checkBrowseMode();
+    if (settled != Settled::Stopped)
+        settleOn(row, settled == Settled::Left);
 }
 
 void Dataset::first()
@@ -331,8 +354,9 @@ void Dataset::first()
 void Dataset::last()
 {
     requireOpen();
-    const bool left = checkBrowseMode();
-    settleOn(int(m_keys.size()) - 1, left);
+    const Settled settled = checkBrowseMode();
+    if (settled != Settled::Stopped)
+        settleOn(int(m_keys.size()) - 1, settled == Settled::Left);
 }
 
 void Dataset::next()
@@ -348,9 +372,12 @@ void Dataset::prior()
 void Dataset::moveBy(int rows)
 {
     requireOpen();
-    const bool left = checkBrowseMode();
+    const Settled settled = checkBrowseMode();
+    if (settled == Settled::Stopped)
+        return;
     const qint64 target = qint64(std::max(m_current, 0)) + rows;
-    settleOn(int(std::clamp<qint64>(target, 0, std::max<qint64>(m_keys.size() - 1, 0))), left);
+    settleOn(int(std::clamp<qint64>(target, 0, std::max<qint64>(m_keys.size() - 1, 0))),
+             settled == Settled::Left);
 }
 
 void Dataset::edit()
@@ -370,7 +397,8 @@ void Dataset::edit()
 void Dataset::insert()
 {
     requireOpen();
-    checkBrowseMode();
+    if (checkBrowseMode() == Settled::Stopped)
+        return;
     m_rowBeforeInsert = m_current;
     m_state = State::Insert;
     m_current = int(m_keys.size());
@@ -394,17 +422,18 @@ void Dataset::post()
     emit dataChanged(QString());
 }
 
-void Dataset::postRow()
+bool Dataset::postRow()
 {
     if (m_state == State::Edit && !m_modified) {
         m_state = State::Browse;
         emit stateChanged(m_state);
-        return;
+        return true;
     }
-    if (m_state == State::Insert)
+    if (m_state == State::Insert) {
         insertRow();
-    else
-        updateRow();
+        return true;
+    }
+    return updateRow();
 }
 
 void Dataset::insertRow()
@@ -458,19 +487,58 @@ void Dataset::insertRow()
     emit rowsReset();
 }
 
-void Dataset::updateRow()
+bool Dataset::updateRow()
 {
-    onConnection(storeDesign, [this] {
-        QSqlQuery write(m_db);
-        TransactionGuard transaction(m_db, TransactionGuard::Begin::Write);
-        writeChanges(write);
-        transaction.commit();
-    });
-    m_state = State::Browse;
-    dropPageOf(m_current);
-    loadCurrent();
-    emit stateChanged(m_state);
-    emit rowUpdated(m_current);
+    // What the edit started from; after "Overwrite", the row the user agreed to replace.
+    QVector<QVariant> expected = m_stored;
+    for (;;) {
+        std::optional<QVector<QVariant>> changed = onConnection(storeDesign, [&] {
+            QSqlQuery read(m_db);
+            QSqlQuery write(m_db);
+            TransactionGuard transaction(m_db, TransactionGuard::Begin::Write);
+            QVector<QVariant> stored = lockedRow(read);
+            if (!sameStoredRow(stored, expected))
+                return std::optional(std::move(stored));
+            writeChanges(write);
+            transaction.commit();
+            return std::optional<QVector<QVariant>>();
+        });
+        if (!changed)
+            break;
+        // The transaction is over: nobody waits on the lock while the user decides.
+        switch (askConflict()) {
+        case Conflict::Overwrite:
+            expected = std::move(*changed);
+            continue;
+        case Conflict::Reload:
+            showStoredRow();
+            return false;
+        case Conflict::Cancel:
+            return false;
+        }
+    }
+    showStoredRow();
+    return true;
+}
+
+QVector<QVariant> Dataset::lockedRow(QSqlQuery &query) const
+{
+    // SQLite's write transaction already locks the whole database.
+    const QString lock = isSqlite(m_db) ? QString() : QStringLiteral(" FOR UPDATE");
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?%4")
+                           .arg(selectList(), m_info.quotedTable(), quotedKey(), lock)))
+        fail(query.lastError());
+    query.addBindValue(m_keys[m_current]);
+    if (!query.exec())
+        fail(query.lastError());
+    if (!query.next())
+        throw DatabaseError(QStringLiteral("Record not found: another program deleted it"));
+    QVector<QVariant> stored(m_info.columns().size());
+    for (int i = 0; i < m_info.columns().size(); ++i)
+        stored[i] = query.value(i);
+    query.finish();
+    return stored;
 }
 
 void Dataset::writeChanges(QSqlQuery &query)
@@ -494,8 +562,22 @@ void Dataset::writeChanges(QSqlQuery &query)
         query.addBindValue(value);
     if (!query.exec())
         fail(query.lastError());
-    if (query.numRowsAffected() == 0)
-        throw DatabaseError(QStringLiteral("Record not found: another program deleted it"));
+}
+
+Dataset::Conflict Dataset::askConflict() const
+{
+    if (!m_conflictQuestion)
+        throw DatabaseError(changedElsewhere);
+    return m_conflictQuestion(changedElsewhere + u'.');
+}
+
+void Dataset::showStoredRow()
+{
+    m_state = State::Browse;
+    dropPageOf(m_current);
+    loadCurrent();
+    emit stateChanged(m_state);
+    emit rowUpdated(m_current);
 }
 
 void Dataset::cancel()
@@ -579,7 +661,10 @@ std::optional<qint64> Dataset::bookmark() const
 void Dataset::gotoBookmark(qint64 key)
 {
     requireOpen();
-    const bool left = checkBrowseMode();
+    const Settled settled = checkBrowseMode();
+    if (settled == Settled::Stopped)
+        return;
+    const bool left = settled == Settled::Left;
     const auto it = std::lower_bound(m_keys.cbegin(), m_keys.cend(), key);
     if (it == m_keys.cend() || *it != key) {
         if (left)
