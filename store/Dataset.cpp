@@ -33,6 +33,27 @@ bool isSqlite(const QSqlDatabase &db)
     return db.driverName() == u"QSQLITE";
 }
 
+// NULL and an empty text (or 0) are different stored values, which QVariant's
+// == takes for equal.
+bool sameStoredValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+bool sameStoredRow(const QVector<QVariant> &a, const QVector<QVariant> &b)
+{
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), sameStoredValue);
+}
+
+const QString readDesigns = QStringLiteral("Cannot read the designs");
+const QString readDesign = QStringLiteral("Cannot read the design");
+const QString storeDesign = QStringLiteral("Cannot store the design");
+const QString deleteDesign = QStringLiteral("Cannot delete the design");
+const QString changedElsewhere =
+    QStringLiteral("The design was changed elsewhere since you started editing it");
+
 } // namespace
 
 Dataset::Dataset(QObject *parent) : QObject(parent) {}
@@ -58,6 +79,34 @@ void Dataset::setFilter(const Filter &filter)
 void Dataset::fail(const QSqlError &error) const
 {
     throw DatabaseError(engineMessage(error));
+}
+
+template <typename Body> auto Dataset::onConnection(const QString &operation, Body &&body)
+{
+    reconnectIfLost(operation);
+    try {
+        return body();
+    } catch (const DatabaseError &) {
+        if (m_db.isValid() && !m_db.isOpen())
+            throw DatabaseError(connectionLostMessage(operation));
+        throw;
+    }
+}
+
+void Dataset::reconnectIfLost(const QString &operation)
+{
+    if (!m_db.isValid())
+        return;
+    if (!m_db.isOpen()) {
+        // Statements prepared on the old connection do not exist on the new
+        // one, and pages that failed to load are worth another try.
+        m_fetchRow.reset();
+        m_fetchPage.reset();
+        m_pages.clear();
+        reopenConnection(m_db, operation);
+    }
+    if (m_state != State::Inactive && !m_fetchRow)
+        prepareStatements();
 }
 
 void Dataset::resolveTable()
@@ -115,28 +164,60 @@ void Dataset::requireEditing() const
         throw DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
 }
 
+QString Dataset::filterCondition() const
+{
+    return m_filter.isEmpty() ? QString() : m_info.likeCondition(m_filter.columns);
+}
+
 void Dataset::open()
 {
-    close();
-    resolveTable();
+    // The keys are read before anything is closed, so a refresh that fails
+    // (the server went away) leaves the rows it had, and the next one connects again.
+    QVector<qint64> found = onConnection(readDesigns, [this] {
+        resolveTable();
+        const QString condition = filterCondition();
+        const QString where =
+            condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+        QSqlQuery keys(m_db);
+        keys.setForwardOnly(true);
+        if (!keys.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1")
+                              .arg(quotedKey(), m_info.quotedTable(), where)))
+            fail(keys.lastError());
+        bindFilter(keys);
+        if (!keys.exec())
+            fail(keys.lastError());
+        QVector<qint64> read;
+        while (keys.next())
+            read.append(keys.value(0).toLongLong());
+        return read;
+    });
 
+    close();
+    try {
+        onConnection(readDesigns, [&] {
+            prepareStatements();
+            m_keys = std::move(found);
+            m_current = m_keys.isEmpty() ? -1 : 0;
+            loadCurrent();
+        });
+    } catch (const DatabaseError &) {
+        m_keys.clear();
+        m_current = -1;
+        m_fetchRow.reset();
+        m_fetchPage.reset();
+        throw;
+    }
+    m_state = State::Browse;
+    emit stateChanged(m_state);
+    emit rowsReset();
+    emit dataChanged(QString());
+}
+
+void Dataset::prepareStatements()
+{
     const QString table = m_info.quotedTable();
     const QString key = quotedKey();
-    const QString condition =
-        m_filter.isEmpty() ? QString() : m_info.likeCondition(m_filter.columns);
-    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
-
-    QSqlQuery keys(m_db);
-    keys.setForwardOnly(true);
-    if (!keys.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1").arg(key, table, where)))
-        fail(keys.lastError());
-    bindFilter(keys);
-    if (!keys.exec())
-        fail(keys.lastError());
-    QVector<qint64> found;
-    while (keys.next())
-        found.append(keys.value(0).toLongLong());
-
+    const QString condition = filterCondition();
     m_fetchRow.emplace(m_db);
     if (!m_fetchRow->prepare(
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(selectList(), table, key)))
@@ -149,14 +230,6 @@ void Dataset::open()
         fail(m_fetchPage->lastError());
     m_fetchRow->setForwardOnly(true);
     m_fetchPage->setForwardOnly(true);
-
-    m_keys = std::move(found);
-    m_state = State::Browse;
-    m_current = m_keys.isEmpty() ? -1 : 0;
-    loadCurrent();
-    emit stateChanged(m_state);
-    emit rowsReset();
-    emit dataChanged(QString());
 }
 
 void Dataset::close()
@@ -181,7 +254,8 @@ void Dataset::close()
 void Dataset::refresh()
 {
     requireOpen();
-    checkBrowseMode();
+    if (checkBrowseMode() == Settled::Stopped)
+        return;
     const std::optional<qint64> key = currentKey();
     open();
     if (key) {
@@ -210,15 +284,17 @@ void Dataset::loadCurrent()
 {
     m_stored = QVector<QVariant>(m_info.columns().size());
     if (m_current >= 0 && m_current < m_keys.size()) {
-        m_fetchRow->addBindValue(m_keys[m_current]);
-        if (!m_fetchRow->exec())
-            fail(m_fetchRow->lastError());
-        // A row deleted by another program meanwhile reads as an empty design.
-        if (m_fetchRow->next()) {
-            for (int i = 0; i < m_info.columns().size(); ++i)
-                m_stored[i] = m_fetchRow->value(i);
-        }
-        m_fetchRow->finish();
+        onConnection(readDesign, [this] {
+            m_fetchRow->addBindValue(m_keys[m_current]);
+            if (!m_fetchRow->exec())
+                fail(m_fetchRow->lastError());
+            // A row deleted by another program meanwhile reads as an empty design.
+            if (m_fetchRow->next()) {
+                for (int i = 0; i < m_info.columns().size(); ++i)
+                    m_stored[i] = m_fetchRow->value(i);
+            }
+            m_fetchRow->finish();
+        });
     }
     m_buffer = m_stored;
     m_changed = QBitArray(m_info.columns().size());
@@ -232,16 +308,21 @@ void Dataset::setCurrent(int row)
     emit dataChanged(QString());
 }
 
-bool Dataset::checkBrowseMode()
+Dataset::Settled Dataset::checkBrowseMode()
 {
     if (!isEditing())
-        return false;
+        return Settled::NotEditing;
     emit updateData();
-    if (m_modified)
-        postRow();
-    else
+    if (!m_modified) {
         cancelRow();
-    return true;
+        return Settled::Left;
+    }
+    if (postRow())
+        return Settled::Left;
+    // The user took the stored row: the windows show it.
+    if (!isEditing())
+        emit dataChanged(QString());
+    return Settled::Stopped;
 }
 
 void Dataset::settleOn(int row, bool leftEditing)
@@ -260,8 +341,9 @@ void Dataset::settleOn(int row, bool leftEditing)
 void Dataset::moveTo(int row)
 {
     requireOpen();
-    const bool left = checkBrowseMode();
-    settleOn(row, left);
+    const Settled settled = checkBrowseMode();
+    if (settled != Settled::Stopped)
+        settleOn(row, settled == Settled::Left);
 }
 
 void Dataset::first()
@@ -272,8 +354,9 @@ void Dataset::first()
 void Dataset::last()
 {
     requireOpen();
-    const bool left = checkBrowseMode();
-    settleOn(int(m_keys.size()) - 1, left);
+    const Settled settled = checkBrowseMode();
+    if (settled != Settled::Stopped)
+        settleOn(int(m_keys.size()) - 1, settled == Settled::Left);
 }
 
 void Dataset::next()
@@ -289,9 +372,12 @@ void Dataset::prior()
 void Dataset::moveBy(int rows)
 {
     requireOpen();
-    const bool left = checkBrowseMode();
+    const Settled settled = checkBrowseMode();
+    if (settled == Settled::Stopped)
+        return;
     const qint64 target = qint64(std::max(m_current, 0)) + rows;
-    settleOn(int(std::clamp<qint64>(target, 0, std::max<qint64>(m_keys.size() - 1, 0))), left);
+    settleOn(int(std::clamp<qint64>(target, 0, std::max<qint64>(m_keys.size() - 1, 0))),
+             settled == Settled::Left);
 }
 
 void Dataset::edit()
@@ -311,7 +397,8 @@ void Dataset::edit()
 void Dataset::insert()
 {
     requireOpen();
-    checkBrowseMode();
+    if (checkBrowseMode() == Settled::Stopped)
+        return;
     m_rowBeforeInsert = m_current;
     m_state = State::Insert;
     m_current = int(m_keys.size());
@@ -335,87 +422,162 @@ void Dataset::post()
     emit dataChanged(QString());
 }
 
-void Dataset::postRow()
+bool Dataset::postRow()
 {
-    const QString table = m_info.quotedTable();
-    const QString key = quotedKey();
-
     if (m_state == State::Edit && !m_modified) {
         m_state = State::Browse;
         emit stateChanged(m_state);
-        return;
+        return true;
     }
+    if (m_state == State::Insert) {
+        insertRow();
+        return true;
+    }
+    return updateRow();
+}
 
+void Dataset::insertRow()
+{
     QStringList columns;
     QVariantList values;
     for (int i = 0; i < m_info.columns().size(); ++i) {
-        const bool write = m_state == State::Insert ? m_buffer[i].isValid() && !m_buffer[i].isNull()
-                                                    : m_changed.testBit(i);
-        if (write) {
+        if (m_buffer[i].isValid() && !m_buffer[i].isNull()) {
             columns.append(m_info.quotedColumn(m_info.columns()[i]));
             values.append(m_buffer[i]);
         }
     }
+    const QString table = m_info.quotedTable();
+    QStringList marks(columns.size(), QStringLiteral("?"));
+    QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(table, columns.join(QStringLiteral(", ")),
+                                               marks.join(QStringLiteral(", ")));
+    if (!isSqlite(m_db))
+        sql += QStringLiteral(" RETURNING ") + quotedKey();
 
-    QSqlQuery query(m_db);
-    QString sql;
-    if (m_state == State::Insert) {
-        QStringList marks(columns.size(), QStringLiteral("?"));
-        sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(table, columns.join(QStringLiteral(", ")),
-                                           marks.join(QStringLiteral(", ")));
-        if (!isSqlite(m_db))
-            sql += QStringLiteral(" RETURNING ") + key;
-    } else {
-        QStringList assignments;
-        for (const QString &column : std::as_const(columns))
-            assignments.append(column + QStringLiteral(" = ?"));
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                  .arg(table, assignments.join(QStringLiteral(", ")), key);
-        values.append(m_keys[m_current]);
-    }
-
-    TransactionGuard transaction(m_db);
-    if (!columns.isEmpty() || m_state == State::Insert) {
+    const qint64 newKey = onConnection(storeDesign, [&] {
+        // The statement outlives the transaction: PostgreSQL frees it only
+        // outside a failed one.
+        QSqlQuery query(m_db);
+        TransactionGuard transaction(m_db, TransactionGuard::Begin::Write);
         if (!query.prepare(sql))
             fail(query.lastError());
         for (const QVariant &value : std::as_const(values))
             query.addBindValue(value);
         if (!query.exec())
             fail(query.lastError());
-    }
+        qint64 key = 0;
+        if (isSqlite(m_db))
+            key = query.lastInsertId().toLongLong();
+        else if (query.next())
+            key = query.value(0).toLongLong();
+        query.finish();
+        transaction.commit();
+        return key;
+    });
 
-    qint64 newKey = 0;
-    if (m_state == State::Insert) {
-        if (isSqlite(m_db)) {
-            newKey = query.lastInsertId().toLongLong();
-        } else if (query.next()) {
-            newKey = query.value(0).toLongLong();
+    const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), newKey);
+    const int row = int(at - m_keys.begin());
+    m_keys.insert(at, newKey);
+    m_pages.clear();
+    m_state = State::Browse;
+    m_current = row;
+    loadCurrent();
+    emit stateChanged(m_state);
+    emit rowsReset();
+}
+
+bool Dataset::updateRow()
+{
+    // What the edit started from; after "Overwrite", the row the user agreed to replace.
+    QVector<QVariant> expected = m_stored;
+    for (;;) {
+        std::optional<QVector<QVariant>> changed = onConnection(storeDesign, [&] {
+            QSqlQuery read(m_db);
+            QSqlQuery write(m_db);
+            TransactionGuard transaction(m_db, TransactionGuard::Begin::Write);
+            QVector<QVariant> stored = lockedRow(read);
+            if (!sameStoredRow(stored, expected))
+                return std::optional(std::move(stored));
+            writeChanges(write);
+            transaction.commit();
+            return std::optional<QVector<QVariant>>();
+        });
+        if (!changed)
+            break;
+        // The transaction is over: nobody waits on the lock while the user decides.
+        switch (askConflict()) {
+        case Conflict::Overwrite:
+            expected = std::move(*changed);
+            continue;
+        case Conflict::Reload:
+            showStoredRow();
+            return false;
+        case Conflict::Cancel:
+            return false;
         }
-    } else if (!columns.isEmpty() && query.numRowsAffected() == 0) {
-        throw DatabaseError(QStringLiteral("Record not found: another program deleted it"));
     }
-    query.finish();
-    transaction.commit();
+    showStoredRow();
+    return true;
+}
 
-    if (m_state == State::Insert) {
-        const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), newKey);
-        const int row = int(at - m_keys.begin());
-        m_keys.insert(at, newKey);
-        m_pages.clear();
-        m_state = State::Browse;
-        m_current = row;
-        loadCurrent();
-        emit stateChanged(m_state);
-        emit rowsReset();
-    } else {
-        m_state = State::Browse;
-        dropPageOf(m_current);
-        loadCurrent();
-        emit stateChanged(m_state);
-        emit rowUpdated(m_current);
+QVector<QVariant> Dataset::lockedRow(QSqlQuery &query) const
+{
+    // SQLite's write transaction already locks the whole database.
+    const QString lock = isSqlite(m_db) ? QString() : QStringLiteral(" FOR UPDATE");
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?%4")
+                           .arg(selectList(), m_info.quotedTable(), quotedKey(), lock)))
+        fail(query.lastError());
+    query.addBindValue(m_keys[m_current]);
+    if (!query.exec())
+        fail(query.lastError());
+    if (!query.next())
+        throw DatabaseError(QStringLiteral("Record not found: another program deleted it"));
+    QVector<QVariant> stored(m_info.columns().size());
+    for (int i = 0; i < m_info.columns().size(); ++i)
+        stored[i] = query.value(i);
+    query.finish();
+    return stored;
+}
+
+void Dataset::writeChanges(QSqlQuery &query)
+{
+    QStringList assignments;
+    QVariantList values;
+    for (int i = 0; i < m_info.columns().size(); ++i) {
+        if (m_changed.testBit(i)) {
+            assignments.append(m_info.quotedColumn(m_info.columns()[i]) + QStringLiteral(" = ?"));
+            values.append(m_buffer[i]);
+        }
     }
+    if (assignments.isEmpty())
+        return;
+    values.append(m_keys[m_current]);
+    if (!query.prepare(
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                .arg(m_info.quotedTable(), assignments.join(QStringLiteral(", ")), quotedKey())))
+        fail(query.lastError());
+    for (const QVariant &value : std::as_const(values))
+        query.addBindValue(value);
+    if (!query.exec())
+        fail(query.lastError());
+}
+
+Dataset::Conflict Dataset::askConflict() const
+{
+    if (!m_conflictQuestion)
+        throw DatabaseError(changedElsewhere);
+    return m_conflictQuestion(changedElsewhere + u'.');
+}
+
+void Dataset::showStoredRow()
+{
+    m_state = State::Browse;
+    dropPageOf(m_current);
+    loadCurrent();
+    emit stateChanged(m_state);
+    emit rowUpdated(m_current);
 }
 
 void Dataset::cancel()
@@ -456,16 +618,18 @@ void Dataset::remove()
     if (m_keys.isEmpty() || m_current < 0)
         throw DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
 
-    const QString table = m_info.quotedTable();
-    TransactionGuard transaction(m_db);
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, quotedKey())))
-        fail(query.lastError());
-    query.addBindValue(m_keys[m_current]);
-    if (!query.exec())
-        fail(query.lastError());
-    query.finish();
-    transaction.commit();
+    onConnection(deleteDesign, [this] {
+        QSqlQuery query(m_db);
+        TransactionGuard transaction(m_db, TransactionGuard::Begin::Write);
+        if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                               .arg(m_info.quotedTable(), quotedKey())))
+            fail(query.lastError());
+        query.addBindValue(m_keys[m_current]);
+        if (!query.exec())
+            fail(query.lastError());
+        query.finish();
+        transaction.commit();
+    });
 
     const bool wasEditing = isEditing();
     m_keys.remove(m_current);
@@ -497,7 +661,10 @@ std::optional<qint64> Dataset::bookmark() const
 void Dataset::gotoBookmark(qint64 key)
 {
     requireOpen();
-    const bool left = checkBrowseMode();
+    const Settled settled = checkBrowseMode();
+    if (settled == Settled::Stopped)
+        return;
+    const bool left = settled == Settled::Left;
     const auto it = std::lower_bound(m_keys.cbegin(), m_keys.cend(), key);
     if (it == m_keys.cend() || *it != key) {
         if (left)
@@ -557,6 +724,10 @@ const QVector<QVariant> *Dataset::cachedRow(int row) const
     const int page = row / PageSize;
     auto it = m_pages.find(page);
     if (it == m_pages.end()) {
+        // Without a connection (the server went away and is not back yet) the
+        // rows read as empty, and are fetched again once it is.
+        if (!m_fetchPage)
+            return nullptr;
         if (m_pages.size() >= MaxCachedPages)
             m_pages.clear();
         const int first = page * PageSize;
@@ -568,18 +739,20 @@ const QVector<QVariant> *Dataset::cachedRow(int row) const
             query.bindValue(bound++, containsPattern(m_filter.pattern));
         query.bindValue(bound++, m_keys[first]);
         query.bindValue(bound++, m_keys[last]);
-        if (query.exec()) {
-            while (query.next()) {
-                const qint64 key = query.value(0).toLongLong();
-                const auto at =
-                    std::lower_bound(m_keys.cbegin() + first, m_keys.cbegin() + last + 1, key);
-                if (at == m_keys.cbegin() + last + 1 || *at != key)
-                    continue;
-                QVector<QVariant> &values = rows[at - (m_keys.cbegin() + first)];
-                values.resize(m_info.columns().size());
-                for (int i = 0; i < m_info.columns().size(); ++i)
-                    values[i] = query.value(i + 1);
-            }
+        if (!query.exec()) {
+            query.finish();
+            return nullptr;
+        }
+        while (query.next()) {
+            const qint64 key = query.value(0).toLongLong();
+            const auto at =
+                std::lower_bound(m_keys.cbegin() + first, m_keys.cbegin() + last + 1, key);
+            if (at == m_keys.cbegin() + last + 1 || *at != key)
+                continue;
+            QVector<QVariant> &values = rows[at - (m_keys.cbegin() + first)];
+            values.resize(m_info.columns().size());
+            for (int i = 0; i < m_info.columns().size(); ++i)
+                values[i] = query.value(i + 1);
         }
         query.finish();
         it = m_pages.insert(page, rows);

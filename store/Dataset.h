@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 // A live result set on one table, with the states and events the windows rely
@@ -22,11 +23,26 @@
 // written by field name; a write outside Edit/Insert throws
 // DatabaseError("Dataset not in edit or insert mode") -- the dataset never
 // starts editing by itself.
+//
+// The table is shared with the simulator and with other designers. A post
+// first checks, under the write lock, that the stored row still holds what was
+// read when the edit began, and asks the conflict question when it does not.
+// When the server drops the connection, the next post, delete, move or
+// refresh connects again once.
 class Dataset : public QObject, public DesignRecord {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
     Q_ENUM(State)
+
+    // The answers to "changed elsewhere": store the fields this edit changed
+    // (the other writer's changes to the rest stay), drop the edit and show the
+    // row as stored now, or keep editing with nothing written.
+    enum class Conflict { Overwrite, Reload, Cancel };
+    Q_ENUM(Conflict)
+    // Asked with the text of the question, outside any transaction, so no
+    // other program waits on a lock while the user decides.
+    using ConflictQuestion = std::function<Conflict(const QString &text)>;
 
     // A condition "c1 LIKE ? OR c2 LIKE ?" with the pattern bound, never pasted.
     struct Filter {
@@ -44,6 +60,12 @@ public:
     void setTable(const QSqlDatabase &db, const QString &table,
                   const QStringList &requiredFields = {});
     void setFilter(const Filter &filter);
+    // Without a question, a post that meets a changed row is refused with an
+    // error and the edit kept: nobody's change is overwritten unasked.
+    void setConflictQuestion(ConflictQuestion question)
+    {
+        m_conflictQuestion = std::move(question);
+    }
 
     void open();
     void close();
@@ -91,6 +113,11 @@ public:
     // in pages and cached; the current row shows its edit buffer.
     QVariant rowValue(int row, const QString &field) const;
 
+    // Connects again, once, when the server has dropped the connection, and
+    // prepares the statements again. Throws DatabaseError naming the operation
+    // ("Cannot search the equipment") when the server cannot be reached.
+    void reconnectIfLost(const QString &operation);
+
 signals:
     void stateChanged(Dataset::State state);
     // Another row became current, the set opened, a row was stored or a change
@@ -104,14 +131,35 @@ signals:
     void rowUpdated(int row);
 
 private:
+    enum class Settled { NotEditing, Left, Stopped };
+
     void requireOpen() const;
     void requireEditing() const;
-    // Leaves Edit/Insert the way a move does: stores a changed row, drops an unchanged one.
-    bool checkBrowseMode();
+    // Leaves Edit/Insert the way a move does: stores a changed row, drops an
+    // unchanged one. Stopped when the user kept the edit or took the stored row
+    // instead of overwriting it: the move stops there.
+    Settled checkBrowseMode();
     void settleOn(int row, bool leftEditing);
-    void postRow();
+    // False when the row was not written (the conflict question said Reload or Cancel).
+    bool postRow();
+    void insertRow();
+    bool updateRow();
+    // The current row as stored now, locked for this transaction. The queries
+    // are the caller's, made before its transaction: PostgreSQL frees a
+    // statement only outside a failed transaction.
+    QVector<QVariant> lockedRow(QSqlQuery &query) const;
+    void writeChanges(QSqlQuery &query);
+    Conflict askConflict() const;
+    // After a write or a reload: the stored row becomes the current row.
+    void showStoredRow();
     void cancelRow();
     void loadCurrent();
+    void prepareStatements();
+    QString filterCondition() const;
+    // Runs body after reconnecting if needed; an error that leaves the
+    // connection lost becomes "operation: the connection ... was lost", since
+    // Qt's own words for it are empty or libpq's guess about the server.
+    template <typename Body> auto onConnection(const QString &operation, Body &&body);
     void setCurrent(int row);
     void resolveTable();
     QString quotedKey() const;
@@ -130,6 +178,7 @@ private:
     QString m_keyColumn;
     bool m_keyIsRowId = false;
     Filter m_filter;
+    ConflictQuestion m_conflictQuestion;
 
     State m_state = State::Inactive;
     QVector<qint64> m_keys;

@@ -4,6 +4,8 @@
 #include "store/DatabaseConnection.h"
 #include "store/EquipmentTable.h"
 #include "store/Schema.h"
+#include "store/SqlSupport.h"
+#include "store/StoreError.h"
 
 #include <utility>
 
@@ -53,9 +55,19 @@ void DesignDatabase::searchDesigns(const QString &text)
     m_designs.open();
 }
 
-QList<EquipmentItem> DesignDatabase::searchEquipment(const QString &text) const
+QList<EquipmentItem> DesignDatabase::searchEquipment(const QString &text)
 {
-    return EquipmentTable::search(m_db, text);
+    const QString operation = QStringLiteral("Cannot search the equipment");
+    // The connection is the dataset's too: it reconnects, so that its
+    // statements are prepared again on the new connection.
+    m_designs.reconnectIfLost(operation);
+    try {
+        return EquipmentTable::search(m_db, text);
+    } catch (const DatabaseError &) {
+        if (!m_db.isOpen())
+            throw DatabaseError(connectionLostMessage(operation));
+        throw;
+    }
 }
 
 QList<EquipmentItem> DesignDatabase::equipmentList() const

@@ -38,7 +38,9 @@ public:
     void searchDesigns(const QString &text);
     // The equipment list: an empty text lists every item in the table's order,
     // otherwise the items whose Name or Abbrev contains it, ordered by Abbrev.
-    QList<EquipmentItem> searchEquipment(const QString &text) const;
+    // Connects again first when the server dropped the connection, as the
+    // designs do.
+    QList<EquipmentItem> searchEquipment(const QString &text);
     // The equipment list as it opens: every item ordered by Abbrev.
     QList<EquipmentItem> equipmentList() const;
 

@@ -28,14 +28,55 @@ QString describeSqliteFailure(const QSqlError &error, const QString &shown)
 QString engineMessage(const QSqlError &error)
 {
     const QString text = error.databaseText().simplified();
-    return text.isEmpty() ? error.driverText().simplified() : text;
+    if (!text.isEmpty())
+        return text;
+    const QString driver = error.driverText().simplified();
+    return driver.isEmpty() ? QStringLiteral("the database gave no reason") : driver;
 }
 
-TransactionGuard::TransactionGuard(QSqlDatabase &db) : m_db(db), m_own(db.transaction()) {}
+QString connectionLostMessage(const QString &operation)
+{
+    return operation + QStringLiteral(": the connection to the database was lost");
+}
+
+void reopenConnection(QSqlDatabase &db, const QString &operation)
+{
+    db.close();
+    if (db.open())
+        return;
+    QString reason = engineMessage(db.lastError());
+    // libpq does not repeat the password; hiding it anyway is the second line
+    // of defence, as it is where the connection is first made.
+    if (db.password().size() >= 4)
+        reason.replace(db.password(), QStringLiteral("********"));
+    db.close();
+    throw DatabaseError(connectionLostMessage(operation) +
+                        QStringLiteral(", and connecting again failed (%1)").arg(reason));
+}
+
+TransactionGuard::TransactionGuard(QSqlDatabase &db, Begin begin) : m_db(db), m_own(true)
+{
+    if (begin == Begin::Write && db.driverName() == u"QSQLITE") {
+        // The driver's own begin is deferred: the lock would come with the first
+        // write, after the reads that decided it.
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw DatabaseError(engineMessage(query.lastError()));
+        return;
+    }
+    if (db.transaction())
+        return;
+    if (!db.isOpen())
+        throw DatabaseError(connectionLostMessage(QStringLiteral("Cannot begin a transaction")));
+    if (begin == Begin::Write)
+        throw DatabaseError(engineMessage(db.lastError()));
+    m_own = false;
+}
 
 TransactionGuard::~TransactionGuard()
 {
-    if (m_own && !m_committed)
+    // A dropped connection took its transaction with it.
+    if (m_own && !m_committed && m_db.isOpen())
         m_db.rollback();
 }
 

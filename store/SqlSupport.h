@@ -7,15 +7,37 @@
 // The small pieces every SQL caller of the store needs, written once.
 
 // The engine's own words for an error, on one line (libpq spreads its messages
-// over several lines with tab indents); the driver's when the engine said nothing.
+// over several lines with tab indents); the driver's when the engine said
+// nothing, and a plain sentence when neither did: Qt refuses statements on a
+// connection it found lost without a word, and an error box must never be blank.
 QString engineMessage(const QSqlError &error);
 
+// "Cannot store the design: the connection to the database was lost". Qt
+// marks a connection closed once the server has dropped it, which is how the
+// callers tell a lost connection from a refused statement.
+QString connectionLostMessage(const QString &operation);
+
+// Closes and reopens a connection the server dropped, with the settings it was
+// opened with (the driver keeps the password). Throws DatabaseError naming the
+// operation when the server cannot be reached; the connection stays closed then.
+void reopenConnection(QSqlDatabase &db, const QString &operation);
+
 // One write in one transaction: rolled back unless committed, however the
-// write ends, so a failed statement never leaves a transaction open. Where the
-// connection is already inside a transaction, the guard leaves it to its owner.
+// write ends, so a failed statement never leaves a transaction open.
 class TransactionGuard {
 public:
-    explicit TransactionGuard(QSqlDatabase &db);
+    enum class Begin {
+        // Inside a transaction the connection is already in, the guard leaves
+        // it to its owner.
+        Join,
+        // A transaction of the guard's own; on SQLite it takes the write lock at
+        // once (BEGIN IMMEDIATE), so a row read before the write cannot change
+        // before the commit.
+        Write,
+    };
+    // Throws DatabaseError when no transaction can begin (a lost connection,
+    // a database another program holds locked); Join lets a nested begin pass.
+    explicit TransactionGuard(QSqlDatabase &db, Begin begin = Begin::Join);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard &) = delete;
     TransactionGuard &operator=(const TransactionGuard &) = delete;

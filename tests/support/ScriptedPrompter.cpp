@@ -25,6 +25,12 @@ Prompter::Answer ScriptedPrompter::storeOrDiscard(const QString &caption, const 
     return next();
 }
 
+Prompter::Answer ScriptedPrompter::changedElsewhere(const QString &caption, const QString &text)
+{
+    m_asked.append({QStringLiteral("changedElsewhere"), Icon::Information, caption, text});
+    return next();
+}
+
 Prompter::Answer ScriptedPrompter::next()
 {
     return m_answers.isEmpty() ? Answer::Cancel : m_answers.takeFirst();

@@ -9,7 +9,7 @@
 class ScriptedPrompter : public Prompter {
 public:
     struct Asked {
-        QString kind; // "message", "confirm" or "storeOrDiscard"
+        QString kind; // "message", "confirm", "storeOrDiscard" or "changedElsewhere"
         Icon icon = Icon::Information;
         QString caption;
         QString text;
@@ -27,6 +27,7 @@ public:
     void message(Icon icon, const QString &caption, const QString &text) override;
     Answer confirm(const QString &caption, const QString &text) override;
     Answer storeOrDiscard(const QString &caption, const QString &text) override;
+    Answer changedElsewhere(const QString &caption, const QString &text) override;
 
 private:
     Answer next();

@@ -46,6 +46,8 @@ private slots:
     void searchTrimsAndFilters();
     void unsavedWorkIsNeverDroppedSilently_data();
     void unsavedWorkIsNeverDroppedSilently();
+    void designChangedElsewhereIsAsked_data();
+    void designChangedElsewhereIsAsked();
     void openFailureShowsErrorAndEmptyWindow_data();
     void openFailureShowsErrorAndEmptyWindow();
     void hintsAndResize();
@@ -384,6 +386,91 @@ void tst_MainWindow::unsavedWorkIsNeverDroppedSilently()
         QCOMPARE(designs.isEditing(), stillEditing);
     if (stillEditing)
         QCOMPARE(designs.text(u"Name"_s), u"Unsaved Work"_s);
+}
+
+enum class Store { PostButton, CloseWindow };
+
+void tst_MainWindow::designChangedElsewhereIsAsked_data()
+{
+    QTest::addColumn<Store>("how");
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QString>("shownName");
+    QTest::addColumn<bool>("stillEditing");
+    QTest::addColumn<bool>("open");
+    using A = Prompter::Answer;
+    const QStringList post{u"changedElsewhere"_s};
+    const QStringList close{u"storeOrDiscard"_s, u"changedElsewhere"_s};
+    QTest::newRow("post, overwrite")
+        << Store::PostButton << A::Overwrite << post << u"Mine"_s << u"Mine"_s << false << true;
+    QTest::newRow("post, reload") << Store::PostButton << A::Reload << post << u"Theirs"_s
+                                  << u"Theirs"_s << false << true;
+    QTest::newRow("post, cancel") << Store::PostButton << A::Cancel << post << u"Theirs"_s
+                                  << u"Mine"_s << true << true;
+    // Keeping the edit keeps the window: closing it would lose the edit after all.
+    QTest::newRow("close, store, cancel")
+        << Store::CloseWindow << A::Cancel << close << u"Theirs"_s << u"Mine"_s << true << true;
+    QTest::newRow("close, store, overwrite")
+        << Store::CloseWindow << A::Overwrite << close << u"Mine"_s << u"Mine"_s << false << false;
+}
+
+void tst_MainWindow::designChangedElsewhereIsAsked()
+{
+    QFETCH(Store, how);
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(QStringList, asked);
+    QFETCH(QString, storedName);
+    QFETCH(QString, shownName);
+    QFETCH(bool, stillEditing);
+    QFETCH(bool, open);
+    start();
+    m_prompter.clear();
+    Dataset &designs = m_window->sqlMechs();
+    const qint64 key = designs.currentKey().value_or(-1);
+    click("DBNavigatorSpec1", "nbEdit");
+    auto *name = m_window->findChild<QLineEdit *>(u"edName"_s);
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, u"Mine"_s);
+
+    // The simulator, or another designer, renames the design meanwhile.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"elsewhere"_s);
+        other.setDatabaseName(m_databasePath);
+        QVERIFY(other.open());
+        QSqlQuery rename(other);
+        QVERIFY(rename.prepare(u"UPDATE Mechs SET Name = 'Theirs' WHERE MechID = ?"_s));
+        rename.addBindValue(key);
+        QVERIFY(rename.exec());
+    }
+    QSqlDatabase::removeDatabase(u"elsewhere"_s);
+
+    if (how == Store::PostButton) {
+        m_prompter.script(answer);
+        click("DBNavigatorSpec3", "nbPost");
+    } else {
+        m_prompter.script(Prompter::Answer::Store);
+        m_prompter.script(answer);
+        m_window->findChild<QAction *>(u"Quit1"_s)->trigger();
+    }
+
+    QStringList kinds;
+    for (const ScriptedPrompter::Asked &question : m_prompter.asked())
+        kinds.append(question.kind);
+    QCOMPARE(kinds, asked);
+    QCOMPARE(m_prompter.asked().last().caption, u"Zentrovarer"_s);
+    QCOMPARE(m_prompter.asked().last().text,
+             u"The design was changed elsewhere since you started editing it."_s);
+    QCOMPARE(m_window->isVisible(), open);
+    QCOMPARE(designs.isEditing(), stillEditing);
+    if (open)
+        QCOMPARE(name->text(), shownName);
+    QSqlQuery stored(QSqlDatabase::database(u"KalvoranDB"_s));
+    QVERIFY(stored.prepare(u"SELECT Name FROM Mechs WHERE MechID = ?"_s));
+    stored.addBindValue(key);
+    QVERIFY(stored.exec() && stored.next());
+    QCOMPARE(stored.value(0).toString(), storedName);
 }
 
 void tst_MainWindow::openFailureShowsErrorAndEmptyWindow_data()

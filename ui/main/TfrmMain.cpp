@@ -59,6 +59,18 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     m_editor = new DesignEditor(
         {m_sqlMechs, m_criticals, m_prompter, ui->OptionManyMessages, [this] { UpdateInfo(); }},
         this);
+    // Whether to replace a design someone else changed meanwhile is the user's
+    // call; the dataset asks, the Prompter shows the question.
+    m_sqlMechs.setConflictQuestion([this](const QString &text) {
+        switch (m_prompter.changedElsewhere(applicationTitle(), text)) {
+        case Prompter::Answer::Overwrite:
+            return Dataset::Conflict::Overwrite;
+        case Prompter::Answer::Reload:
+            return Dataset::Conflict::Reload;
+        default:
+            return Dataset::Conflict::Cancel;
+        }
+    });
     collectSummaryLabels();
     setUpNavigators();
     setUpMenus();
@@ -268,7 +280,8 @@ bool TfrmMain::settleUnsavedChanges()
             .arg(name));
     switch (answer) {
     case Prompter::Answer::Store:
-        return guard(m_prompter, [this] { m_sqlMechs.post(); });
+        // A design changed elsewhere may keep its edit (Cancel): then the user stays.
+        return guard(m_prompter, [this] { m_sqlMechs.post(); }) && !m_sqlMechs.isEditing();
     case Prompter::Answer::Discard:
         return guard(m_prompter, [this] { m_sqlMechs.cancel(); });
     default:

@@ -40,3 +40,20 @@ Prompter::Answer MessageBoxPrompter::storeOrDiscard(const QString &caption, cons
         return Answer::Discard;
     return Answer::Cancel;
 }
+
+Prompter::Answer MessageBoxPrompter::changedElsewhere(const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, m_parent);
+    QPushButton *overwrite = box.addButton(QObject::tr("Overwrite"), QMessageBox::AcceptRole);
+    QPushButton *reload = box.addButton(QObject::tr("Reload"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    // Neither Enter nor Escape replaces someone else's work.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite)
+        return Answer::Overwrite;
+    if (box.clickedButton() == reload)
+        return Answer::Reload;
+    return Answer::Cancel;
+}

@@ -16,7 +16,7 @@ inline QString applicationTitle()
 class Prompter {
 public:
     enum class Icon { Information, Warning, Error };
-    enum class Answer { Ok, Cancel, Store, Discard };
+    enum class Answer { Ok, Cancel, Store, Discard, Overwrite, Reload };
 
     virtual ~Prompter() = default;
 
@@ -26,6 +26,15 @@ public:
     virtual Answer confirm(const QString &caption, const QString &text) = 0;
     // Unsaved changes: Store, Discard or Cancel.
     virtual Answer storeOrDiscard(const QString &caption, const QString &text) = 0;
+    // A design someone else changed while it was being edited: Overwrite,
+    // Reload or Cancel. A prompter that cannot ask keeps the edit and writes
+    // nothing, which loses no one's work.
+    virtual Answer changedElsewhere(const QString &caption, const QString &text)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(text);
+        return Answer::Cancel;
+    }
 };
 
 class MessageBoxPrompter : public Prompter {
@@ -36,6 +45,7 @@ public:
     void message(Icon icon, const QString &caption, const QString &text) override;
     Answer confirm(const QString &caption, const QString &text) override;
     Answer storeOrDiscard(const QString &caption, const QString &text) override;
+    Answer changedElsewhere(const QString &caption, const QString &text) override;
 
 private:
     // The window may close before the prompter goes.
