@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,10 @@ int runWriter(const QString &path)
     Dataset &designs = database.designs();
     QRandomGenerator random(quint32(QCoreApplication::applicationPid()));
     int version = int(random.bounded(1000, 1000000));
+    // The test waits for this before it picks the moment to kill: a sanitizer
+    // build takes longer to start than to write.
+    std::fputs("writing\n", stdout);
+    std::fflush(stdout);
     for (;;) {
         ++version;
         designs.moveTo(int(random.bounded(designs.rowCount())));
@@ -107,9 +112,10 @@ void tst_CrashSafety::killedWriterLeavesWholeDesigns()
         writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         writer.start(QCoreApplication::applicationFilePath(), {u"--writer"_s, path});
         QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
-        // Long enough to be writing at most kills, short enough to catch it
-        // anywhere in a post.
-        QTest::qSleep(int(random.bounded(40, 400)));
+        while (!writer.canReadLine())
+            QVERIFY2(writer.waitForReadyRead(60000), "the writer did not start writing");
+        // Anywhere from the first post to a few hundred into the run.
+        QTest::qSleep(int(random.bounded(1, 250)));
         QVERIFY2(writer.state() == QProcess::Running, "the writer stopped by itself");
         ::kill(pid_t(writer.processId()), SIGKILL);
         QVERIFY(writer.waitForFinished());
