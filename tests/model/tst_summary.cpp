@@ -232,6 +232,7 @@ void TestSummary::extremeStoredItemsGiveFiniteFigures()
         for (int column : {int(WeaponList::Tons), int(WeaponList::CV)})
             QVERIFY2(finite(weapons.cell(row, column)), qPrintable(weapons.cell(row, column)));
     }
+    QCOMPARE(weapons.cellFloat(0, WeaponList::Tons), std::numeric_limits<float>::max());
 }
 
 QTEST_GUILESS_MAIN(TestSummary)
