@@ -43,6 +43,18 @@ const QCommandLineOption databaseOption(QStringLiteral("database"),
                                                        "postgresql:// URL."),
                                         QStringLiteral("value"));
 
+// Further down an empty value means "none given", which opens the default
+// database: `--database ""` (a script's variable that came out empty) would
+// quietly show other designs than the ones asked for.
+bool databaseOptionIsUsable(const QCommandLineParser &parser)
+{
+    if (!parser.isSet(databaseOption) || !parser.value(databaseOption).trimmed().isEmpty())
+        return true;
+    QTextStream(stderr) << "The --database value is empty; it must name an SQLite file or a "
+                           "postgresql:// URL, or be left out for the default design database\n";
+    return false;
+}
+
 int report(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -63,6 +75,8 @@ int report(int argc, char **argv)
     parser.addOption(search);
     parser.addOption(localeName);
     parser.process(app);
+    if (!databaseOptionIsUsable(parser))
+        return 2;
 
     QTextStream err(stderr);
     const QLocale locale =
@@ -100,6 +114,8 @@ int runWindows(int argc, char **argv)
                                                      "scripted use."));
     parser.addOption(noSplash);
     parser.process(app);
+    if (!databaseOptionIsUsable(parser))
+        return 2;
 
     app.setPrompter(&prompter);
     // The Details and Criticals windows exist before the main window opens the

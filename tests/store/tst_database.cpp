@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -29,6 +31,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using Source = DatabaseLocation::Source;
@@ -77,6 +80,24 @@ int closedPort()
     return ntohs(address.sin_port);
 }
 
+// A null text stands for an input that is not there at all.
+std::optional<QString> given(const QString &value)
+{
+    return value.isNull() ? std::nullopt : std::optional(value);
+}
+
+// The program under test keeps away from the user's own folders and database.
+QProcessEnvironment isolatedEnvironment(const QString &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QString::fromLatin1(DatabaseEnvironmentVariable));
+    environment.insert(u"HOME"_s, home);
+    environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
+    environment.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    return environment;
+}
+
 QString weightClass(int tonnage)
 {
     return tonnage < 40   ? u"Light"_s
@@ -93,6 +114,10 @@ class tst_Database : public QObject {
 private slots:
     void resolutionOrder_data();
     void resolutionOrder();
+    void blankInputIsAnError_data();
+    void blankInputIsAnError();
+    void emptyDatabaseOptionIsRefused_data();
+    void emptyDatabaseOptionIsRefused();
     void postgresUrl_data();
     void postgresUrl();
     void malformedValueKeepsPasswordSecret_data();
@@ -150,8 +175,8 @@ void tst_Database::resolutionOrder_data()
                                         << Source::CommandLine << u"/srv/cli.sqlite"_s;
     QTest::newRow("environment before aliases file") << QString() << u"/srv/env.sqlite"_s << aliases
                                                      << Source::Environment << u"/srv/env.sqlite"_s;
-    QTest::newRow("blank values are not given")
-        << u"  "_s << u" "_s << aliases << Source::AliasesFile << u"/srv/alias.sqlite"_s;
+    QTest::newRow("blank command line is not given")
+        << u"  "_s << QString() << aliases << Source::AliasesFile << u"/srv/alias.sqlite"_s;
     QTest::newRow("relative command-line path: working folder")
         << u"designs/mine.sqlite"_s << QString() << QByteArray() << Source::CommandLine
         << u"TMP/designs/mine.sqlite"_s;
@@ -174,9 +199,6 @@ void tst_Database::resolutionOrder_data()
     QTest::newRow("aliases file: name without '=' is no alias")
         << QString() << QString() << QByteArray("KalvoranDB\nKalvoranDBX=/srv/x.sqlite\n")
         << Source::Default << u"TMP/data/kalvoran.sqlite"_s;
-    QTest::newRow("aliases file: empty value")
-        << QString() << QString() << QByteArray("KalvoranDB=\n") << Source::Default
-        << u"TMP/data/kalvoran.sqlite"_s;
     QTest::newRow("no aliases file") << QString() << QString() << QByteArray() << Source::Default
                                      << u"TMP/data/kalvoran.sqlite"_s;
 }
@@ -197,13 +219,84 @@ void tst_Database::resolutionOrder()
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folder.path());
 
-    const DatabaseLocation location = resolveDatabaseLocation(
-        commandLine, environment, aliasesPath, folder.filePath(u"data/kalvoran.sqlite"_s));
+    DatabaseLocation location;
+    const QString error = errorOf([&] {
+        location = resolveDatabaseLocation(commandLine, given(environment), aliasesPath,
+                                           folder.filePath(u"data/kalvoran.sqlite"_s));
+    });
     QDir::setCurrent(previous);
+    QVERIFY2(error.isNull(), qPrintable(error));
 
     QCOMPARE(location.source, source);
     QCOMPARE(location.isDefault(), source == Source::Default);
     QCOMPARE(location.displayName(), QString(expected).replace(u"TMP"_s, folder.path()));
+}
+
+void tst_Database::blankInputIsAnError_data()
+{
+    QTest::addColumn<QString>("environment"); // null: not set
+    QTest::addColumn<QByteArray>("aliasesFile");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray aliases = "KalvoranDB=/srv/alias.sqlite\n";
+    QTest::newRow("environment set but empty")
+        << u""_s << aliases << u"The environment variable KALVORANDB is empty"_s;
+    QTest::newRow("environment of blanks") << u"  "_s << aliases << u"KALVORANDB is empty"_s;
+    QTest::newRow("aliases line without value")
+        << QString() << QByteArray("KalvoranDB=\nKalvoranDB=/srv/second.sqlite\n")
+        << u"The alias KalvoranDB in TMP/aliases.ini is empty"_s;
+    QTest::newRow("aliases line with empty quotes")
+        << QString() << QByteArray("kalvorandb = \" \"\n") << u"KalvoranDB in TMP"_s;
+}
+
+// Only an input that is left out means the default database; one that is
+// there but blank must not quietly open it.
+void tst_Database::blankInputIsAnError()
+{
+    QFETCH(QString, environment);
+    QFETCH(QByteArray, aliasesFile);
+    QFETCH(QString, expected);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString aliasesPath = folder.filePath(u"aliases.ini"_s);
+    writeFile(aliasesPath, aliasesFile);
+    const QString defaultPath = folder.filePath(u"data/kalvoran.sqlite"_s);
+
+    const QString message = errorOf(
+        [&] { resolveDatabaseLocation(QString(), given(environment), aliasesPath, defaultPath); });
+    QVERIFY2(!message.isNull(), "resolved");
+    QVERIFY2(message.contains(QString(expected).replace(u"TMP"_s, folder.path())),
+             qPrintable(message));
+    QVERIFY2(message.contains(u"left out for the default design database"_s), qPrintable(message));
+    QVERIFY(!QFileInfo::exists(defaultPath));
+}
+
+void tst_Database::emptyDatabaseOptionIsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("window") << QStringList{u"--no-splash"_s, u"--database"_s, u""_s};
+    QTest::newRow("window, blanks") << QStringList{u"--no-splash"_s, u"--database=  "_s};
+    QTest::newRow("report") << QStringList{u"report"_s, u"--database"_s, u""_s};
+}
+
+// The window and the report take an empty value for "none given" and would
+// open the default database; the command line refuses it first.
+void tst_Database::emptyDatabaseOptionIsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess program;
+    program.setProcessEnvironment(isolatedEnvironment(home.path()));
+    program.start(QStringLiteral(ZENTROVAR_PROGRAM), arguments);
+    QVERIFY2(program.waitForFinished(20000), "still running: the default database was opened");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 2);
+    const QString error = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(error.contains(u"The --database value is empty"_s), qPrintable(error));
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void tst_Database::postgresUrl_data()
@@ -521,8 +614,9 @@ void tst_Database::defaultDatabaseIsCreatedOnFirstUseOnly()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString dataFolder = home.filePath(u"data/zentrovar"_s);
-    const DatabaseLocation location = resolveDatabaseLocation(
-        QString(), QString(), home.filePath(u"aliases.ini"_s), dataFolder + u"/kalvoran.sqlite"_s);
+    const DatabaseLocation location =
+        resolveDatabaseLocation(QString(), std::nullopt, home.filePath(u"aliases.ini"_s),
+                                dataFolder + u"/kalvoran.sqlite"_s);
     QVERIFY(location.isDefault());
 
     int seeded = 0;
