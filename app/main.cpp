@@ -81,8 +81,10 @@ int report(int argc, char **argv)
     QTextStream err(stderr);
     const QLocale locale =
         parser.isSet(localeName) ? QLocale(parser.value(localeName)) : QLocale::system();
+    // The descriptor rather than the C stream: with no stdio buffer in between,
+    // the report's own flush is the last write, and its failure is seen.
     QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly)) {
+    if (!out.open(fileno(stdout), QIODevice::WriteOnly)) {
         err << "Cannot write to the standard output\n";
         return 1;
     }

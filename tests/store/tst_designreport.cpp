@@ -5,15 +5,19 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +40,10 @@ private slots:
     void reportMatchesGoldenFile();
     void searchAndLocaleShapeTheReport_data() { TestDatabase::addEngineRows(); }
     void searchAndLocaleShapeTheReport();
+    void shortWriteStopsTheReport_data();
+    void shortWriteStopsTheReport();
+    void commandLineExitsWithTheFailure_data();
+    void commandLineExitsWithTheFailure();
 
 private:
     [[nodiscard]] bool fillDatabase(TestDatabase &database);
@@ -43,6 +51,31 @@ private:
     [[nodiscard]] bool report(const TestDatabase &database, const QString &search,
                               const QLocale &locale, QByteArray &out);
 };
+
+namespace {
+
+// A disk with room for so many bytes: writes fail once it is full.
+class FullDevice : public QIODevice {
+public:
+    explicit FullDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (size > m_room) {
+            setErrorString(u"No space left on device"_s);
+            return -1;
+        }
+        m_room -= size;
+        return size;
+    }
+
+private:
+    qint64 m_room;
+};
+
+} // namespace
 
 bool tst_DesignReport::insert(QSqlDatabase &db, const QString &table, const QVariantMap &values)
 {
@@ -231,6 +264,94 @@ void tst_DesignReport::searchAndLocaleShapeTheReport()
     QCOMPARE(found[0].toObject().value(u"Name"_s).toString(), u"Striker"_s);
     QCOMPARE(found[0].toObject().value(u"labels"_s).toObject().value(u"lblWeightSum"_s).toString(),
              u"17,06"_s);
+}
+
+void tst_DesignReport::shortWriteStopsTheReport_data()
+{
+    QTest::addColumn<QString>("full"); // where the disk fills up
+    QTest::newRow("at the first write") << u"first write"_s;
+    QTest::newRow("inside the first design") << u"first design"_s;
+    QTest::newRow("at the closing bracket") << u"last write"_s;
+    // A file device buffers every byte of this small report: only its flush
+    // meets the full disk.
+    QTest::newRow("at the flush of a file") << u"flush"_s;
+}
+
+// A report cut short never passes for a whole one.
+void tst_DesignReport::shortWriteStopsTheReport()
+{
+    QFETCH(QString, full);
+    if (full == u"flush" && !QFileInfo::exists(u"/dev/full"_s))
+        QSKIP("this system has no /dev/full");
+    auto database = TestDatabase::create(u"sqlite"_s);
+    QVERIFY(database);
+    QVERIFY(fillDatabase(*database));
+    QByteArray whole;
+    QVERIFY(report(*database, QString(), QLocale::c(), whole));
+
+    std::unique_ptr<QIODevice> device;
+    if (full == u"flush") {
+        auto file = std::make_unique<QFile>(u"/dev/full"_s);
+        QVERIFY(file->open(QIODevice::WriteOnly));
+        device = std::move(file);
+    } else {
+        const qint64 room = full == u"first write"    ? 0
+                            : full == u"first design" ? whole.indexOf('\n') + 40
+                                                      : whole.size() - 1;
+        device = std::make_unique<FullDevice>(room);
+    }
+    try {
+        writeDesignReport(database->location(), QString(), QLocale::c(), *device);
+        QFAIL("the report claimed to be complete");
+    } catch (const DatabaseError &error) {
+        QFAIL(qPrintable(error.message()));
+    } catch (const StoreError &error) {
+        QCOMPARE(error.message(), u"Cannot write the report: No space left on device"_s);
+    }
+}
+
+void tst_DesignReport::commandLineExitsWithTheFailure_data()
+{
+    QTest::addColumn<QStringList>("arguments");  // after "report --database PATH"
+    QTest::addColumn<QString>("standardOutput"); // a file, or empty for a pipe
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error"); // the whole standard error
+
+    if (QFileInfo::exists(u"/dev/full"_s))
+        QTest::newRow("full disk") << QStringList() << u"/dev/full"_s << 1
+                                   << u"Cannot write the report: No space left on device\n"_s;
+}
+
+// What the program itself tells the shell: an exit code that is not 0 and one
+// line on standard error whenever the report is not what was asked for.
+void tst_DesignReport::commandLineExitsWithTheFailure()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, standardOutput);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    auto database = TestDatabase::create(u"sqlite"_s);
+    QVERIFY(database);
+    QVERIFY(fillDatabase(*database));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"KALVORANDB"_s);
+    program.setProcessEnvironment(environment);
+    if (!standardOutput.isEmpty())
+        program.setStandardOutputFile(standardOutput);
+    program.start(QStringLiteral(ZENTROVAR_PROGRAM),
+                  QStringList{u"report"_s, u"--database"_s, database->location().path} + arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), error);
+    QCOMPARE(program.exitCode(), exitCode);
+    if (standardOutput.isEmpty()) {
+        const QByteArray out = program.readAllStandardOutput();
+        QCOMPARE(out.isEmpty(), exitCode != 0);
+        if (exitCode == 0)
+            QVERIFY(QJsonDocument::fromJson(out).isObject());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_DesignReport)
