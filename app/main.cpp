@@ -2,6 +2,7 @@
 #include "store/DesignReport.h"
 #include "store/StarterData.h"
 #include "store/StoreError.h"
+#include "store/TableInfo.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/TfrmMain.h"
@@ -79,6 +80,12 @@ int report(int argc, char **argv)
         return 2;
 
     QTextStream err(stderr);
+    // The report trims the text as the search box does; what is searched is checked.
+    if (const QString problem = searchTextProblem(parser.value(search).trimmed());
+        !problem.isEmpty()) {
+        err << problem << '\n';
+        return 2;
+    }
     const QLocale locale =
         parser.isSet(localeName) ? QLocale(parser.value(localeName)) : QLocale::system();
     // The descriptor rather than the C stream: with no stdio buffer in between,

@@ -4,6 +4,8 @@
 #include "store/DatabaseConnection.h"
 #include "store/EquipmentTable.h"
 #include "store/Schema.h"
+#include "store/StoreError.h"
+#include "store/TableInfo.h"
 
 #include <utility>
 
@@ -44,8 +46,20 @@ void DesignDatabase::close()
     }
 }
 
+namespace {
+
+void requireUsableSearchText(const QString &text)
+{
+    if (const QString problem = searchTextProblem(text); !problem.isEmpty())
+        throw DatabaseError(problem);
+}
+
+} // namespace
+
 void DesignDatabase::searchDesigns(const QString &text)
 {
+    // Refused before the designs close, so the result set stays as it was.
+    requireUsableSearchText(text);
     m_designs.close();
     m_designs.setFilter(
         text.isEmpty() ? Dataset::Filter{}
@@ -55,6 +69,7 @@ void DesignDatabase::searchDesigns(const QString &text)
 
 QList<EquipmentItem> DesignDatabase::searchEquipment(const QString &text) const
 {
+    requireUsableSearchText(text);
     return EquipmentTable::search(m_db, text);
 }
 

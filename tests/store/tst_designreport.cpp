@@ -40,6 +40,10 @@ private slots:
     void reportMatchesGoldenFile();
     void searchAndLocaleShapeTheReport_data() { TestDatabase::addEngineRows(); }
     void searchAndLocaleShapeTheReport();
+    void searchMeansTheSameOnEachEngine_data();
+    void searchMeansTheSameOnEachEngine();
+    void refusedSearchWritesNothing_data();
+    void refusedSearchWritesNothing();
     void shortWriteStopsTheReport_data();
     void shortWriteStopsTheReport();
     void commandLineExitsWithTheFailure_data();
@@ -50,6 +54,7 @@ private:
     [[nodiscard]] bool insert(QSqlDatabase &db, const QString &table, const QVariantMap &values);
     [[nodiscard]] bool report(const TestDatabase &database, const QString &search,
                               const QLocale &locale, QByteArray &out);
+    [[nodiscard]] QStringList reportedNames(const TestDatabase &database, const QString &search);
 };
 
 namespace {
@@ -266,6 +271,84 @@ void tst_DesignReport::searchAndLocaleShapeTheReport()
              u"17,06"_s);
 }
 
+QStringList tst_DesignReport::reportedNames(const TestDatabase &database, const QString &search)
+{
+    QByteArray out;
+    if (!report(database, search, QLocale::c(), out))
+        return {u"(failed)"_s};
+    QStringList names;
+    const QJsonArray designs = QJsonDocument::fromJson(out).object().value(u"designs"_s).toArray();
+    for (const QJsonValue &design : designs)
+        names.append(design.toObject().value(u"Name"_s).toString());
+    return names;
+}
+
+void tst_DesignReport::searchMeansTheSameOnEachEngine_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("names");
+    for (const QString &engine : TestDatabase::engines()) {
+        auto row = [&](const char *tag, const QString &search, const QStringList &names) {
+            QTest::addRow("%s: %s", qPrintable(engine), tag) << engine << search << names;
+        };
+        row("backslash", u"\\"_s, {u"Back\\Slash"_s});
+        row("backslash inside", u"k\\S"_s, {u"Back\\Slash"_s});
+        // Read as an escape, "\%" would look for a percent sign.
+        row("backslash, then a wildcard", u"\\%"_s, {u"Back\\Slash"_s});
+        row("percent stays a wildcard", u"n%f"_s, {u"Ten%Off"_s});
+        row("underscore stays a wildcard", u"r_k"_s, {u"Striker"_s});
+    }
+}
+
+// The design search binds the same pattern as the equipment search, so a text
+// finds the same designs on either engine.
+void tst_DesignReport::searchMeansTheSameOnEachEngine()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, search);
+    QFETCH(QStringList, names);
+    auto database = TestDatabase::create(engine);
+    QVERIFY(database);
+    QVERIFY(fillDatabase(*database));
+    QSqlDatabase db = database->connection();
+    for (const QString &name : {u"Back\\Slash"_s, u"Ten%Off"_s})
+        QVERIFY(insert(db, u"Mechs"_s, {{u"Name"_s, name}, {u"MaxTonnage"_s, 20}}));
+    QCOMPARE(reportedNames(*database, search), names);
+}
+
+void tst_DesignReport::refusedSearchWritesNothing_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("expected");
+    const QString controls = u"The search text may not contain control characters"_s;
+    // A NUL ends the pattern the engine sees; alone it would match every design.
+    QTest::newRow("lone NUL") << QString(QChar(0)) << controls;
+    QTest::newRow("NUL inside") << u"Strik"_s + QChar(0) + u"zzz"_s << controls;
+    QTest::newRow("delete") << u"Str\x7fiker"_s << controls;
+    QTest::newRow("201 characters")
+        << QString(201, u'a') << u"The search text may be at most 200 characters long"_s;
+}
+
+void tst_DesignReport::refusedSearchWritesNothing()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, expected);
+    auto database = TestDatabase::create(u"sqlite"_s);
+    QVERIFY(database);
+    QVERIFY(fillDatabase(*database));
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        writeDesignReport(database->location(), search, QLocale::c(), buffer);
+        QFAIL("the search ran");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.message(), expected);
+    }
+    QCOMPARE(out, QByteArray());
+}
+
 void tst_DesignReport::shortWriteStopsTheReport_data()
 {
     QTest::addColumn<QString>("full"); // where the disk fills up
@@ -320,6 +403,15 @@ void tst_DesignReport::commandLineExitsWithTheFailure_data()
     if (QFileInfo::exists(u"/dev/full"_s))
         QTest::newRow("full disk") << QStringList() << u"/dev/full"_s << 1
                                    << u"Cannot write the report: No space left on device\n"_s;
+    const QString controls = u"The search text may not contain control characters\n"_s;
+    QTest::newRow("control character")
+        << QStringList{u"--search"_s, u"Str\x01"_s} << QString() << 2 << controls;
+    QTest::newRow("line break inside")
+        << QStringList{u"--search"_s, u"Str\nike"_s} << QString() << 2 << controls;
+    QTest::newRow("too long") << QStringList{u"--search"_s, QString(201, u'a')} << QString() << 2
+                              << u"The search text may be at most 200 characters long\n"_s;
+    QTest::newRow("at the longest")
+        << QStringList{u"--search"_s, QString(200, u'a')} << QString() << 0 << QString();
 }
 
 // What the program itself tells the shell: an exit code that is not 0 and one
