@@ -2,6 +2,7 @@
 #include "store/DesignReport.h"
 #include "store/StarterData.h"
 #include "store/StoreError.h"
+#include "store/TableInfo.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/TfrmMain.h"
@@ -43,6 +44,18 @@ const QCommandLineOption databaseOption(QStringLiteral("database"),
                                                        "postgresql:// URL."),
                                         QStringLiteral("value"));
 
+// Further down an empty value means "none given", which opens the default
+// database: `--database ""` (a script's variable that came out empty) would
+// quietly show other designs than the ones asked for.
+bool databaseOptionIsUsable(const QCommandLineParser &parser)
+{
+    if (!parser.isSet(databaseOption) || !parser.value(databaseOption).trimmed().isEmpty())
+        return true;
+    QTextStream(stderr) << "The --database value is empty; it must name an SQLite file or a "
+                           "postgresql:// URL, or be left out for the default design database\n";
+    return false;
+}
+
 int report(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -63,12 +76,22 @@ int report(int argc, char **argv)
     parser.addOption(search);
     parser.addOption(localeName);
     parser.process(app);
+    if (!databaseOptionIsUsable(parser))
+        return 2;
 
     QTextStream err(stderr);
+    // The report trims the text as the search box does; what is searched is checked.
+    if (const QString problem = searchTextProblem(parser.value(search).trimmed());
+        !problem.isEmpty()) {
+        err << problem << '\n';
+        return 2;
+    }
     const QLocale locale =
         parser.isSet(localeName) ? QLocale(parser.value(localeName)) : QLocale::system();
+    // The descriptor rather than the C stream: with no stdio buffer in between,
+    // the report's own flush is the last write, and its failure is seen.
     QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly)) {
+    if (!out.open(fileno(stdout), QIODevice::WriteOnly)) {
         err << "Cannot write to the standard output\n";
         return 1;
     }
@@ -100,6 +123,8 @@ int runWindows(int argc, char **argv)
                                                      "scripted use."));
     parser.addOption(noSplash);
     parser.process(app);
+    if (!databaseOptionIsUsable(parser))
+        return 2;
 
     app.setPrompter(&prompter);
     // The Details and Criticals windows exist before the main window opens the

@@ -1,6 +1,7 @@
 #include "model/EquipmentFields.h"
 
 #include "model/DesignRecord.h"
+#include "model/RuleMath.h"
 
 #include <charconv>
 
@@ -42,7 +43,7 @@ void EquipmentField::set(EquipmentItem &item, const QVariant &value) const
                    [&](QString EquipmentItem::*m) { item.*m = fieldToText(value); },
                    [&](int EquipmentItem::*m) { item.*m = fieldToInteger(value); },
                    [&](bool EquipmentItem::*m) { item.*m = fieldToLogical(value); },
-                   [&](float EquipmentItem::*m) { item.*m = float(fieldToNumber(value)); },
+                   [&](float EquipmentItem::*m) { item.*m = toSingle(fieldToNumber(value)); },
                },
                member);
     // Codes are compared exactly, but a padded CHAR column must not hide a match.

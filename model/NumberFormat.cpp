@@ -1,5 +1,7 @@
 #include "model/NumberFormat.h"
 
+#include "model/RuleMath.h"
+
 #include <QtGlobal>
 
 #include <charconv>
@@ -147,7 +149,10 @@ QString formatGeneral(float value, const QLocale &locale)
 
 float parseGeneral(const QString &text, const QLocale &locale)
 {
+    // QLocale::toFloat refuses the shortest text of the largest float
+    // ("3.4028235e+38" lies just past it), so such a cell would read as 0; read
+    // in double, the one rule of toSingle brings it back.
     bool ok = false;
-    const float value = locale.toFloat(text.trimmed(), &ok);
-    return ok ? value : 0.0f;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    return ok ? toSingle(value) : 0.0f;
 }

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <cmath>
 #include <limits>
 
 // Stored designs come from other programs too, so any integer field may hold an
@@ -17,8 +18,19 @@ inline int saturateToInt(qint64 value)
 }
 
 // Weights and costs are single precision: each figure is formed in double and
-// stored to float once, as the rules expect.
+// stored to float once, as the rules expect. This is the one conversion from
+// double to float, stored numbers included: a value beyond the float range
+// saturates at the largest float of its sign, NaN becomes 0. A plain
+// float(double) would turn a stored 1e308 into infinity, and the figures
+// formed from it into "inf" and "nan" on screen.
 inline float toSingle(double value)
 {
+    constexpr double largest = double(std::numeric_limits<float>::max());
+    if (std::isnan(value))
+        return 0.0f;
+    if (value > largest)
+        return std::numeric_limits<float>::max();
+    if (value < -largest)
+        return -std::numeric_limits<float>::max();
     return float(value);
 }

@@ -3,9 +3,7 @@
 #include "store/StarterData.h"
 #include "store/StoreError.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -39,34 +37,17 @@ QString connectionValue(const QString &value)
     return u'\'' + escaped + u'\'';
 }
 
-// The default database is built under a temporary name and then renamed into
-// place, so neither a crash nor a second copy of the program starting at the
-// same moment can leave a half-made database behind.
+// The default database is made on first use the way init-db makes one, so
+// neither a crash nor a second copy of the program starting at the same
+// moment can leave a half-made database behind.
 void createDefaultDatabase(const QString &path, const QString &shown, const QString &connectionName)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw DatabaseError(QStringLiteral("Cannot create the folder %1 for the design database")
                                 .arg(QDir::toNativeSeparators(folder)));
-
-    const QString partial =
-        path + QStringLiteral(".new-") + QString::number(QCoreApplication::applicationPid());
-    QFile::remove(partial);
-    const QString connection = connectionName + QStringLiteral("-create");
-    QString failure;
-    try {
-        initSqliteFile(partial, shown, connection);
-    } catch (const DatabaseError &error) {
-        failure = error.message();
-    }
-    // A failed rename with the file in place means the other copy of the
-    // program was quicker; its database is just as good.
-    if (failure.isEmpty() && !QFile::rename(partial, path) && !QFileInfo::exists(path))
-        failure = QStringLiteral("the new file could not be moved into place");
-    QFile::remove(partial);
-    if (!failure.isEmpty())
-        throw DatabaseError(
-            QStringLiteral("Cannot create the design database %1: %2").arg(shown, failure));
+    createSqliteDatabase(path, shown, connectionName + QStringLiteral("-create"),
+                         WhenTaken::UseTheOther);
 }
 
 QSqlDatabase openSqlite(const DatabaseLocation &location, const QString &connectionName)

@@ -196,26 +196,39 @@ std::optional<QString> readAliasesFile(const QString &aliasesFilePath, const QSt
             continue;
         QStringView value = line.mid(equals + 1).trimmed();
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-            value = value.mid(1, value.size() - 2);
-        if (value.isEmpty())
-            return std::nullopt;
+            value = value.mid(1, value.size() - 2).trimmed();
         return value.toString();
     }
     return std::nullopt;
 }
 
 DatabaseLocation resolveDatabaseLocation(const QString &commandLineValue,
-                                         const QString &environmentValue,
+                                         const std::optional<QString> &environmentValue,
                                          const QString &aliasesFilePath,
                                          const QString &defaultDatabasePath)
 {
+    // A blank input that is there is a mistake (a variable set from a script
+    // that came out empty, a line still to be filled in); taking it for "not
+    // given" would silently open the default database instead.
+    const QString usage = QStringLiteral("; it must name an SQLite file or a postgresql:// URL, "
+                                         "or be left out for the default design database");
     if (!commandLineValue.trimmed().isEmpty())
         return parseDatabaseValue(commandLineValue, Source::CommandLine);
-    if (!environmentValue.trimmed().isEmpty())
-        return parseDatabaseValue(environmentValue, Source::Environment);
-    if (const auto value = readAliasesFile(aliasesFilePath, DatabaseAlias))
+    if (environmentValue) {
+        if (environmentValue->trimmed().isEmpty())
+            throw DatabaseError(QStringLiteral("The environment variable %1 is empty")
+                                    .arg(QLatin1StringView(DatabaseEnvironmentVariable)) +
+                                usage);
+        return parseDatabaseValue(*environmentValue, Source::Environment);
+    }
+    if (const auto value = readAliasesFile(aliasesFilePath, DatabaseAlias)) {
+        if (value->isEmpty())
+            throw DatabaseError(QStringLiteral("The alias %1 in %2 is empty")
+                                    .arg(DatabaseAlias, QDir::toNativeSeparators(aliasesFilePath)) +
+                                usage);
         return parseDatabaseValue(*value, Source::AliasesFile,
                                   QFileInfo(aliasesFilePath).absolutePath());
+    }
 
     if (defaultDatabasePath.isEmpty())
         throw DatabaseError(
@@ -229,9 +242,12 @@ DatabaseLocation resolveDatabaseLocation(const QString &commandLineValue,
 
 DatabaseLocation resolveDatabaseLocation(const QString &commandLineValue)
 {
-    return resolveDatabaseLocation(commandLineValue,
-                                   qEnvironmentVariable(DatabaseEnvironmentVariable),
-                                   defaultAliasesFilePath(), defaultDatabasePath());
+    const std::optional<QString> environmentValue =
+        qEnvironmentVariableIsSet(DatabaseEnvironmentVariable)
+            ? std::optional(qEnvironmentVariable(DatabaseEnvironmentVariable))
+            : std::nullopt;
+    return resolveDatabaseLocation(commandLineValue, environmentValue, defaultAliasesFilePath(),
+                                   defaultDatabasePath());
 }
 
 QString defaultAliasesFilePath()

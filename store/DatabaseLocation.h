@@ -50,17 +50,20 @@ parseDatabaseValue(const QString &value,
 
 // The value of `alias` in an aliases file: lines "name=value", blank lines,
 // '#'/';' comments and [section] headers ignored, the name compared without
-// regard to case, the first line naming the alias counts. Empty when the file
-// or the line is missing or the value is empty; throws DatabaseError when the
-// file exists but cannot be read.
+// regard to case, the first line naming the alias counts. Nothing when the
+// file or the line is missing, an empty text when the line gives no value;
+// throws DatabaseError when the file exists but cannot be read.
 std::optional<QString> readAliasesFile(const QString &aliasesFilePath, const QString &alias);
 
 // The alias resolved from its inputs, first match wins: the --database value,
-// the environment value, the aliases file, the default SQLite file. Empty
-// values count as not given. A relative path from the aliases file is taken
+// the environment value, the aliases file, the default SQLite file. An empty
+// command-line value means none was given (main refuses an empty --database
+// before it gets here). An environment variable or an aliases line that is
+// there but blank throws DatabaseError: only an input that is left out means
+// the default database. A relative path from the aliases file is taken
 // relative to the file's folder, so it does not depend on the working folder.
 DatabaseLocation resolveDatabaseLocation(const QString &commandLineValue,
-                                         const QString &environmentValue,
+                                         const std::optional<QString> &environmentValue,
                                          const QString &aliasesFilePath,
                                          const QString &defaultDatabasePath);
 

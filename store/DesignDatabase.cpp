@@ -6,6 +6,7 @@
 #include "store/Schema.h"
 #include "store/SqlSupport.h"
 #include "store/StoreError.h"
+#include "store/TableInfo.h"
 
 #include <utility>
 
@@ -46,8 +47,20 @@ void DesignDatabase::close()
     }
 }
 
+namespace {
+
+void requireUsableSearchText(const QString &text)
+{
+    if (const QString problem = searchTextProblem(text); !problem.isEmpty())
+        throw DatabaseError(problem);
+}
+
+} // namespace
+
 void DesignDatabase::searchDesigns(const QString &text)
 {
+    // Refused before the designs close, so the result set stays as it was.
+    requireUsableSearchText(text);
     m_designs.close();
     m_designs.setFilter(
         text.isEmpty() ? Dataset::Filter{}
@@ -57,6 +70,7 @@ void DesignDatabase::searchDesigns(const QString &text)
 
 QList<EquipmentItem> DesignDatabase::searchEquipment(const QString &text)
 {
+    requireUsableSearchText(text);
     const QString operation = QStringLiteral("Cannot search the equipment");
     // The connection is the dataset's too: it reconnects, so that its
     // statements are prepared again on the new connection.

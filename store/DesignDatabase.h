@@ -34,12 +34,13 @@ public:
     QSqlDatabase connection() const { return m_db; }
 
     // Reopens the designs whose Name or Era contains the text (all of them for
-    // an empty text); the text is bound, never pasted into the SQL.
+    // an empty text); the text is bound, never pasted into the SQL. A text
+    // that searchTextProblem() refuses throws DatabaseError and changes nothing.
     void searchDesigns(const QString &text);
     // The equipment list: an empty text lists every item in the table's order,
     // otherwise the items whose Name or Abbrev contains it, ordered by Abbrev.
-    // Connects again first when the server dropped the connection, as the
-    // designs do.
+    // Refuses a text as searchDesigns() does, and connects again first when
+    // the server dropped the connection, as the designs do.
     QList<EquipmentItem> searchEquipment(const QString &text);
     // The equipment list as it opens: every item ordered by Abbrev.
     QList<EquipmentItem> equipmentList() const;

@@ -6,13 +6,20 @@
 #include "model/WeaponList.h"
 #include "model/WeaponStorage.h"
 #include "store/DesignDatabase.h"
+#include "store/StoreError.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
+
+StoreError writeFailure(const QIODevice &out)
+{
+    return StoreError(QStringLiteral("Cannot write the report: %1").arg(out.errorString()));
+}
 
 QJsonObject reportDesign(const Dataset &design, const EquipmentCatalog &catalog,
                          const QLocale &locale, WeaponList &weapons, CriticalSlots &criticals)
@@ -63,18 +70,23 @@ void writeDesignReport(const DatabaseLocation &location, const QString &searchTe
     database.searchDesigns(searchText.trimmed());
     Dataset &designs = database.designs();
 
+    // A report cut short must never pass for a whole one: a full disk or a
+    // closed pipe stops it with an error, the last buffered bytes included.
+    const auto put = [&out](const QByteArray &bytes) {
+        if (out.write(bytes) != bytes.size())
+            throw writeFailure(out);
+    };
     WeaponList weapons;
     weapons.setLocale(locale);
     CriticalSlots criticals;
-    out.write("{\"designs\": [");
+    put("{\"designs\": [");
     for (int row = 0; row < designs.rowCount(); ++row) {
         designs.moveTo(row);
-        if (row > 0)
-            out.write(",");
-        out.write("\n");
-        out.write(
-            QJsonDocument(reportDesign(designs, database.catalog(), locale, weapons, criticals))
+        put(row > 0 ? ",\n" : "\n");
+        put(QJsonDocument(reportDesign(designs, database.catalog(), locale, weapons, criticals))
                 .toJson(QJsonDocument::Compact));
     }
-    out.write("\n]}\n");
+    put("\n]}\n");
+    if (auto *file = qobject_cast<QFileDevice *>(&out); file && !file->flush())
+        throw writeFailure(out);
 }

@@ -11,6 +11,8 @@ struct DatabaseLocation;
 // placement and summary code) and written as one JSON document:
 // {"designs": [{"Name", "labels", "damageProfile", "weapons", "criticals", "messages"}]}.
 // Designs are written as they are loaded, so the size of the database does not
-// matter. Throws DatabaseError when the database cannot be opened or read.
+// matter. Throws DatabaseError when the database cannot be opened or read or
+// the search text is refused, and StoreError when out takes a write short; a
+// file device is flushed before it returns, so its last bytes are checked too.
 void writeDesignReport(const DatabaseLocation &location, const QString &searchText,
                        const QLocale &locale, QIODevice &out);

@@ -8,6 +8,7 @@
 #include "store/SqlSupport.h"
 #include "store/StoreError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,11 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -372,6 +378,52 @@ void dropDesignTables(QSqlDatabase &db)
     }
 }
 
+// Schema and starter data in a new SQLite file, closed again afterwards.
+void initSqliteFile(const QString &path, const QString &shown, const QString &connectionName)
+{
+    QString failure;
+    try {
+        QSqlDatabase db = openSqliteFile(path, shown, connectionName);
+        try {
+            initDatabase(db);
+        } catch (const DatabaseError &error) {
+            failure = error.message();
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+    } catch (const DatabaseError &error) {
+        failure = error.message();
+    }
+    if (!failure.isEmpty())
+        throw DatabaseError(failure);
+}
+
+// The file and the rollback journal SQLite keeps beside it during a write.
+void removeSqliteFile(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+// Moves the finished file to `to` unless a file of that name is there. A hard
+// link is refused on an existing name, where rename() would replace the file
+// and QFile::rename() checks first, leaving a moment in which another file can
+// appear and be overwritten.
+bool moveIntoPlace(const QString &from, const QString &to)
+{
+#ifdef Q_OS_UNIX
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+        QFile::remove(from);
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+#endif
+    // A file system without hard links: Qt's rename, which checks first.
+    return QFile::rename(from, to);
+}
+
 } // namespace
 
 void insertStarterData(QSqlDatabase &db)
@@ -400,29 +452,35 @@ void initDatabase(QSqlDatabase &db)
     }
 }
 
-void initSqliteFile(const QString &path, const QString &shown, const QString &connectionName)
+void createSqliteDatabase(const QString &path, const QString &shown, const QString &connectionName,
+                          WhenTaken whenTaken)
 {
+    // The process id keeps two copies of the program apart, the count two
+    // databases built by one.
+    static std::atomic<int> counter{0};
+    const QString partial = QStringLiteral("%1.new-%2-%3")
+                                .arg(path)
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(++counter);
+    removeSqliteFile(partial);
     QString failure;
     try {
-        QSqlDatabase db = openSqliteFile(path, shown, connectionName);
-        if (hasDesignTables(db)) {
-            failure = QStringLiteral("%1 already holds a design database; it is not overwritten")
-                          .arg(shown);
-        } else {
-            try {
-                initDatabase(db);
-            } catch (const DatabaseError &error) {
-                failure = error.message();
-            }
-        }
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
+        initSqliteFile(partial, shown, connectionName);
     } catch (const DatabaseError &error) {
         failure = error.message();
     }
+    if (failure.isEmpty() && !moveIntoPlace(partial, path)) {
+        if (!QFileInfo::exists(path))
+            failure = QStringLiteral("the new file could not be moved into place");
+        else if (whenTaken == WhenTaken::Refuse)
+            failure = QStringLiteral("a file of that name appeared meanwhile; it is left as it is");
+        // Otherwise the other copy of the program was quicker; its database is
+        // just as good.
+    }
+    removeSqliteFile(partial);
     if (!failure.isEmpty())
-        throw DatabaseError(failure);
+        throw DatabaseError(
+            QStringLiteral("Cannot create the design database %1: %2").arg(shown, failure));
 }
 
 void initDatabase(const QString &sqlitePath)
@@ -432,17 +490,17 @@ void initDatabase(const QString &sqlitePath)
     const QString shown = QDir::toNativeSeparators(path);
     if (info.isDir())
         throw DatabaseError(QStringLiteral("%1 is a folder, not a database file").arg(shown));
+    // Whatever the file holds, it is not ours to add tables to; a link that
+    // points nowhere is refused too, as the move would not follow it.
+    if (info.exists() || info.isSymLink())
+        throw DatabaseError(QStringLiteral("%1 already exists; init-db makes a new design "
+                                           "database and leaves existing files as they are")
+                                .arg(shown));
     if (!info.absoluteDir().exists())
         throw DatabaseError(QStringLiteral("The folder %1 does not exist")
                                 .arg(QDir::toNativeSeparators(info.absolutePath())));
-    const bool existed = info.exists();
 
     static std::atomic<int> counter{0};
-    try {
-        initSqliteFile(path, shown, QStringLiteral("zentrovar-init-%1").arg(++counter));
-    } catch (const DatabaseError &) {
-        if (!existed)
-            QFile::remove(path);
-        throw;
-    }
+    createSqliteDatabase(path, shown, QStringLiteral("zentrovar-init-%1").arg(++counter),
+                         WhenTaken::Refuse);
 }

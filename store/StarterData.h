@@ -13,13 +13,22 @@ void insertStarterData(QSqlDatabase &db);
 // overwritten; on a failure the tables it made are removed again.
 void initDatabase(QSqlDatabase &db);
 
-// Opens the SQLite file under the connection name (SQLite makes a missing
-// file), creates the schema and the starter data unless the file already holds
-// design tables, and closes it again. shown names the file in messages.
-// Throws DatabaseError; the file is left as the engine left it.
-void initSqliteFile(const QString &path, const QString &shown, const QString &connectionName);
+// What a new SQLite database does when, once it is built, a file of its name
+// is there (another copy of the program made it at the same moment).
+enum class WhenTaken { UseTheOther, Refuse };
 
-// `zentrovar init-db PATH`: the same for an SQLite file, which is created, or
-// may exist already without design tables. The folder must exist. A file
-// created here is removed again when the initialisation fails.
+// Builds a new SQLite design database (schema and starter data) under a
+// temporary name in the folder of path, and moves it to path only when it is
+// complete: whenever the program stops, path holds nothing or a whole
+// database. The move never replaces a file. shown names the database in
+// messages; connectionName is used while it is built. Throws DatabaseError,
+// with the temporary file removed again; one left by a killed program keeps
+// its own name ("<path>.new-<process id>-<n>"), never path.
+void createSqliteDatabase(const QString &path, const QString &shown, const QString &connectionName,
+                          WhenTaken whenTaken);
+
+// `zentrovar init-db PATH`: a new SQLite design database at PATH, made by
+// createSqliteDatabase(). The folder must exist, and PATH must not: an
+// existing file is refused whatever it holds (another program's database, an
+// empty file), so nothing is ever written into it.
 void initDatabase(const QString &sqlitePath);

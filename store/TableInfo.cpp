@@ -3,7 +3,16 @@
 #include "store/StoreError.h"
 
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QChar likeEscape = u'\\';
+
+} // namespace
 
 TableInfo TableInfo::resolve(const QSqlDatabase &db, const QString &table,
                              const QStringList &requiredColumns)
@@ -64,13 +73,31 @@ QString TableInfo::quotedColumn(const QString &field) const
 
 QString TableInfo::likeCondition(const QStringList &fields) const
 {
+    // The driver writes the escape as a literal of its engine: a PostgreSQL
+    // server that still reads backslashes in literals as escapes needs '\\'.
+    QSqlField escape(QString(), QMetaType(QMetaType::QString));
+    escape.setValue(QString(likeEscape));
+    const QString like = QStringLiteral(" LIKE ? ESCAPE ") + m_db.driver()->formatValue(escape);
     QStringList terms;
     for (const QString &field : fields)
-        terms.append(quotedColumn(field) + QStringLiteral(" LIKE ?"));
+        terms.append(quotedColumn(field) + like);
     return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 QString containsPattern(const QString &text)
 {
-    return QLatin1Char('%') + text + QLatin1Char('%');
+    QString pattern = text;
+    pattern.replace(likeEscape, QString(2, likeEscape));
+    return QLatin1Char('%') + pattern + QLatin1Char('%');
+}
+
+QString searchTextProblem(const QString &text)
+{
+    if (text.size() > MaxSearchLength)
+        return QStringLiteral("The search text may be at most %1 characters long")
+            .arg(MaxSearchLength);
+    if (std::any_of(text.begin(), text.end(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return QStringLiteral("The search text may not contain control characters");
+    return QString();
 }

@@ -22,7 +22,10 @@ public:
     QString quotedTable() const { return m_quotedTable; }
     QString quotedColumn(const QString &field) const;
 
-    // "(c1 LIKE ? OR c2 LIKE ?)": the search rule shared by designs and equipment.
+    // "(c1 LIKE ? ESCAPE '\' OR c2 LIKE ? ESCAPE '\')": the search rule shared
+    // by designs and equipment, to be bound with containsPattern(). The escape
+    // is named because the engines differ without it: PostgreSQL takes a
+    // backslash for an escape, SQLite for a plain character.
     QString likeCondition(const QStringList &fields) const;
 
 private:
@@ -35,5 +38,16 @@ private:
 };
 
 // The pattern bound for a containment search: the text between two percent
-// wildcards. Wildcards the user typed keep their LIKE meaning.
+// wildcards. Wildcards the user typed keep their LIKE meaning ('%' any run of
+// characters, '_' any one character), a backslash matches itself; both
+// engines read the pattern alike.
 QString containsPattern(const QString &text);
+
+// The longest search text the program runs. SQLite refuses a LIKE pattern of
+// 50,000 bytes and more, and no name is anywhere near this long.
+inline constexpr int MaxSearchLength = 200;
+
+// Why a search text cannot be run, empty when it can: longer than
+// MaxSearchLength, or holding a control character (a NUL ends the pattern
+// the engine sees, so a lone NUL would match every design).
+QString searchTextProblem(const QString &text);

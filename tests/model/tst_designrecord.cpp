@@ -1,10 +1,15 @@
 #include "model/DesignFields.h"
 #include "model/DesignRecord.h"
+#include "model/EquipmentFields.h"
 #include "model/Locations.h"
 
 #include <QTest>
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
+#include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +27,8 @@ private slots:
     void internalSuffix();
     void storedValuesRead_data();
     void storedValuesRead();
+    void storedRealsBecomeFloat_data();
+    void storedRealsBecomeFloat();
     void fieldList();
 };
 
@@ -125,6 +132,43 @@ void tst_DesignRecord::storedValuesRead()
     QCOMPARE(record.integer(u"Field"_s), integer);
     QCOMPARE(record.logical(u"Field"_s), logical);
     QCOMPARE(record.text(u"Field"_s), text);
+}
+
+void tst_DesignRecord::storedRealsBecomeFloat_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<float>("expected");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    QTest::newRow("in range") << QVariant(9.2) << 9.2f;
+    QTest::newRow("largest float") << QVariant(double(FLT_MAX)) << FLT_MAX;
+    QTest::newRow("1e308") << QVariant(1e308) << FLT_MAX;
+    QTest::newRow("-1e308") << QVariant(-1e308) << -FLT_MAX;
+    QTest::newRow("largest double") << QVariant(DBL_MAX) << FLT_MAX;
+    QTest::newRow("1e308 as text") << QVariant(u"1e308"_s) << FLT_MAX;
+    QTest::newRow("-1e39 as text") << QVariant(u" -1e39 "_s) << -FLT_MAX;
+    QTest::newRow("below the smallest float") << QVariant(1e-300) << 0.0f;
+    QTest::newRow("NaN") << QVariant(nan) << 0.0f;
+    QTest::newRow("infinity") << QVariant(infinity) << 0.0f;
+    QTest::newRow("-infinity") << QVariant(-infinity) << 0.0f;
+}
+
+// Weight and CV are single precision; a stored double beyond the float range
+// must not turn into infinity, which every figure formed from it would carry.
+void tst_DesignRecord::storedRealsBecomeFloat()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(float, expected);
+    const std::pair<QString, float EquipmentItem::*> members[] = {
+        {u"Weight"_s, &EquipmentItem::weight}, {u"CV"_s, &EquipmentItem::cv}};
+    for (const auto &[name, member] : members) {
+        const EquipmentField *field = findEquipmentField(name);
+        QVERIFY(field);
+        EquipmentItem item;
+        field->set(item, stored);
+        QVERIFY2(std::isfinite(item.*member), qPrintable(name));
+        QCOMPARE(item.*member, expected);
+    }
 }
 
 void tst_DesignRecord::fieldList()

@@ -104,6 +104,10 @@ void TestNumberFormat::general_data()
     QTest::newRow("German 0.5") << 0.5f << u"de_DE"_s << u"0,5"_s;
     QTest::newRow("huge") << 1e20f << u"C"_s << u"1e+20"_s;
     QTest::newRow("German huge") << 1.5e20f << u"de_DE"_s << u"1,5E+20"_s;
+    // Where a stored 1e308 ends up: the text lies just past the largest float.
+    QTest::newRow("largest") << std::numeric_limits<float>::max() << u"C"_s << u"3.4028235e+38"_s;
+    QTest::newRow("German most negative")
+        << -std::numeric_limits<float>::max() << u"de_DE"_s << u"-3,4028235E+38"_s;
 }
 
 void TestNumberFormat::general()

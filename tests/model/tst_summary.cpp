@@ -1,5 +1,6 @@
 #include "ModelFixtures.h"
 #include "model/DesignFields.h"
+#include "model/EquipmentFields.h"
 #include "model/Summary.h"
 #include "model/WeaponList.h"
 
@@ -27,6 +28,7 @@ private slots:
     void turretBoxFollowsQuad();
     void everyLabelIsWrittenForAnyRecord_data();
     void everyLabelIsWrittenForAnyRecord();
+    void extremeStoredItemsGiveFiniteFigures();
 };
 
 void TestSummary::newDesign_data()
@@ -199,6 +201,38 @@ void TestSummary::everyLabelIsWrittenForAnyRecord()
         QVERIFY2(!summary.label(name).isEmpty(), qPrintable(name));
     if (!fill.isValid() || fill.typeId() == QMetaType::QString)
         QCOMPARE(summary.label(u"lblClass"_s), u"Cheat Mech"_s);
+}
+
+// Items read from a table whose Weight and CV hold 1e308 and -1e308: every
+// cell and label keeps a number, however the figures add up.
+void TestSummary::extremeStoredItemsGiveFiniteFigures()
+{
+    EquipmentCatalog catalog = sampleCatalog();
+    const auto stored = [&catalog](const char16_t *code, double weight, double cv) {
+        EquipmentItem item = *catalog.find(u"ARC"_s);
+        item.code = QString::fromUtf16(code);
+        findEquipmentField(u"Weight"_s)->set(item, weight);
+        findEquipmentField(u"CV"_s)->set(item, cv);
+        catalog.add(item);
+        return item;
+    };
+    WeaponList weapons;
+    weapons.addEquipment(stored(u"HVY", 1e308, -1e308), u"___"_s);
+    weapons.addEquipment(*catalog.find(u"HVY"_s), u"___"_s);
+    weapons.addEquipment(stored(u"NEG", -1e308, 1e308), u"___"_s);
+
+    const Summary summary = computeSummary(::newDesign(), weapons, catalog, QLocale(u"en_US"_s));
+    const auto finite = [](const QString &text) {
+        return !text.contains(u"inf"_s, Qt::CaseInsensitive) &&
+               !text.contains(u"nan"_s, Qt::CaseInsensitive);
+    };
+    for (const QString &name : summaryLabelNames())
+        QVERIFY2(finite(summary.label(name)), qPrintable(name + u": "_s + summary.label(name)));
+    for (int row = 0; row < weapons.count(); ++row) {
+        for (int column : {int(WeaponList::Tons), int(WeaponList::CV)})
+            QVERIFY2(finite(weapons.cell(row, column)), qPrintable(weapons.cell(row, column)));
+    }
+    QCOMPARE(weapons.cellFloat(0, WeaponList::Tons), std::numeric_limits<float>::max());
 }
 
 QTEST_GUILESS_MAIN(TestSummary)

@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -22,13 +25,16 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using Source = DatabaseLocation::Source;
@@ -77,6 +83,44 @@ int closedPort()
     return ntohs(address.sin_port);
 }
 
+// "Mechs 10, Equipment 45": the rows of a design database file, or why they
+// cannot be read.
+QString rowCounts(const QString &path)
+{
+    const QString connection = u"counted"_s;
+    QStringList counts;
+    QString error = errorOf([&] {
+        QSqlDatabase db = openDatabase(parseDatabaseValue(path), connection);
+        for (const QString &table : {u"Mechs"_s, u"Equipment"_s}) {
+            QSqlQuery count(db);
+            counts.append(table + u' ' +
+                          (count.exec(u"SELECT COUNT(*) FROM "_s + table) && count.next()
+                               ? count.value(0).toString()
+                               : count.lastError().text()));
+        }
+    });
+    QSqlDatabase::removeDatabase(connection);
+    return error.isNull() ? counts.join(u", "_s) : error;
+}
+
+// A null text stands for an input that is not there at all.
+std::optional<QString> given(const QString &value)
+{
+    return value.isNull() ? std::nullopt : std::optional(value);
+}
+
+// The program under test keeps away from the user's own folders and database.
+QProcessEnvironment isolatedEnvironment(const QString &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QString::fromLatin1(DatabaseEnvironmentVariable));
+    environment.insert(u"HOME"_s, home);
+    environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
+    environment.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    return environment;
+}
+
 QString weightClass(int tonnage)
 {
     return tonnage < 40   ? u"Light"_s
@@ -93,6 +137,10 @@ class tst_Database : public QObject {
 private slots:
     void resolutionOrder_data();
     void resolutionOrder();
+    void blankInputIsAnError_data();
+    void blankInputIsAnError();
+    void emptyDatabaseOptionIsRefused_data();
+    void emptyDatabaseOptionIsRefused();
     void postgresUrl_data();
     void postgresUrl();
     void malformedValueKeepsPasswordSecret_data();
@@ -102,6 +150,8 @@ private slots:
     void initDbWritesSchemaAndStarterData();
     void initDbNeverOverwrites_data();
     void initDbNeverOverwrites();
+    void initDbFailureLeavesNothing();
+    void initDbKilledLeavesNoHalfDatabase();
     void defaultDatabaseIsCreatedOnFirstUseOnly();
 
     void openFailsClearly_data();
@@ -109,21 +159,37 @@ private slots:
     void readOnlyFileOpensForBrowsing();
     void lockHeldByAnotherProgramIsReported();
 
+    void cleanup();
+
 private:
-    void initDb(TestDatabase &database);
+    QSqlDatabase initDb(TestDatabase &database);
     int designCount(const QSqlDatabase &db);
+
+    QStringList m_initialised; // connections initDb() opened
 };
 
-// init-db for SQLite goes through the file; PostgreSQL has no file, so the
-// open database is initialised the same way.
-void tst_Database::initDb(TestDatabase &database)
+// init-db for SQLite makes a new file beside the test's own, which exists and
+// would be refused; PostgreSQL has no file, so the open database is
+// initialised the same way. Returns the connection to the result.
+QSqlDatabase tst_Database::initDb(TestDatabase &database)
 {
-    if (database.engine() == u"sqlite")
-        initDatabase(database.location().path);
-    else {
+    if (database.engine() != u"sqlite") {
         QSqlDatabase db = database.connection();
         initDatabase(db);
+        return db;
     }
+    const QString path =
+        QFileInfo(database.location().path).absolutePath() + u"/initialised.sqlite"_s;
+    initDatabase(path);
+    m_initialised.append(u"initialised-%1"_s.arg(m_initialised.size()));
+    return openDatabase(parseDatabaseValue(path), m_initialised.last());
+}
+
+void tst_Database::cleanup()
+{
+    for (const QString &name : std::as_const(m_initialised))
+        QSqlDatabase::removeDatabase(name);
+    m_initialised.clear();
 }
 
 int tst_Database::designCount(const QSqlDatabase &db)
@@ -150,8 +216,8 @@ void tst_Database::resolutionOrder_data()
                                         << Source::CommandLine << u"/srv/cli.sqlite"_s;
     QTest::newRow("environment before aliases file") << QString() << u"/srv/env.sqlite"_s << aliases
                                                      << Source::Environment << u"/srv/env.sqlite"_s;
-    QTest::newRow("blank values are not given")
-        << u"  "_s << u" "_s << aliases << Source::AliasesFile << u"/srv/alias.sqlite"_s;
+    QTest::newRow("blank command line is not given")
+        << u"  "_s << QString() << aliases << Source::AliasesFile << u"/srv/alias.sqlite"_s;
     QTest::newRow("relative command-line path: working folder")
         << u"designs/mine.sqlite"_s << QString() << QByteArray() << Source::CommandLine
         << u"TMP/designs/mine.sqlite"_s;
@@ -174,9 +240,6 @@ void tst_Database::resolutionOrder_data()
     QTest::newRow("aliases file: name without '=' is no alias")
         << QString() << QString() << QByteArray("KalvoranDB\nKalvoranDBX=/srv/x.sqlite\n")
         << Source::Default << u"TMP/data/kalvoran.sqlite"_s;
-    QTest::newRow("aliases file: empty value")
-        << QString() << QString() << QByteArray("KalvoranDB=\n") << Source::Default
-        << u"TMP/data/kalvoran.sqlite"_s;
     QTest::newRow("no aliases file") << QString() << QString() << QByteArray() << Source::Default
                                      << u"TMP/data/kalvoran.sqlite"_s;
 }
@@ -197,13 +260,84 @@ void tst_Database::resolutionOrder()
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folder.path());
 
-    const DatabaseLocation location = resolveDatabaseLocation(
-        commandLine, environment, aliasesPath, folder.filePath(u"data/kalvoran.sqlite"_s));
+    DatabaseLocation location;
+    const QString error = errorOf([&] {
+        location = resolveDatabaseLocation(commandLine, given(environment), aliasesPath,
+                                           folder.filePath(u"data/kalvoran.sqlite"_s));
+    });
     QDir::setCurrent(previous);
+    QVERIFY2(error.isNull(), qPrintable(error));
 
     QCOMPARE(location.source, source);
     QCOMPARE(location.isDefault(), source == Source::Default);
     QCOMPARE(location.displayName(), QString(expected).replace(u"TMP"_s, folder.path()));
+}
+
+void tst_Database::blankInputIsAnError_data()
+{
+    QTest::addColumn<QString>("environment"); // null: not set
+    QTest::addColumn<QByteArray>("aliasesFile");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray aliases = "KalvoranDB=/srv/alias.sqlite\n";
+    QTest::newRow("environment set but empty")
+        << u""_s << aliases << u"The environment variable KALVORANDB is empty"_s;
+    QTest::newRow("environment of blanks") << u"  "_s << aliases << u"KALVORANDB is empty"_s;
+    QTest::newRow("aliases line without value")
+        << QString() << QByteArray("KalvoranDB=\nKalvoranDB=/srv/second.sqlite\n")
+        << u"The alias KalvoranDB in TMP/aliases.ini is empty"_s;
+    QTest::newRow("aliases line with empty quotes")
+        << QString() << QByteArray("kalvorandb = \" \"\n") << u"KalvoranDB in TMP"_s;
+}
+
+// Only an input that is left out means the default database; one that is
+// there but blank must not quietly open it.
+void tst_Database::blankInputIsAnError()
+{
+    QFETCH(QString, environment);
+    QFETCH(QByteArray, aliasesFile);
+    QFETCH(QString, expected);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString aliasesPath = folder.filePath(u"aliases.ini"_s);
+    writeFile(aliasesPath, aliasesFile);
+    const QString defaultPath = folder.filePath(u"data/kalvoran.sqlite"_s);
+
+    const QString message = errorOf(
+        [&] { resolveDatabaseLocation(QString(), given(environment), aliasesPath, defaultPath); });
+    QVERIFY2(!message.isNull(), "resolved");
+    QVERIFY2(message.contains(QString(expected).replace(u"TMP"_s, folder.path())),
+             qPrintable(message));
+    QVERIFY2(message.contains(u"left out for the default design database"_s), qPrintable(message));
+    QVERIFY(!QFileInfo::exists(defaultPath));
+}
+
+void tst_Database::emptyDatabaseOptionIsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("window") << QStringList{u"--no-splash"_s, u"--database"_s, u""_s};
+    QTest::newRow("window, blanks") << QStringList{u"--no-splash"_s, u"--database=  "_s};
+    QTest::newRow("report") << QStringList{u"report"_s, u"--database"_s, u""_s};
+}
+
+// The window and the report take an empty value for "none given" and would
+// open the default database; the command line refuses it first.
+void tst_Database::emptyDatabaseOptionIsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess program;
+    program.setProcessEnvironment(isolatedEnvironment(home.path()));
+    program.start(QStringLiteral(ZENTROVAR_PROGRAM), arguments);
+    QVERIFY2(program.waitForFinished(20000), "still running: the default database was opened");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 2);
+    const QString error = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(error.contains(u"The --database value is empty"_s), qPrintable(error));
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void tst_Database::postgresUrl_data()
@@ -310,8 +444,8 @@ void tst_Database::initDbWritesSchemaAndStarterData()
     QFETCH(QString, engine);
     auto database = TestDatabase::create(engine);
     QVERIFY(database);
-    VERIFY_NO_ERROR(initDb(*database));
-    const QSqlDatabase db = database->connection();
+    QSqlDatabase db;
+    VERIFY_NO_ERROR(db = initDb(*database));
     const QSqlDriver *driver = db.driver();
     const auto quoted = [driver](const QString &name) {
         return driver->escapeIdentifier(name, QSqlDriver::FieldName);
@@ -458,13 +592,20 @@ void tst_Database::initDbWritesSchemaAndStarterData()
 void tst_Database::initDbNeverOverwrites_data()
 {
     QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("target"); // "designs", "text file", "folder", "missing folder"
+    // "designs", "foreign database", "empty file", "text file", "dangling link",
+    // "folder", "missing folder"
+    QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("expected");
     for (const QString &engine : TestDatabase::engines())
         QTest::addRow("%s: existing designs", qPrintable(engine))
-            << engine << u"designs"_s << u"already holds"_s;
-    QTest::newRow("sqlite: a text file")
-        << u"sqlite"_s << u"text file"_s << u"is not a design database"_s;
+            << engine << u"designs"_s
+            << (engine == u"sqlite" ? u"already exists"_s : u"already holds"_s);
+    QTest::newRow("sqlite: another program's database")
+        << u"sqlite"_s << u"foreign database"_s << u"already exists"_s;
+    QTest::newRow("sqlite: an empty file") << u"sqlite"_s << u"empty file"_s << u"already exists"_s;
+    QTest::newRow("sqlite: a text file") << u"sqlite"_s << u"text file"_s << u"already exists"_s;
+    QTest::newRow("sqlite: a link to nowhere")
+        << u"sqlite"_s << u"dangling link"_s << u"already exists"_s;
     QTest::newRow("sqlite: a folder") << u"sqlite"_s << u"folder"_s << u"is a folder"_s;
     QTest::newRow("sqlite: missing folder")
         << u"sqlite"_s << u"missing folder"_s << u"does not exist"_s;
@@ -477,11 +618,10 @@ void tst_Database::initDbNeverOverwrites()
     QFETCH(QString, expected);
     auto database = TestDatabase::create(engine);
     QVERIFY(database);
-    const QSqlDatabase db = database->connection();
-    const QString folder = QFileInfo(database->location().path).absolutePath();
 
     if (target == u"designs") {
-        VERIFY_NO_ERROR(initDb(*database));
+        QSqlDatabase db;
+        VERIFY_NO_ERROR(db = initDb(*database));
         const int before = designCount(db);
         QSqlQuery remove(db);
         QVERIFY(remove.exec(
@@ -495,25 +635,137 @@ void tst_Database::initDbNeverOverwrites()
         return;
     }
 
-    QString path;
-    QByteArray content = QByteArray("Notes on the border patrol, not a database.\n").repeated(40);
-    if (target == u"text file") {
-        path = folder + u"/notes.sqlite"_s;
-        writeFile(path, content);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString path = folder.filePath(u"designs.sqlite"_s);
+    if (target == u"foreign database") {
+        // Another program's file, with a table of its own and no design tables.
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other"_s);
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            QSqlQuery notes(other);
+            QVERIFY(notes.exec(u"CREATE TABLE Notes (Id INTEGER PRIMARY KEY, Text TEXT)"_s));
+            QVERIFY(notes.exec(u"INSERT INTO Notes (Text) VALUES ('border patrol at dawn')"_s));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(u"other"_s);
+    } else if (target == u"empty file") {
+        writeFile(path, QByteArray());
+    } else if (target == u"text file") {
+        writeFile(path, QByteArray("Notes on the border patrol, not a database.\n").repeated(40));
+    } else if (target == u"dangling link") {
+        QVERIFY(QFile::link(folder.filePath(u"gone.sqlite"_s), path));
     } else if (target == u"folder") {
-        path = folder;
+        path = folder.path();
     } else {
-        path = folder + u"/no/such/folder/designs.sqlite"_s;
+        path = folder.filePath(u"no/such/folder/designs.sqlite"_s);
     }
+    const auto contents = [&folder] {
+        QStringList entries;
+        for (const QFileInfo &entry : QDir(folder.path())
+                                          .entryInfoList(QDir::AllEntries | QDir::System |
+                                                         QDir::Hidden | QDir::NoDotAndDotDot)) {
+            QFile file(entry.filePath());
+            entries.append(entry.fileName() + u' ' +
+                           (entry.isSymLink() ? entry.symLinkTarget()
+                            : file.open(QIODevice::ReadOnly)
+                                ? QString::fromLatin1(file.readAll().toHex())
+                                : u"?"_s));
+        }
+        return entries;
+    };
+    const QStringList before = contents();
+
     const QString message = errorOf([&] { initDatabase(path); });
     QVERIFY2(message.contains(expected), qPrintable(message));
-    if (target == u"text file") {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), content);
+    // Byte for byte as it was, and nothing left beside it.
+    QCOMPARE(contents(), before);
+}
+
+// A build that fails half-way (the file size limit stands in for a full disk)
+// leaves neither the database nor the file it was built in.
+void tst_Database::initDbFailureLeavesNothing()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcess program;
+    program.setProcessEnvironment(isolatedEnvironment(folder.path()));
+    program.setWorkingDirectory(folder.path());
+    // Writes past 8 KiB fail with EFBIG once the signal they raise is ignored.
+    program.start(u"/bin/sh"_s, {u"-c"_s,
+                                 u"ulimit -f 8 && trap '' XFSZ && exec \"$0\" init-db "
+                                 "designs.sqlite"_s,
+                                 QStringLiteral(ZENTROVAR_PROGRAM)});
+    QVERIFY(program.waitForFinished(30000));
+    const QString error = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(error.startsWith(u"Cannot create the design database "_s), qPrintable(error));
+    QCOMPARE(error.count(u'\n'), 1);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// init-db stopped at any moment leaves no database or a whole one, so a rerun
+// never meets tables without rows. Each run is killed a random time after its
+// first file appears, over a little more than the time a whole build takes;
+// a failure names the run, its delay and the seed of the delays.
+void tst_Database::initDbKilledLeavesNoHalfDatabase()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QProcessEnvironment environment = isolatedEnvironment(folder.path());
+    const auto firstFileOf = [&folder](const QString &name, QProcess &program) {
+        QElapsedTimer waited;
+        waited.start();
+        while (QDir(folder.path()).entryList({name + u'*'}, QDir::Files).isEmpty()) {
+            if (program.waitForFinished(0) || program.state() == QProcess::NotRunning ||
+                waited.elapsed() > 20000)
+                return false;
+            QThread::usleep(100);
+        }
+        return true;
+    };
+
+    // One whole run: how long the build takes, and what a whole database holds.
+    QProcess whole;
+    whole.setProcessEnvironment(environment);
+    whole.start(QStringLiteral(ZENTROVAR_PROGRAM),
+                {u"init-db"_s, folder.filePath(u"whole.sqlite"_s)});
+    QVERIFY(firstFileOf(u"whole.sqlite"_s, whole));
+    QElapsedTimer building;
+    building.start();
+    QVERIFY(whole.waitForFinished(30000));
+    const qint64 buildMicroseconds = std::max<qint64>(building.nsecsElapsed() / 1000, 1000);
+    QCOMPARE(whole.exitCode(), 0);
+    const QString wholeRows = rowCounts(folder.filePath(u"whole.sqlite"_s));
+    QVERIFY2(wholeRows.startsWith(u"Mechs "_s), qPrintable(wholeRows));
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    int killedEarly = 0;
+    for (int run = 0; run < 12; ++run) {
+        const QString name = u"killed-%1.sqlite"_s.arg(run);
+        const QString path = folder.filePath(name);
+        const qint64 delay = qint64(random.bounded(quint32(buildMicroseconds * 5 / 4)));
+        const QByteArray where = "seed " + QByteArray::number(seed) + ", run " +
+                                 QByteArray::number(run) + ", killed after " +
+                                 QByteArray::number(delay) + " us";
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(ZENTROVAR_PROGRAM), {u"init-db"_s, path});
+        QVERIFY2(firstFileOf(name, program), where);
+        QThread::usleep(delay);
+        program.kill();
+        QVERIFY2(program.waitForFinished(10000), where);
+
+        if (!QFileInfo::exists(path)) {
+            ++killedEarly;
+            continue;
+        }
+        const QString rows = rowCounts(path);
+        QVERIFY2(rows == wholeRows, where + ": " + rows.toUtf8());
     }
-    if (target == u"missing folder")
-        QVERIFY(!QFileInfo::exists(folder + u"/no"_s));
+    qInfo("%d of 12 runs stopped before the database was in place", killedEarly);
 }
 
 void tst_Database::defaultDatabaseIsCreatedOnFirstUseOnly()
@@ -521,8 +773,9 @@ void tst_Database::defaultDatabaseIsCreatedOnFirstUseOnly()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString dataFolder = home.filePath(u"data/zentrovar"_s);
-    const DatabaseLocation location = resolveDatabaseLocation(
-        QString(), QString(), home.filePath(u"aliases.ini"_s), dataFolder + u"/kalvoran.sqlite"_s);
+    const DatabaseLocation location =
+        resolveDatabaseLocation(QString(), std::nullopt, home.filePath(u"aliases.ini"_s),
+                                dataFolder + u"/kalvoran.sqlite"_s);
     QVERIFY(location.isDefault());
 
     int seeded = 0;

@@ -5,15 +5,19 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -36,13 +40,47 @@ private slots:
     void reportMatchesGoldenFile();
     void searchAndLocaleShapeTheReport_data() { TestDatabase::addEngineRows(); }
     void searchAndLocaleShapeTheReport();
+    void searchMeansTheSameOnEachEngine_data();
+    void searchMeansTheSameOnEachEngine();
+    void refusedSearchWritesNothing_data();
+    void refusedSearchWritesNothing();
+    void shortWriteStopsTheReport_data();
+    void shortWriteStopsTheReport();
+    void commandLineExitsWithTheFailure_data();
+    void commandLineExitsWithTheFailure();
 
 private:
     [[nodiscard]] bool fillDatabase(TestDatabase &database);
     [[nodiscard]] bool insert(QSqlDatabase &db, const QString &table, const QVariantMap &values);
     [[nodiscard]] bool report(const TestDatabase &database, const QString &search,
                               const QLocale &locale, QByteArray &out);
+    [[nodiscard]] QStringList reportedNames(const TestDatabase &database, const QString &search);
 };
+
+namespace {
+
+// A disk with room for so many bytes: writes fail once it is full.
+class FullDevice : public QIODevice {
+public:
+    explicit FullDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (size > m_room) {
+            setErrorString(u"No space left on device"_s);
+            return -1;
+        }
+        m_room -= size;
+        return size;
+    }
+
+private:
+    qint64 m_room;
+};
+
+} // namespace
 
 bool tst_DesignReport::insert(QSqlDatabase &db, const QString &table, const QVariantMap &values)
 {
@@ -231,6 +269,181 @@ void tst_DesignReport::searchAndLocaleShapeTheReport()
     QCOMPARE(found[0].toObject().value(u"Name"_s).toString(), u"Striker"_s);
     QCOMPARE(found[0].toObject().value(u"labels"_s).toObject().value(u"lblWeightSum"_s).toString(),
              u"17,06"_s);
+}
+
+QStringList tst_DesignReport::reportedNames(const TestDatabase &database, const QString &search)
+{
+    QByteArray out;
+    if (!report(database, search, QLocale::c(), out))
+        return {u"(failed)"_s};
+    QStringList names;
+    const QJsonArray designs = QJsonDocument::fromJson(out).object().value(u"designs"_s).toArray();
+    for (const QJsonValue &design : designs)
+        names.append(design.toObject().value(u"Name"_s).toString());
+    return names;
+}
+
+void tst_DesignReport::searchMeansTheSameOnEachEngine_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("names");
+    for (const QString &engine : TestDatabase::engines()) {
+        auto row = [&](const char *tag, const QString &search, const QStringList &names) {
+            QTest::addRow("%s: %s", qPrintable(engine), tag) << engine << search << names;
+        };
+        row("backslash", u"\\"_s, {u"Back\\Slash"_s});
+        row("backslash inside", u"k\\S"_s, {u"Back\\Slash"_s});
+        // Read as an escape, "\%" would look for a percent sign.
+        row("backslash, then a wildcard", u"\\%"_s, {u"Back\\Slash"_s});
+        row("percent stays a wildcard", u"n%f"_s, {u"Ten%Off"_s});
+        row("underscore stays a wildcard", u"r_k"_s, {u"Striker"_s});
+    }
+}
+
+// The design search binds the same pattern as the equipment search, so a text
+// finds the same designs on either engine.
+void tst_DesignReport::searchMeansTheSameOnEachEngine()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, search);
+    QFETCH(QStringList, names);
+    auto database = TestDatabase::create(engine);
+    QVERIFY(database);
+    QVERIFY(fillDatabase(*database));
+    QSqlDatabase db = database->connection();
+    for (const QString &name : {u"Back\\Slash"_s, u"Ten%Off"_s})
+        QVERIFY(insert(db, u"Mechs"_s, {{u"Name"_s, name}, {u"MaxTonnage"_s, 20}}));
+    QCOMPARE(reportedNames(*database, search), names);
+}
+
+void tst_DesignReport::refusedSearchWritesNothing_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("expected");
+    const QString controls = u"The search text may not contain control characters"_s;
+    // A NUL ends the pattern the engine sees; alone it would match every design.
+    QTest::newRow("lone NUL") << QString(QChar(0)) << controls;
+    QTest::newRow("NUL inside") << u"Strik"_s + QChar(0) + u"zzz"_s << controls;
+    QTest::newRow("delete") << u"Str\x7fiker"_s << controls;
+    QTest::newRow("201 characters")
+        << QString(201, u'a') << u"The search text may be at most 200 characters long"_s;
+}
+
+void tst_DesignReport::refusedSearchWritesNothing()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, expected);
+    auto database = TestDatabase::create(u"sqlite"_s);
+    QVERIFY(database);
+    QVERIFY(fillDatabase(*database));
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        writeDesignReport(database->location(), search, QLocale::c(), buffer);
+        QFAIL("the search ran");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.message(), expected);
+    }
+    QCOMPARE(out, QByteArray());
+}
+
+void tst_DesignReport::shortWriteStopsTheReport_data()
+{
+    QTest::addColumn<QString>("full"); // where the disk fills up
+    QTest::newRow("at the first write") << u"first write"_s;
+    QTest::newRow("inside the first design") << u"first design"_s;
+    QTest::newRow("at the closing bracket") << u"last write"_s;
+    // A file device buffers every byte of this small report: only its flush
+    // meets the full disk.
+    QTest::newRow("at the flush of a file") << u"flush"_s;
+}
+
+// A report cut short never passes for a whole one.
+void tst_DesignReport::shortWriteStopsTheReport()
+{
+    QFETCH(QString, full);
+    if (full == u"flush" && !QFileInfo::exists(u"/dev/full"_s))
+        QSKIP("this system has no /dev/full");
+    auto database = TestDatabase::create(u"sqlite"_s);
+    QVERIFY(database);
+    QVERIFY(fillDatabase(*database));
+    QByteArray whole;
+    QVERIFY(report(*database, QString(), QLocale::c(), whole));
+
+    std::unique_ptr<QIODevice> device;
+    if (full == u"flush") {
+        auto file = std::make_unique<QFile>(u"/dev/full"_s);
+        QVERIFY(file->open(QIODevice::WriteOnly));
+        device = std::move(file);
+    } else {
+        const qint64 room = full == u"first write"    ? 0
+                            : full == u"first design" ? whole.indexOf('\n') + 40
+                                                      : whole.size() - 1;
+        device = std::make_unique<FullDevice>(room);
+    }
+    try {
+        writeDesignReport(database->location(), QString(), QLocale::c(), *device);
+        QFAIL("the report claimed to be complete");
+    } catch (const DatabaseError &error) {
+        QFAIL(qPrintable(error.message()));
+    } catch (const StoreError &error) {
+        QCOMPARE(error.message(), u"Cannot write the report: No space left on device"_s);
+    }
+}
+
+void tst_DesignReport::commandLineExitsWithTheFailure_data()
+{
+    QTest::addColumn<QStringList>("arguments");  // after "report --database PATH"
+    QTest::addColumn<QString>("standardOutput"); // a file, or empty for a pipe
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error"); // the whole standard error
+
+    if (QFileInfo::exists(u"/dev/full"_s))
+        QTest::newRow("full disk") << QStringList() << u"/dev/full"_s << 1
+                                   << u"Cannot write the report: No space left on device\n"_s;
+    const QString controls = u"The search text may not contain control characters\n"_s;
+    QTest::newRow("control character")
+        << QStringList{u"--search"_s, u"Str\x01"_s} << QString() << 2 << controls;
+    QTest::newRow("line break inside")
+        << QStringList{u"--search"_s, u"Str\nike"_s} << QString() << 2 << controls;
+    QTest::newRow("too long") << QStringList{u"--search"_s, QString(201, u'a')} << QString() << 2
+                              << u"The search text may be at most 200 characters long\n"_s;
+    QTest::newRow("at the longest")
+        << QStringList{u"--search"_s, QString(200, u'a')} << QString() << 0 << QString();
+}
+
+// What the program itself tells the shell: an exit code that is not 0 and one
+// line on standard error whenever the report is not what was asked for.
+void tst_DesignReport::commandLineExitsWithTheFailure()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, standardOutput);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    auto database = TestDatabase::create(u"sqlite"_s);
+    QVERIFY(database);
+    QVERIFY(fillDatabase(*database));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"KALVORANDB"_s);
+    program.setProcessEnvironment(environment);
+    if (!standardOutput.isEmpty())
+        program.setStandardOutputFile(standardOutput);
+    program.start(QStringLiteral(ZENTROVAR_PROGRAM),
+                  QStringList{u"report"_s, u"--database"_s, database->location().path} + arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), error);
+    QCOMPARE(program.exitCode(), exitCode);
+    if (standardOutput.isEmpty()) {
+        const QByteArray out = program.readAllStandardOutput();
+        QCOMPARE(out.isEmpty(), exitCode != 0);
+        if (exitCode == 0)
+            QVERIFY(QJsonDocument::fromJson(out).isObject());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_DesignReport)

@@ -19,6 +19,8 @@ class tst_EquipmentTable : public QObject {
 private slots:
     void search_data();
     void search();
+    void backslashIsPlainOnEachEngine_data();
+    void backslashIsPlainOnEachEngine();
     void catalogueLooksUpByCode_data() { TestDatabase::addEngineRows(); }
     void catalogueLooksUpByCode();
     void tableWithoutAColumnFailsClearly_data() { TestDatabase::addEngineRows(); }
@@ -114,6 +116,51 @@ void tst_EquipmentTable::search()
             startup.append(item.abbrev);
         QCOMPARE(startup, (QStringList{u"Ammo 100%"_s, u"LaserAM"_s, u"Laser_M"_s, u"Zap Gun"_s}));
     }
+}
+
+void tst_EquipmentTable::backslashIsPlainOnEachEngine_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("abbrevs");
+    const QStringList bores{u"Bore\\Cut"_s, u"Bore\\\\Pair"_s};
+    for (const QString &engine : TestDatabase::engines()) {
+        auto row = [&](const char *tag, const QString &text, const QStringList &abbrevs) {
+            QTest::addRow("%s: %s", qPrintable(engine), tag) << engine << text << abbrevs;
+        };
+        // Read as an escape, the backslash would turn the wildcards after it
+        // into plain characters: "\%" would find "Ammo 100%".
+        row("backslash", u"\\"_s, bores);
+        row("two backslashes", u"\\\\"_s, {u"Bore\\\\Pair"_s});
+        row("backslash before a letter", u"e\\C"_s, {u"Bore\\Cut"_s});
+        row("backslash, then percent", u"\\%"_s, bores);
+        row("backslash, then underscore", u"\\_"_s, bores);
+        row("trailing backslash", u"Bore\\"_s, bores);
+    }
+}
+
+// A search means the same on either engine, whatever the text holds.
+void tst_EquipmentTable::backslashIsPlainOnEachEngine()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, text);
+    QFETCH(QStringList, abbrevs);
+    m_database = TestDatabase::create(engine);
+    QVERIFY(m_database);
+    QVERIFY(fill());
+    QSqlQuery query(m_database->connection());
+    for (const QString &abbrev : {u"Bore\\Cut"_s, u"Bore\\\\Pair"_s}) {
+        QVERIFY(
+            query.prepare(u"INSERT INTO Equipment (Code, Abbrev, Name) VALUES (?, ?, 'Bore')"_s));
+        query.addBindValue(abbrev.left(6));
+        query.addBindValue(abbrev);
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    }
+
+    QStringList found;
+    for (const EquipmentItem &item : EquipmentTable::search(m_database->connection(), text))
+        found.append(item.abbrev);
+    QCOMPARE(found, abbrevs);
 }
 
 void tst_EquipmentTable::catalogueLooksUpByCode()

@@ -1,5 +1,6 @@
 #include "store/Dataset.h"
 #include "store/StarterData.h"
+#include "store/TableInfo.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +46,9 @@ private slots:
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void searchTrimsAndFilters();
+    void searchRefusesControlCharacters_data();
+    void searchRefusesControlCharacters();
+    void searchBoxesStopAtTheLongestSearch();
     void unsavedWorkIsNeverDroppedSilently_data();
     void unsavedWorkIsNeverDroppedSilently();
     void designChangedElsewhereIsAsked_data();
@@ -330,6 +335,76 @@ void tst_MainWindow::searchTrimsAndFilters()
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(box->text(), QString());
     QCOMPARE(m_window->sqlMechs().rowCount(), all);
+}
+
+void tst_MainWindow::searchRefusesControlCharacters_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("text");
+    const QString nul(QChar(0));
+    const QString design = u"edSearch"_s;
+    const QString equipment = u"edSearchEquipment"_s;
+    // A NUL ends the pattern the engine sees: "Har<NUL>zzz" would find Harrow,
+    // a lone NUL every row.
+    QTest::newRow("design: NUL inside") << design << u"cmdSearch"_s << u"Har"_s + nul + u"zzz"_s;
+    QTest::newRow("design: lone NUL") << design << u"cmdSearch"_s << nul;
+    QTest::newRow("design: tab inside") << design << u"cmdSearch"_s << u"Har\trow"_s;
+    QTest::newRow("equipment: NUL inside")
+        << equipment << u"cmdSearchEquipment"_s << u"Las"_s + nul + u"zzz"_s;
+    QTest::newRow("equipment: lone NUL") << equipment << u"cmdSearchEquipment"_s << nul;
+    QTest::newRow("equipment: escape") << equipment << u"cmdSearchEquipment"_s << u"\x1b[0m"_s;
+}
+
+// A refused search changes nothing: not the box, not the lists, and an edit in
+// progress is neither asked about nor left.
+void tst_MainWindow::searchRefusesControlCharacters()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, button);
+    QFETCH(QString, text);
+    start();
+    auto *designGrid = m_window->findChild<QTableView *>(u"DBGrid1"_s);
+    auto *equipmentGrid = m_window->findChild<QTableView *>(u"DBGrid2"_s);
+    const int designs = designGrid->model()->rowCount();
+    const int items = equipmentGrid->model()->rowCount();
+    click("DBNavigatorSpec1", "nbEdit");
+    m_window->sqlMechs().setValue(u"Name"_s, u"Unsaved Work"_s);
+    m_prompter.clear();
+
+    auto *edit = m_window->findChild<QLineEdit *>(box);
+    edit->setText(text);
+    QTest::mouseClick(m_window->findChild<QAbstractButton *>(button), Qt::LeftButton);
+
+    QCOMPARE(m_prompter.asked().size(), 1);
+    const ScriptedPrompter::Asked refusal = m_prompter.asked().first();
+    QCOMPARE(refusal.kind, u"message"_s);
+    QCOMPARE(refusal.icon, Prompter::Icon::Warning);
+    QCOMPARE(refusal.text, u"The search text may not contain control characters."_s);
+    QCOMPARE(edit->text(), text);
+    QCOMPARE(designGrid->model()->rowCount(), designs);
+    QCOMPARE(equipmentGrid->model()->rowCount(), items);
+    QVERIFY(m_window->sqlMechs().isEditing());
+    QCOMPARE(m_window->sqlMechs().text(u"Name"_s), u"Unsaved Work"_s);
+}
+
+// SQLite refuses a LIKE pattern of 50,000 bytes ("ü" takes two): the boxes
+// take no more than the store searches, so a pasted page of text still searches.
+void tst_MainWindow::searchBoxesStopAtTheLongestSearch()
+{
+    start();
+    m_prompter.clear();
+    const QString pasted(50001, u'ü');
+    for (const auto &[box, button] : {std::pair(u"edSearch"_s, u"cmdSearch"_s),
+                                      std::pair(u"edSearchEquipment"_s, u"cmdSearchEquipment"_s)}) {
+        auto *edit = m_window->findChild<QLineEdit *>(box);
+        edit->setText(pasted);
+        QCOMPARE(edit->text().size(), MaxSearchLength);
+        QTest::mouseClick(m_window->findChild<QAbstractButton *>(button), Qt::LeftButton);
+        QVERIFY2(m_prompter.asked().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
+    }
+    QVERIFY(m_window->sqlMechs().isEmpty());
+    QCOMPARE(m_window->findChild<QTableView *>(u"DBGrid2"_s)->model()->rowCount(), 0);
 }
 
 enum class Leave { Close, Search };

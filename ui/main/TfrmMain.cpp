@@ -6,6 +6,7 @@
 #include "model/DesignFields.h"
 #include "model/Locations.h"
 #include "model/Summary.h"
+#include "store/TableInfo.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/DesignEditor.h"
@@ -140,6 +141,8 @@ void TfrmMain::setUpHandlers()
         connect(click.button, &QAbstractButton::clicked, this,
                 [this, handler = click.handler] { runGuarded([&] { (this->*handler)(); }); });
     }
+    ui->edSearch->setMaxLength(MaxSearchLength);
+    ui->edSearchEquipment->setMaxLength(MaxSearchLength);
     connect(ui->edSearch, &QLineEdit::returnPressed, ui->cmdSearch, &QPushButton::click);
     connect(ui->edSearchEquipment, &QLineEdit::returnPressed, ui->cmdSearchEquipment,
             &QPushButton::click);
@@ -327,9 +330,25 @@ void TfrmMain::cmdAllocateCritsClick()
         m_frmCrits->exec();
 }
 
+namespace {
+
+bool searchTextIsUsable(Prompter &prompter, const QString &text)
+{
+    const QString problem = searchTextProblem(text);
+    if (!problem.isEmpty())
+        prompter.message(Prompter::Icon::Warning, applicationTitle(), problem + u'.');
+    return problem.isEmpty();
+}
+
+} // namespace
+
 void TfrmMain::cmdSearchClick()
 {
+    // Refused before anything moves: the box keeps what was typed, and an
+    // unsaved design is not asked about for a search that cannot run.
     const QString text = ui->edSearch->text().trimmed();
+    if (!searchTextIsUsable(m_prompter, text))
+        return;
     ui->edSearch->setText(text);
     if (!settleUnsavedChanges())
         return;
@@ -340,6 +359,8 @@ void TfrmMain::cmdSearchClick()
 void TfrmMain::cmdSearchEquipmentClick()
 {
     const QString text = ui->edSearchEquipment->text().trimmed();
+    if (!searchTextIsUsable(m_prompter, text))
+        return;
     ui->edSearchEquipment->setText(text);
     m_equipment->searchEquipment(text);
 }
