@@ -170,6 +170,22 @@ QByteArray lineEndOf(const QList<Line> &lines)
     return QByteArrayLiteral("\r\n");
 }
 
+// QSaveFile::commit() alone is not enough: on a full disk the bytes still in
+// its write buffer fail while the file is closed, and Qt 6.4 then renames the
+// short temporary file over ours all the same. Every byte is pushed out and
+// checked first, and a file that did not take them all is dropped.
+bool save(const QString &path, const QByteArray &data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(data) != data.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 } // namespace
 
 IniFile::IniFile(const QString &path, const QString &displayName)
@@ -236,7 +252,6 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     for (const Line &line : std::as_const(lines))
         data += line.text + line.end;
 
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!save(m_path, data))
         throw ConfigError(failure);
 }

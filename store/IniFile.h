@@ -35,7 +35,8 @@ public:
     // Replaces the value of the first matching key, or adds the key at the end
     // of the first matching section, or adds the section at the end of the
     // file; the file is created when missing. Every other line keeps its bytes.
-    // Throws ConfigError("Unable to write to <displayName>").
+    // A write that fails, a full disk included, leaves the file as it was and
+    // throws ConfigError("Unable to write to <displayName>").
     void writeString(const QString &section, const QString &key, const QString &value);
 
 private:

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
+
 #include <climits>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +62,49 @@ void ageFile(const QString &path)
     QVERIFY(file.setFileTime(LongAgo, QFileDevice::FileModificationTime));
 }
 
+// A 16 KiB tmpfs mounted over a folder, filled to the last byte on request: a
+// disk that is full the way a real one is, where writes fail only once the
+// buffered bytes reach the file system. Mounting needs root; without it the
+// test that uses one skips.
+class FullDisk {
+public:
+    explicit FullDisk(const QString &folder) : m_folder(folder)
+    {
+        m_mounted = QDir().mkpath(folder) &&
+                    ::mount("tmpfs", qPrintable(folder), "tmpfs", 0, "size=16k") == 0;
+    }
+    ~FullDisk()
+    {
+        if (m_mounted)
+            ::umount2(qPrintable(m_folder), MNT_DETACH);
+    }
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString filePath(const QString &name) const { return m_folder + u'/' + name; }
+
+    // Takes every free byte, so the next write that reaches the disk fails.
+    bool fill() const
+    {
+        QFile filler(filePath(u"filler"_s));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(512, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        return filler.error() == QFileDevice::ResourceError; // no space left
+    }
+    QStringList entries() const
+    {
+        return QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
 QStringList describe(const ConfigSettings &s)
 {
     return {QString::number(s.EffectSprites), QString::number(s.MechSprites),
@@ -84,6 +129,8 @@ private slots:
     void integerValues();
     void unwritableLocationStopsAfterWarning_data();
     void unwritableLocationStopsAfterWarning();
+    void fullDiskKeepsTheFile_data();
+    void fullDiskKeepsTheFile();
     void defaultPathIsInParentOfWorkingFolder();
 
 private:
@@ -307,6 +354,49 @@ void TestSimulatorConfig::unwritableLocationStopsAfterWarning()
 
     QCOMPARE(error, u"Unable to write to ..\\Kalvoran.INI"_s);
     QCOMPARE(shown, QStringList{NotFound});
+}
+
+void TestSimulatorConfig::fullDiskKeepsTheFile_data()
+{
+    QTest::addColumn<QByteArray>("before"); // null: no file yet
+
+    QTest::newRow("missing file") << QByteArray();
+    QTest::newRow("existing file") << DefaultFile;
+}
+
+// A failed write must leave the file as it was, or missing, so that the next
+// start still finds the real settings or writes the defaults again; the user
+// hears that the file could not be written, not that its version is "0.0".
+void TestSimulatorConfig::fullDiskKeepsTheFile()
+{
+    QFETCH(QByteArray, before);
+
+    const FullDisk disk(m_dir.filePath(u"full-disk-%1"_s.arg(QTest::currentDataTag())));
+    if (!disk.mounted())
+        QSKIP("mounting a small tmpfs needs root");
+    const QString path = disk.filePath(u"Kalvoran.INI"_s);
+    if (!before.isNull())
+        writeFile(path, before);
+    QVERIFY(disk.fill());
+
+    QStringList shown;
+    QString error;
+    try {
+        if (before.isNull())
+            ReadConfig(path, [&](const QString &w) { shown << w; });
+        else
+            IniFile(path, configDisplayName()).writeString(u"General"_s, u"Version"_s, u"v3"_s);
+    } catch (const ConfigError &e) {
+        error = e.message();
+    }
+
+    QCOMPARE(error, u"Unable to write to ..\\Kalvoran.INI"_s);
+    QCOMPARE(shown, before.isNull() ? QStringList{NotFound} : QStringList());
+    QCOMPARE(QFile::exists(path), !before.isNull());
+    QCOMPARE(readFile(path), before);
+    // No half-written temporary file is left to take the room.
+    QCOMPARE(disk.entries(), before.isNull() ? QStringList{u"filler"_s}
+                                             : QStringList({u"filler"_s, u"Kalvoran.INI"_s}));
 }
 
 void TestSimulatorConfig::defaultPathIsInParentOfWorkingFolder()
