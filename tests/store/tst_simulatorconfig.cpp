@@ -105,6 +105,13 @@ private:
     bool m_mounted = false;
 };
 
+// The contents behind a junk line that brings the file to exactly size bytes,
+// so only a reader that takes in the whole file finds them.
+QByteArray paddedTo(qint64 size, const QByteArray &contents)
+{
+    return QByteArray(size - contents.size() - 2, ';') + "\r\n"_ba + contents;
+}
+
 QStringList describe(const ConfigSettings &s)
 {
     return {QString::number(s.EffectSprites), QString::number(s.MechSprites),
@@ -121,10 +128,12 @@ private slots:
     void iniReadsLikeProfileFunctions();
     void iniWriteKeepsOtherLines_data();
     void iniWriteKeepsOtherLines();
+    void iniLeavesOversizeFileAlone();
 
     void missingFileCreatesDefaultFile();
     void existingFileIsOnlyRead_data();
     void existingFileIsOnlyRead();
+    void settingsComeFromOneReading();
     void integerValues_data();
     void integerValues();
     void unwritableLocationStopsAfterWarning_data();
@@ -226,6 +235,28 @@ void TestSimulatorConfig::iniWriteKeepsOtherLines()
     QCOMPARE(ini.readString(section, key, {}), value);
 }
 
+void TestSimulatorConfig::iniLeavesOversizeFileAlone()
+{
+    const QString path = m_dir.filePath(u"oversize.ini"_s);
+    const QByteArray file = paddedTo(IniFile::MaxFileSize + 1, "[s]\r\nk=1\r\n"_ba);
+    writeFile(path, file);
+    ageFile(path);
+
+    IniFile ini(path, u"oversize.ini"_s);
+    QVERIFY(ini.tooLarge());
+    QCOMPARE(ini.readString(u"s"_s, u"k"_s, u"<default>"_s), u"<default>"_s);
+    QString error;
+    try {
+        ini.writeString(u"s"_s, u"k"_s, u"2"_s);
+    } catch (const ConfigError &e) {
+        error = e.message();
+    }
+
+    QCOMPARE(error, u"Unable to write to oversize.ini"_s);
+    QCOMPARE(readFile(path), file);
+    QCOMPARE(QFileInfo(path).lastModified(), LongAgo);
+}
+
 void TestSimulatorConfig::missingFileCreatesDefaultFile()
 {
     const QString path = m_dir.filePath(u"fresh.ini"_s);
@@ -272,6 +303,14 @@ void TestSimulatorConfig::existingFileIsOnlyRead_data()
     QTest::newRow("no version key") << "[General]\r\nVersio=v2\xDF\r\n"_ba + values
                                     << QStringList{mismatch(u"0.0"_s)} << custom;
     QTest::newRow("empty file") << ""_ba << QStringList{mismatch(u"0.0"_s)} << defaults;
+    const QByteArray current = "[General]\r\nVersion=v2\xDF\r\n"_ba + values;
+    QTest::newRow("at the size limit")
+        << paddedTo(IniFile::MaxFileSize, current) << QStringList() << custom;
+    QTest::newRow("one byte over the size limit")
+        << paddedTo(IniFile::MaxFileSize + 1, current)
+        << QStringList{u"..\\Kalvoran.INI is larger than 1 MB and was not read: default settings "
+                       u"are used."_s}
+        << defaults;
 }
 
 void TestSimulatorConfig::existingFileIsOnlyRead()
@@ -291,6 +330,23 @@ void TestSimulatorConfig::existingFileIsOnlyRead()
     QCOMPARE(describe(read), settings);
     QCOMPARE(readFile(path), file);
     QCOMPARE(QFileInfo(path).lastModified(), LongAgo);
+}
+
+// The user may leave the version warning open while the simulator rewrites
+// the file; the settings must still be those of the file the warning was about.
+void TestSimulatorConfig::settingsComeFromOneReading()
+{
+    const QString path = m_dir.filePath(u"changing.ini"_s);
+    writeFile(path, "[General]\r\nVersion=v1\r\n[SpriteAmount]\r\nEffectSprites=7\r\n"_ba);
+
+    QStringList shown;
+    const ConfigSettings read = ReadConfig(path, [&](const QString &w) {
+        shown << w;
+        writeFile(path, DefaultFile);
+    });
+
+    QCOMPARE(shown, QStringList{mismatch(u"v1"_s)});
+    QCOMPARE(read.EffectSprites, 7);
 }
 
 void TestSimulatorConfig::integerValues_data()
@@ -338,6 +394,10 @@ void TestSimulatorConfig::unwritableLocationStopsAfterWarning_data()
     QTest::newRow("parent is a file") << plainFile + u"/Kalvoran.INI"_s;
     QTest::newRow("parent missing") << m_dir.filePath(u"no-such-folder/Kalvoran.INI"_s);
     QTest::newRow("path is a folder") << m_dir.path();
+    // A device that never ends must not be read until memory runs out.
+    const QString endless = m_dir.filePath(u"endless.ini"_s);
+    QVERIFY(QFile::link(u"/dev/zero"_s, endless));
+    QTest::newRow("path is an endless device") << endless;
 }
 
 void TestSimulatorConfig::unwritableLocationStopsAfterWarning()
