@@ -253,9 +253,17 @@ IniFile::Contents IniFile::load(const QString &path)
         return {State::Unreadable, {}};
     if (!file.isSequential() && file.size() > MaxFileSize)
         return {State::TooLarge, {}};
-    // Read one byte past the limit, so a file that grew since, or a device
-    // that never ends, is refused without reading on.
-    QByteArray data = file.read(MaxFileSize + 1);
+    // Read up to one byte past the limit, so a file that grew since, or a
+    // device that never ends, is refused without reading on; in steps the
+    // size of the file, so a small file costs a small buffer.
+    const qint64 step = std::clamp<qint64>(file.size() + 1, 4096, MaxFileSize + 1);
+    QByteArray data;
+    while (data.size() <= MaxFileSize) {
+        const QByteArray chunk = file.read(std::min(step, MaxFileSize + 1 - data.size()));
+        if (chunk.isEmpty())
+            break;
+        data += chunk;
+    }
     if (file.error() != QFileDevice::NoError)
         return {State::Unreadable, {}};
     if (data.size() > MaxFileSize)
