@@ -13,10 +13,11 @@ packages=(
   fonts-dejavu-core
   libbenchmark-dev
 )
-# CI also runs the storage tests against a PostgreSQL server and checks the
-# formatting of the tracked sources.
+# CI also runs the storage tests against a PostgreSQL server, checks the
+# formatting of the tracked sources and fuzzes with clang, whose libFuzzer and
+# sanitizer runtimes (libclang-rt-dev) it only recommends.
 if [[ "${ZENTROVAR_CI:-0}" == 1 ]]; then
-  packages+=(postgresql clang-format git)
+  packages+=(postgresql clang-format git clang libclang-rt-dev)
 fi
 
 missing=()

@@ -2,8 +2,8 @@
 
 #include "store/StoreError.h"
 
+#include <QByteArrayView>
 #include <QFile>
-#include <QList>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -14,112 +14,145 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// One line of the file as it stands, so that writing can put back every line
-// it does not change byte for byte.
+// One line of the file, as a view into its bytes: the file is scanned in place
+// instead of being cut into a list of lines, so a file costs its own size and
+// no more, and a write can splice its change into the bytes around it.
 struct Line {
-    QByteArray text; // without the line end
-    QByteArray end;  // "\r\n", "\n" or empty on a last line without one
-};
-
-struct Contents {
-    bool exists = false;
-    bool readable = false;
-    QList<Line> lines;
-};
-
-Contents load(const QString &path)
-{
-    Contents contents;
-    QFile file(path);
-    contents.exists = file.exists();
-    if (!contents.exists || !file.open(QIODevice::ReadOnly))
-        return contents;
-    contents.readable = true;
-
-    const QByteArray data = file.readAll();
+    qsizetype index = 0;
     qsizetype start = 0;
-    while (start < data.size()) {
-        const qsizetype newline = data.indexOf('\n', start);
-        if (newline < 0) {
-            contents.lines.append({data.mid(start), {}});
-            break;
+    QByteArrayView text;   // without the line end
+    qsizetype endSize = 0; // 2 for "\r\n", 1 for "\n", 0 on a last line without one
+    qsizetype next() const { return start + text.size() + endSize; }
+};
+
+class LineReader {
+public:
+    explicit LineReader(QByteArrayView data) : m_data(data) {}
+
+    bool next(Line &line)
+    {
+        if (m_start >= m_data.size())
+            return false;
+        const QByteArrayView rest = m_data.sliced(m_start);
+        const qsizetype newline = rest.indexOf('\n');
+        qsizetype length = newline < 0 ? rest.size() : newline;
+        qsizetype endSize = newline < 0 ? 0 : 1;
+        if (newline > 0 && rest.at(newline - 1) == '\r') {
+            --length;
+            ++endSize;
         }
-        qsizetype end = newline;
-        if (end > start && data.at(end - 1) == '\r')
-            --end;
-        contents.lines.append({data.mid(start, end - start), data.mid(end, newline + 1 - end)});
-        start = newline + 1;
+        line = {m_index++, m_start, rest.first(length), endSize};
+        m_start = line.next();
+        return true;
     }
-    return contents;
-}
+
+private:
+    QByteArrayView m_data;
+    qsizetype m_start = 0;
+    qsizetype m_index = 0;
+};
 
 // The line as the reader sees it. Editors on Windows like to put a UTF-8 byte
 // order mark in front of the first line; it must not hide the first section.
-QByteArray meaning(const QList<Line> &lines, qsizetype index)
+QByteArrayView meaning(const Line &line)
 {
-    QByteArray text = lines.at(index).text;
-    if (index == 0 && text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
+    QByteArrayView text = line.text;
+    if (line.index == 0 && text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
     return text.trimmed();
 }
 
-bool sameName(const QByteArray &a, const QString &b)
+bool isBlank(const Line &line)
 {
-    return QString::fromLatin1(a).compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return line.text.trimmed().isEmpty();
 }
 
-std::optional<QByteArray> sectionName(const QByteArray &line)
+// name is trimmed already.
+bool sameName(QByteArrayView inFile, const QString &name)
+{
+    return QLatin1StringView(inFile).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QByteArrayView> sectionName(QByteArrayView line)
 {
     if (!line.startsWith('['))
         return std::nullopt;
     const qsizetype close = line.indexOf(']');
     if (close < 0)
         return std::nullopt;
-    return line.mid(1, close - 1).trimmed();
+    return line.sliced(1, close - 1).trimmed();
 }
 
-// Index of the header line of the first section called name, or -1.
-qsizetype findSection(const QList<Line> &lines, const QString &name)
+std::optional<QByteArrayView> keyName(QByteArrayView line)
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const auto found = sectionName(meaning(lines, i));
-        if (found && sameName(*found, name))
-            return i;
-    }
-    return -1;
+    const qsizetype equals = line.indexOf('=');
+    if (equals < 0)
+        return std::nullopt;
+    return line.first(equals).trimmed();
 }
 
-// The line after the last one of the section whose header is at header.
-qsizetype sectionEnd(const QList<Line> &lines, qsizetype header)
+QByteArrayView valueOf(QByteArrayView line)
 {
-    qsizetype i = header + 1;
-    while (i < lines.size() && !sectionName(meaning(lines, i)))
-        ++i;
-    return i;
-}
-
-qsizetype findKey(const QList<Line> &lines, qsizetype header, const QString &key)
-{
-    const qsizetype end = sectionEnd(lines, header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const QByteArray text = meaning(lines, i);
-        const qsizetype equals = text.indexOf('=');
-        if (equals >= 0 && sameName(text.left(equals).trimmed(), key))
-            return i;
-    }
-    return -1;
-}
-
-QByteArray valueOf(const QByteArray &line)
-{
-    QByteArray value = line.mid(line.indexOf('=') + 1).trimmed();
+    QByteArrayView value = line.sliced(line.indexOf('=') + 1).trimmed();
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
-        value = value.mid(1, value.size() - 2);
+        value = value.sliced(1, value.size() - 2);
     return value;
 }
 
-bool isDigits(const QByteArray &text, bool hex)
+// Where a key stands in the file, or where it would go. Scanning stops as soon
+// as the answer is known, so a key near the top is found without reading on.
+struct Place {
+    std::optional<Line> header; // of the first section with the name
+    std::optional<Line> key;    // the first line of that section with the key
+    Line lastFilled;            // the section's last line that is not blank, or its header
+    std::optional<Line> last;   // the file's last line, known when the section is missing
+    // Lines added to a file follow its own line ends; the simulator's home
+    // platform decides for a new file. Only the first line can tell: any
+    // other line has one only when the first has one too.
+    QByteArrayView lineEnd = "\r\n";
+};
+
+Place locate(QByteArrayView data, const QString &section, const QString &key)
+{
+    const QString sectionWanted = section.trimmed();
+    const QString keyWanted = key.trimmed();
+    Place place;
+    LineReader reader(data);
+    Line line;
+    while (reader.next(line)) {
+        if (line.index == 0 && line.endSize > 0)
+            place.lineEnd = data.sliced(line.start + line.text.size(), line.endSize);
+        place.last = line;
+        const QByteArrayView text = meaning(line);
+        const auto header = sectionName(text);
+        if (place.header) {
+            // Later sections of the same name are never seen.
+            if (header)
+                break;
+            if (const auto name = keyName(text); name && sameName(*name, keyWanted)) {
+                place.key = line;
+                break;
+            }
+            if (!isBlank(line))
+                place.lastFilled = line;
+        } else if (header && sameName(*header, sectionWanted)) {
+            place.header = line;
+            place.lastFilled = line;
+        }
+    }
+    return place;
+}
+
+std::optional<QByteArrayView> find(QByteArrayView data, const QString &section, const QString &key)
+{
+    const Place place = locate(data, section, key);
+    if (!place.key)
+        return std::nullopt;
+    return valueOf(meaning(*place.key));
+}
+
+bool isDigits(QByteArrayView text, bool hex)
 {
     const auto digit = [hex](char c) {
         return (c >= '0' && c <= '9') ||
@@ -128,46 +161,80 @@ bool isDigits(const QByteArray &text, bool hex)
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), digit);
 }
 
-std::optional<int> parseInteger(const QByteArray &text)
+std::optional<int> parseInteger(QByteArrayView text)
 {
     const bool hex =
         text.size() > 2 && text.at(0) == '0' && (text.at(1) == 'x' || text.at(1) == 'X');
-    QByteArray digits = hex ? text.mid(2) : text;
+    QByteArrayView digits = hex ? text.sliced(2) : text;
     // QByteArray's own parser would also take blanks, a second "0x" or a sign
     // after the prefix; none of those is a number here.
     if (!hex && (digits.startsWith('-') || digits.startsWith('+')))
-        digits.remove(0, 1);
+        digits = digits.sliced(1);
     if (!isDigits(digits, hex))
         return std::nullopt;
 
     bool ok = false;
-    const qlonglong number = hex ? text.mid(2).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
+    const qlonglong number = hex ? text.sliced(2).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
     if (!ok || number < INT_MIN || number > INT_MAX)
         return std::nullopt;
     return static_cast<int>(number);
 }
 
-std::optional<QByteArray> find(const QString &path, const QString &section, const QString &key)
+// The file with the one change of a write.
+QByteArray edited(const QByteArray &data, const QString &section, const QString &key,
+                  const QString &value)
 {
-    const Contents contents = load(path);
-    const qsizetype header = findSection(contents.lines, section);
-    if (header < 0)
-        return std::nullopt;
-    const qsizetype line = findKey(contents.lines, header, key);
-    if (line < 0)
-        return std::nullopt;
-    return valueOf(meaning(contents.lines, line));
+    const Place place = locate(data, section, key);
+    const QByteArray lineEnd = place.lineEnd.toByteArray();
+    const QByteArray keyLine = key.trimmed().toLatin1() + '=' + value.toLatin1();
+    QByteArray result;
+
+    if (!place.header) {
+        result = data;
+        if (place.last) {
+            if (place.last->endSize == 0)
+                result += lineEnd;
+            if (!isBlank(*place.last))
+                result += lineEnd;
+        }
+        result += '[' + section.trimmed().toLatin1() + ']' + lineEnd + keyLine + lineEnd;
+    } else if (place.key) {
+        // Keep the key as spelled in the file and the blanks around '='.
+        const QByteArrayView text = place.key->text;
+        qsizetype valueStart = text.indexOf('=') + 1;
+        while (valueStart < text.size() &&
+               (text.at(valueStart) == ' ' || text.at(valueStart) == '\t'))
+            ++valueStart;
+        const qsizetype textEnd = place.key->start + text.size();
+        result =
+            data.first(place.key->start + valueStart) + value.toLatin1() + data.sliced(textEnd);
+    } else {
+        // After the section's last line that is not blank, so the blank line
+        // that separates it from the next section stays where it is.
+        const Line &after = place.lastFilled;
+        const qsizetype at = after.next();
+        result = data.first(at);
+        if (after.endSize == 0)
+            result += lineEnd;
+        result += keyLine + lineEnd + data.sliced(at);
+    }
+    return result;
 }
 
-// Lines added to a file follow its own line ends; the simulator's home
-// platform decides for a new file.
-QByteArray lineEndOf(const QList<Line> &lines)
+// QSaveFile::commit() alone is not enough: on a full disk the bytes still in
+// its write buffer fail while the file is closed, and Qt 6.4 then renames the
+// short temporary file over ours all the same. Every byte is pushed out and
+// checked first, and a file that did not take them all is dropped.
+bool save(const QString &path, const QByteArray &data)
 {
-    for (const Line &line : lines) {
-        if (!line.end.isEmpty())
-            return line.end;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(data) != data.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
     }
-    return QByteArrayLiteral("\r\n");
+    return file.commit();
 }
 
 } // namespace
@@ -177,66 +244,70 @@ IniFile::IniFile(const QString &path, const QString &displayName)
 {
 }
 
+IniFile::Contents IniFile::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {State::Missing, {}};
+    if (!file.open(QIODevice::ReadOnly))
+        return {State::Unreadable, {}};
+    if (!file.isSequential() && file.size() > MaxFileSize)
+        return {State::TooLarge, {}};
+    // Read up to one byte past the limit, so a file that grew since, or a
+    // device that never ends, is refused without reading on; in steps the
+    // size of the file, so a small file costs a small buffer.
+    const qint64 step = std::clamp<qint64>(file.size() + 1, 4096, MaxFileSize + 1);
+    QByteArray data;
+    while (data.size() <= MaxFileSize) {
+        const QByteArray chunk = file.read(std::min(step, MaxFileSize + 1 - data.size()));
+        if (chunk.isEmpty())
+            break;
+        data += chunk;
+    }
+    if (file.error() != QFileDevice::NoError)
+        return {State::Unreadable, {}};
+    if (data.size() > MaxFileSize)
+        return {State::TooLarge, {}};
+    data.squeeze();
+    return {State::Read, data};
+}
+
+const IniFile::Contents &IniFile::contents() const
+{
+    if (m_contents.state == State::Unread)
+        m_contents = load(m_path);
+    return m_contents;
+}
+
+bool IniFile::tooLarge() const
+{
+    return contents().state == State::TooLarge;
+}
+
 QString IniFile::readString(const QString &section, const QString &key,
                             const QString &defaultValue) const
 {
-    const auto value = find(m_path, section, key);
+    const auto value = find(contents().data, section, key);
     return value ? QString::fromLatin1(*value) : defaultValue;
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
 {
-    const auto value = find(m_path, section, key);
+    const auto value = find(contents().data, section, key);
     return value ? parseInteger(*value).value_or(defaultValue) : defaultValue;
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     const QString failure = u"Unable to write to %1"_s.arg(m_displayName);
-    Contents contents = load(m_path);
+    const Contents current = load(m_path);
     // Writing what little we know over a file we could not read would lose
     // everything else in it.
-    if (contents.exists && !contents.readable)
+    if (current.state != State::Missing && current.state != State::Read)
         throw ConfigError(failure);
 
-    QList<Line> &lines = contents.lines;
-    const QByteArray lineEnd = lineEndOf(lines);
-    const QByteArray keyLine = key.trimmed().toLatin1() + '=' + value.toLatin1();
-    const auto terminateLast = [&](qsizetype before) {
-        if (before > 0 && lines[before - 1].end.isEmpty())
-            lines[before - 1].end = lineEnd;
-    };
-
-    const qsizetype header = findSection(lines, section);
-    if (header < 0) {
-        terminateLast(lines.size());
-        if (!lines.isEmpty() && !lines.back().text.trimmed().isEmpty())
-            lines.append({{}, lineEnd});
-        lines.append({'[' + section.trimmed().toLatin1() + ']', lineEnd});
-        lines.append({keyLine, lineEnd});
-    } else if (const qsizetype found = findKey(lines, header, key); found >= 0) {
-        // Keep the key as spelled in the file and the blanks around '='.
-        QByteArray &text = lines[found].text;
-        qsizetype valueStart = text.indexOf('=') + 1;
-        while (valueStart < text.size() &&
-               (text.at(valueStart) == ' ' || text.at(valueStart) == '\t'))
-            ++valueStart;
-        text = text.left(valueStart) + value.toLatin1();
-    } else {
-        // After the section's last line that is not blank, so the blank line
-        // that separates it from the next section stays where it is.
-        qsizetype at = sectionEnd(lines, header);
-        while (at > header + 1 && lines.at(at - 1).text.trimmed().isEmpty())
-            --at;
-        terminateLast(at);
-        lines.insert(at, {keyLine, lineEnd});
-    }
-
-    QByteArray data;
-    for (const Line &line : std::as_const(lines))
-        data += line.text + line.end;
-
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    QByteArray data = edited(current.data, section, key, value);
+    if (!save(m_path, data))
         throw ConfigError(failure);
+    m_contents = {State::Read, std::move(data)};
 }

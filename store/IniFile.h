@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // A profile file read and written the way the Windows profile functions do,
@@ -14,18 +15,32 @@
 // Latin-1, so every byte reads back as exactly one character and a character
 // beyond Latin-1 is written as '?'.
 //
-// Nothing is cached: every call reads the file afresh, and every write puts
-// the whole file back through a temporary file, so the simulator never sees a
-// half-written file and changes it made in between are kept.
+// The file is read once, at the first read, and later reads are answered from
+// those bytes, so the values of one start-up come from one state of the file
+// however often the simulator rewrites it meanwhile. A write reads the file
+// afresh, so changes the simulator made in between are kept, and puts the
+// whole file back through a temporary file, so the simulator never sees a
+// half-written file; the reads after it see what it wrote.
+//
+// A file larger than MaxFileSize is neither read nor written: reads give their
+// defaults and a write throws, so a runaway file costs neither time nor memory
+// and is left exactly as it is.
 class IniFile {
 public:
+    // Real configuration files are a few hundred bytes.
+    static constexpr qint64 MaxFileSize = 1024 * 1024;
+
     // displayName is how messages name the file, whatever path it lives at.
     IniFile(const QString &path, const QString &displayName);
 
     QString path() const { return m_path; }
     QString displayName() const { return m_displayName; }
 
-    // A missing or unreadable file, section or key gives defaultValue.
+    // The file is there but larger than MaxFileSize.
+    bool tooLarge() const;
+
+    // A missing, unreadable or too large file, a missing section or key gives
+    // defaultValue.
     QString readString(const QString &section, const QString &key,
                        const QString &defaultValue) const;
     // The value as decimal text, or as hexadecimal after a "0x"/"0X" prefix;
@@ -35,10 +50,21 @@ public:
     // Replaces the value of the first matching key, or adds the key at the end
     // of the first matching section, or adds the section at the end of the
     // file; the file is created when missing. Every other line keeps its bytes.
-    // Throws ConfigError("Unable to write to <displayName>").
+    // A write that fails, a full disk included, leaves the file as it was and
+    // throws ConfigError("Unable to write to <displayName>").
     void writeString(const QString &section, const QString &key, const QString &value);
 
 private:
+    enum class State { Unread, Missing, Unreadable, TooLarge, Read };
+    struct Contents {
+        State state = State::Unread;
+        QByteArray data;
+    };
+
+    static Contents load(const QString &path);
+    const Contents &contents() const;
+
     QString m_path;
     QString m_displayName;
+    mutable Contents m_contents;
 };

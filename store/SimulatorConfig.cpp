@@ -52,6 +52,12 @@ ConfigSettings ReadConfig(const QString &path,
 
     const IniFile ini(path, configDisplayName());
     const ConfigSettings defaults;
+    static_assert(IniFile::MaxFileSize == 1024 * 1024, "the warning names the limit");
+    if (ini.tooLarge()) {
+        warn(configDisplayName() +
+             u" is larger than 1 MB and was not read: default settings are used."_s);
+        return defaults;
+    }
 
     // Text crosses IniFile as Latin-1, one character per byte, so comparing the
     // texts compares the bytes.

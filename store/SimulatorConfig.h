@@ -39,7 +39,8 @@ void CreateDefaultConfig(const QString &path);
 
 // Creates the file when it is missing and checks its version, telling the user
 // through warn, which must return only after the user has read the warning.
-// An existing file is only read, even when its version differs. Throws
-// ConfigError when the missing file cannot be written.
+// An existing file is only read, even when its version differs, and only
+// once. A file larger than IniFile::MaxFileSize is not read at all: one warning,
+// and the defaults. Throws ConfigError when the missing file cannot be written.
 ConfigSettings ReadConfig(const QString &path,
                           const std::function<void(const QString &warning)> &warn);

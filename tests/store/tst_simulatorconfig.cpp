@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
+
 #include <climits>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +62,56 @@ void ageFile(const QString &path)
     QVERIFY(file.setFileTime(LongAgo, QFileDevice::FileModificationTime));
 }
 
+// A 16 KiB tmpfs mounted over a folder, filled to the last byte on request: a
+// disk that is full the way a real one is, where writes fail only once the
+// buffered bytes reach the file system. Mounting needs root; without it the
+// test that uses one skips.
+class FullDisk {
+public:
+    explicit FullDisk(const QString &folder) : m_folder(folder)
+    {
+        m_mounted = QDir().mkpath(folder) &&
+                    ::mount("tmpfs", qPrintable(folder), "tmpfs", 0, "size=16k") == 0;
+    }
+    ~FullDisk()
+    {
+        if (m_mounted)
+            ::umount2(qPrintable(m_folder), MNT_DETACH);
+    }
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString filePath(const QString &name) const { return m_folder + u'/' + name; }
+
+    // Takes every free byte, so the next write that reaches the disk fails.
+    bool fill() const
+    {
+        QFile filler(filePath(u"filler"_s));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(512, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        return filler.error() == QFileDevice::ResourceError; // no space left
+    }
+    QStringList entries() const
+    {
+        return QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+// The contents behind a junk line that brings the file to exactly size bytes,
+// so only a reader that takes in the whole file finds them.
+QByteArray paddedTo(qint64 size, const QByteArray &contents)
+{
+    return QByteArray(size - contents.size() - 2, ';') + "\r\n"_ba + contents;
+}
+
 QStringList describe(const ConfigSettings &s)
 {
     return {QString::number(s.EffectSprites), QString::number(s.MechSprites),
@@ -76,14 +128,18 @@ private slots:
     void iniReadsLikeProfileFunctions();
     void iniWriteKeepsOtherLines_data();
     void iniWriteKeepsOtherLines();
+    void iniLeavesOversizeFileAlone();
 
     void missingFileCreatesDefaultFile();
     void existingFileIsOnlyRead_data();
     void existingFileIsOnlyRead();
+    void settingsComeFromOneReading();
     void integerValues_data();
     void integerValues();
     void unwritableLocationStopsAfterWarning_data();
     void unwritableLocationStopsAfterWarning();
+    void fullDiskKeepsTheFile_data();
+    void fullDiskKeepsTheFile();
     void defaultPathIsInParentOfWorkingFolder();
 
 private:
@@ -179,6 +235,28 @@ void TestSimulatorConfig::iniWriteKeepsOtherLines()
     QCOMPARE(ini.readString(section, key, {}), value);
 }
 
+void TestSimulatorConfig::iniLeavesOversizeFileAlone()
+{
+    const QString path = m_dir.filePath(u"oversize.ini"_s);
+    const QByteArray file = paddedTo(IniFile::MaxFileSize + 1, "[s]\r\nk=1\r\n"_ba);
+    writeFile(path, file);
+    ageFile(path);
+
+    IniFile ini(path, u"oversize.ini"_s);
+    QVERIFY(ini.tooLarge());
+    QCOMPARE(ini.readString(u"s"_s, u"k"_s, u"<default>"_s), u"<default>"_s);
+    QString error;
+    try {
+        ini.writeString(u"s"_s, u"k"_s, u"2"_s);
+    } catch (const ConfigError &e) {
+        error = e.message();
+    }
+
+    QCOMPARE(error, u"Unable to write to oversize.ini"_s);
+    QCOMPARE(readFile(path), file);
+    QCOMPARE(QFileInfo(path).lastModified(), LongAgo);
+}
+
 void TestSimulatorConfig::missingFileCreatesDefaultFile()
 {
     const QString path = m_dir.filePath(u"fresh.ini"_s);
@@ -225,6 +303,14 @@ void TestSimulatorConfig::existingFileIsOnlyRead_data()
     QTest::newRow("no version key") << "[General]\r\nVersio=v2\xDF\r\n"_ba + values
                                     << QStringList{mismatch(u"0.0"_s)} << custom;
     QTest::newRow("empty file") << ""_ba << QStringList{mismatch(u"0.0"_s)} << defaults;
+    const QByteArray current = "[General]\r\nVersion=v2\xDF\r\n"_ba + values;
+    QTest::newRow("at the size limit")
+        << paddedTo(IniFile::MaxFileSize, current) << QStringList() << custom;
+    QTest::newRow("one byte over the size limit")
+        << paddedTo(IniFile::MaxFileSize + 1, current)
+        << QStringList{u"..\\Kalvoran.INI is larger than 1 MB and was not read: default settings "
+                       u"are used."_s}
+        << defaults;
 }
 
 void TestSimulatorConfig::existingFileIsOnlyRead()
@@ -244,6 +330,23 @@ void TestSimulatorConfig::existingFileIsOnlyRead()
     QCOMPARE(describe(read), settings);
     QCOMPARE(readFile(path), file);
     QCOMPARE(QFileInfo(path).lastModified(), LongAgo);
+}
+
+// The user may leave the version warning open while the simulator rewrites
+// the file; the settings must still be those of the file the warning was about.
+void TestSimulatorConfig::settingsComeFromOneReading()
+{
+    const QString path = m_dir.filePath(u"changing.ini"_s);
+    writeFile(path, "[General]\r\nVersion=v1\r\n[SpriteAmount]\r\nEffectSprites=7\r\n"_ba);
+
+    QStringList shown;
+    const ConfigSettings read = ReadConfig(path, [&](const QString &w) {
+        shown << w;
+        writeFile(path, DefaultFile);
+    });
+
+    QCOMPARE(shown, QStringList{mismatch(u"v1"_s)});
+    QCOMPARE(read.EffectSprites, 7);
 }
 
 void TestSimulatorConfig::integerValues_data()
@@ -291,6 +394,10 @@ void TestSimulatorConfig::unwritableLocationStopsAfterWarning_data()
     QTest::newRow("parent is a file") << plainFile + u"/Kalvoran.INI"_s;
     QTest::newRow("parent missing") << m_dir.filePath(u"no-such-folder/Kalvoran.INI"_s);
     QTest::newRow("path is a folder") << m_dir.path();
+    // A device that never ends must not be read until memory runs out.
+    const QString endless = m_dir.filePath(u"endless.ini"_s);
+    QVERIFY(QFile::link(u"/dev/zero"_s, endless));
+    QTest::newRow("path is an endless device") << endless;
 }
 
 void TestSimulatorConfig::unwritableLocationStopsAfterWarning()
@@ -307,6 +414,49 @@ void TestSimulatorConfig::unwritableLocationStopsAfterWarning()
 
     QCOMPARE(error, u"Unable to write to ..\\Kalvoran.INI"_s);
     QCOMPARE(shown, QStringList{NotFound});
+}
+
+void TestSimulatorConfig::fullDiskKeepsTheFile_data()
+{
+    QTest::addColumn<QByteArray>("before"); // null: no file yet
+
+    QTest::newRow("missing file") << QByteArray();
+    QTest::newRow("existing file") << DefaultFile;
+}
+
+// A failed write must leave the file as it was, or missing, so that the next
+// start still finds the real settings or writes the defaults again; the user
+// hears that the file could not be written, not that its version is "0.0".
+void TestSimulatorConfig::fullDiskKeepsTheFile()
+{
+    QFETCH(QByteArray, before);
+
+    const FullDisk disk(m_dir.filePath(u"full-disk-%1"_s.arg(QTest::currentDataTag())));
+    if (!disk.mounted())
+        QSKIP("mounting a small tmpfs needs root");
+    const QString path = disk.filePath(u"Kalvoran.INI"_s);
+    if (!before.isNull())
+        writeFile(path, before);
+    QVERIFY(disk.fill());
+
+    QStringList shown;
+    QString error;
+    try {
+        if (before.isNull())
+            ReadConfig(path, [&](const QString &w) { shown << w; });
+        else
+            IniFile(path, configDisplayName()).writeString(u"General"_s, u"Version"_s, u"v3"_s);
+    } catch (const ConfigError &e) {
+        error = e.message();
+    }
+
+    QCOMPARE(error, u"Unable to write to ..\\Kalvoran.INI"_s);
+    QCOMPARE(shown, before.isNull() ? QStringList{NotFound} : QStringList());
+    QCOMPARE(QFile::exists(path), !before.isNull());
+    QCOMPARE(readFile(path), before);
+    // No half-written temporary file is left to take the room.
+    QCOMPARE(disk.entries(), before.isNull() ? QStringList{u"filler"_s}
+                                             : QStringList({u"filler"_s, u"Kalvoran.INI"_s}));
 }
 
 void TestSimulatorConfig::defaultPathIsInParentOfWorkingFolder()
