@@ -75,7 +75,7 @@ QString TableInfo::likeCondition(const QStringList &fields) const
 {
     // The driver writes the escape as a literal of its engine: a PostgreSQL
     // server that still reads backslashes in literals as escapes needs '\\'.
-    QSqlField escape(QString(), QMetaType(QMetaType::QString));
+    QSqlField escape{QString(), QMetaType(QMetaType::QString)};
     escape.setValue(QString(likeEscape));
     const QString like = QStringLiteral(" LIKE ? ESCAPE ") + m_db.driver()->formatValue(escape);
     QStringList terms;
