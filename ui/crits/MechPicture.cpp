@@ -1,19 +1,11 @@
 #include "ui/crits/MechPicture.h"
 
+#include "ui/widgets/DrawnShapes.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
-
-// Each body location is a closed outline on the 393 × 573 grid, drawn back to
-// front: legs, arms, hips, torsos, head.
-QPainterPath polygonPath(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    path.addPolygon(QPolygonF(QList<QPointF>(points)));
-    path.closeSubpath();
-    return path;
-}
 
 QPainterPath roundedBox(qreal x, qreal y, qreal w, qreal h, qreal radius)
 {
@@ -40,22 +32,24 @@ void MechPicture::paintEvent(QPaintEvent *)
     const QColor frame(205, 210, 216);
     const QColor line(96, 104, 112);
     painter.setPen(QPen(line, 1.5));
+    // Each body location is a closed outline on the 393 × 573 grid, drawn back
+    // to front: legs, arms, hips, torsos, head.
 
     // Legs: thighs from the hips, shins spreading outwards to the feet.
     painter.setBrush(frame);
     painter.drawPath(
-        polygonPath({{128, 290}, {190, 290}, {176, 400}, {120, 520}, {36, 520}, {84, 400}}));
+        closedOutline({{128, 290}, {190, 290}, {176, 400}, {120, 520}, {36, 520}, {84, 400}}));
     painter.drawPath(
-        polygonPath({{203, 290}, {265, 290}, {309, 400}, {357, 520}, {273, 520}, {217, 400}}));
+        closedOutline({{203, 290}, {265, 290}, {309, 400}, {357, 520}, {273, 520}, {217, 400}}));
     painter.setBrush(armour);
     painter.drawPath(roundedBox(30, 520, 96, 40, 6));
     painter.drawPath(roundedBox(267, 522, 96, 40, 6));
 
     // Arms hang beside the torso, the hands below the lower arms.
     painter.setBrush(frame);
-    painter.drawPath(polygonPath(
+    painter.drawPath(closedOutline(
         {{62, 108}, {140, 108}, {128, 190}, {120, 330}, {78, 370}, {10, 370}, {14, 190}}));
-    painter.drawPath(polygonPath(
+    painter.drawPath(closedOutline(
         {{253, 108}, {331, 108}, {383, 190}, {383, 370}, {315, 370}, {273, 330}, {265, 190}}));
 
     // Torsos: the sides across the top, the centre torso down to the hips.
@@ -65,14 +59,14 @@ void MechPicture::paintEvent(QPaintEvent *)
     painter.setBrush(frame);
     painter.drawPath(roundedBox(120, 254, 153, 40, 12));
     painter.setBrush(armour);
-    painter.drawPath(polygonPath({{150, 86},
-                                  {243, 86},
-                                  {258, 160},
-                                  {250, 300},
-                                  {226, 336},
-                                  {167, 336},
-                                  {143, 300},
-                                  {135, 160}}));
+    painter.drawPath(closedOutline({{150, 86},
+                                    {243, 86},
+                                    {258, 160},
+                                    {250, 300},
+                                    {226, 336},
+                                    {167, 336},
+                                    {143, 300},
+                                    {135, 160}}));
 
     // The head sits between the side torsos.
     painter.setBrush(armour);

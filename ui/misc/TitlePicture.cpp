@@ -1,20 +1,10 @@
 #include "ui/misc/TitlePicture.h"
 
+#include "ui/widgets/DrawnShapes.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-
-namespace {
-
-QPainterPath outline(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    path.addPolygon(QPolygonF(QList<QPointF>(points)));
-    path.closeSubpath();
-    return path;
-}
-
-} // namespace
 
 TitlePicture::TitlePicture(QWidget *parent) : QWidget(parent)
 {
@@ -35,30 +25,30 @@ void TitlePicture::paintEvent(QPaintEvent *)
     painter.fillRect(QRectF(0, 0, 640, 360), sky);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(40, 30, 36));
-    painter.drawPath(outline({{0, 340},
-                              {90, 300},
-                              {170, 322},
-                              {260, 286},
-                              {350, 318},
-                              {450, 292},
-                              {540, 316},
-                              {640, 296},
-                              {640, 480},
-                              {0, 480}}));
+    painter.drawPath(closedOutline({{0, 340},
+                                    {90, 300},
+                                    {170, 322},
+                                    {260, 286},
+                                    {350, 318},
+                                    {450, 292},
+                                    {540, 316},
+                                    {640, 296},
+                                    {640, 480},
+                                    {0, 480}}));
     painter.setBrush(QColor(20, 16, 20));
     painter.fillRect(QRectF(0, 356, 640, 124), QColor(20, 16, 20));
 
     // The walker: a blocky torso on two legs, a gun arm raised, in silhouette.
     painter.setBrush(QColor(8, 8, 12));
     painter.drawPath(
-        outline({{478, 150}, {560, 150}, {574, 176}, {570, 236}, {468, 236}, {462, 178}}));
-    painter.drawPath(outline({{498, 126}, {540, 126}, {546, 150}, {492, 150}}));
-    painter.drawPath(outline({{574, 170}, {612, 160}, {618, 176}, {580, 192}}));
-    painter.drawPath(outline({{440, 176}, {464, 182}, {462, 230}, {438, 226}}));
+        closedOutline({{478, 150}, {560, 150}, {574, 176}, {570, 236}, {468, 236}, {462, 178}}));
+    painter.drawPath(closedOutline({{498, 126}, {540, 126}, {546, 150}, {492, 150}}));
+    painter.drawPath(closedOutline({{574, 170}, {612, 160}, {618, 176}, {580, 192}}));
+    painter.drawPath(closedOutline({{440, 176}, {464, 182}, {462, 230}, {438, 226}}));
     painter.drawPath(
-        outline({{480, 236}, {506, 236}, {496, 296}, {510, 350}, {478, 350}, {472, 296}}));
+        closedOutline({{480, 236}, {506, 236}, {496, 296}, {510, 350}, {478, 350}, {472, 296}}));
     painter.drawPath(
-        outline({{534, 236}, {560, 236}, {566, 296}, {584, 350}, {552, 350}, {540, 298}}));
+        closedOutline({{534, 236}, {560, 236}, {566, 296}, {584, 350}, {552, 350}, {540, 298}}));
     painter.setBrush(QColor(255, 180, 60));
     painter.drawEllipse(QPointF(520, 138), 6, 4);
 
