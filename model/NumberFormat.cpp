@@ -73,12 +73,13 @@ std::optional<RoundedDecimal> roundHalfEven(float value, int significantDigits, 
     return result;
 }
 
-QString plainDigits(const RoundedDecimal &rounded, int decimals, const QLocale &locale)
+QString plainDigits(const RoundedDecimal &rounded, int decimals, const QString &decimalPoint,
+                    const QString &negativeSign)
 {
     const quint64 scale = powerOfTen(rounded.decimals);
     QString text;
     if (rounded.negative && rounded.units != 0)
-        text += locale.negativeSign();
+        text += negativeSign;
     text += QString::number(rounded.units / scale);
     if (decimals > 0) {
         QString fraction = QString::number(rounded.units % scale);
@@ -86,10 +87,23 @@ QString plainDigits(const RoundedDecimal &rounded, int decimals, const QLocale &
             fraction = fraction.rightJustified(rounded.decimals, u'0');
         else
             fraction.clear();
-        text += locale.decimalPoint();
+        text += decimalPoint;
         text += fraction.leftJustified(decimals, u'0');
     }
     return text;
+}
+
+// The amount formatCurrency hands to the locale: rounded to eight significant
+// digits, far from any tie at two decimals.
+double currencyAmount(const RoundedDecimal &rounded)
+{
+    const double amount = double(rounded.units) / double(powerOfTen(rounded.decimals));
+    return rounded.negative && rounded.units != 0 ? -amount : amount;
+}
+
+QString currencyByLocale(double amount, const QLocale &locale)
+{
+    return locale.toCurrencyString(amount, QString(), 2);
 }
 
 } // namespace
@@ -99,7 +113,7 @@ QString formatFixed(float value, int significantDigits, int decimals, const QLoc
     const auto rounded = roundHalfEven(value, significantDigits, decimals);
     if (!rounded)
         return locale.toString(double(value), 'g', significantDigits);
-    return plainDigits(*rounded, decimals, locale);
+    return plainDigits(*rounded, decimals, locale.decimalPoint(), locale.negativeSign());
 }
 
 QString formatWeight(float value, const QLocale &locale)
@@ -114,10 +128,7 @@ QString formatCurrency(float value, const QLocale &locale)
         return locale.toString(double(value), 'g', 8);
     // The rounded amount is far from any tie at two decimals, so the locale's
     // own formatting of the nearest double prints exactly these digits.
-    double amount = double(rounded->units) / double(powerOfTen(rounded->decimals));
-    if (rounded->negative && rounded->units != 0)
-        amount = -amount;
-    return locale.toCurrencyString(amount, QString(), 2);
+    return currencyByLocale(currencyAmount(*rounded), locale);
 }
 
 QString formatGeneral(float value, const QLocale &locale)
@@ -155,4 +166,96 @@ float parseGeneral(const QString &text, const QLocale &locale)
     bool ok = false;
     const double value = locale.toDouble(text.trimmed(), &ok);
     return ok ? toSingle(value) : 0.0f;
+}
+
+NumberFormat::NumberFormat(const QLocale &locale)
+    : m_locale(locale), m_decimalPoint(locale.decimalPoint()), m_negativeSign(locale.negativeSign())
+{
+    for (int digit = 0; digit < 10; ++digit)
+        m_digits[std::size_t(digit)] = locale.toString(digit);
+    learnCurrencyShapes();
+}
+
+namespace {
+
+// The amount written with `count` integer digits, every digit `digit`: 333.33.
+double repeatedDigitAmount(int digit, int count)
+{
+    double amount = 0.0;
+    for (int i = 0; i < count + 2; ++i)
+        amount = amount * 10.0 + digit;
+    return amount / 100.0;
+}
+
+} // namespace
+
+void NumberFormat::learnCurrencyShapes()
+{
+    // Each shape is read off the locale's text of 1…1.11 by cutting it at its
+    // digits, and proved on 2…2.22: a locale whose text were to depend on
+    // more than the digit count (or whose symbol held a "1") fails the proof
+    // and keeps asking the locale.
+    const QString &one = m_digits[1];
+    for (int negative = 0; negative < 2; ++negative) {
+        for (int count = 1; count <= CurrencyDigits; ++count) {
+            const double sign = negative ? -1.0 : 1.0;
+            const QString probe = currencyByLocale(sign * repeatedDigitAmount(1, count), m_locale);
+            CurrencyShape shape;
+            qsizetype from = 0;
+            for (qsizetype at = probe.indexOf(one); at >= 0; at = probe.indexOf(one, from)) {
+                shape.append(probe.mid(from, at - from));
+                from = at + one.size();
+            }
+            shape.append(probe.mid(from));
+            m_currencyShapes[std::size_t(negative)][std::size_t(count - 1)] = shape;
+
+            QString proof;
+            for (qsizetype piece = 0; piece < shape.size(); ++piece) {
+                if (piece > 0)
+                    proof += m_digits[2];
+                proof += shape[piece];
+            }
+            if (shape.size() != count + 3 ||
+                proof != currencyByLocale(sign * repeatedDigitAmount(2, count), m_locale))
+                m_currencyByLocale = true;
+        }
+    }
+}
+
+QString NumberFormat::fixed(float value, int significantDigits, int decimals) const
+{
+    const auto rounded = roundHalfEven(value, significantDigits, decimals);
+    if (!rounded)
+        return m_locale.toString(double(value), 'g', significantDigits);
+    return plainDigits(*rounded, decimals, m_decimalPoint, m_negativeSign);
+}
+
+QString NumberFormat::currency(float value) const
+{
+    const auto rounded = roundHalfEven(value, 8, 2);
+    if (!rounded)
+        return m_locale.toString(double(value), 'g', 8);
+    if (m_currencyByLocale)
+        return currencyByLocale(currencyAmount(*rounded), m_locale);
+
+    // The digits the locale would print: the integer part, then two decimals.
+    const quint64 cents = rounded->units * powerOfTen(2 - rounded->decimals);
+    char digits[24];
+    const qsizetype count = std::to_chars(digits, digits + sizeof digits, cents / 100).ptr - digits;
+    // Rounding can carry into a ninth integer digit (99999999.996).
+    if (count > CurrencyDigits)
+        return currencyByLocale(currencyAmount(*rounded), m_locale);
+    digits[count] = char('0' + cents % 100 / 10);
+    digits[count + 1] = char('0' + cents % 10);
+
+    const bool negative = rounded->negative && rounded->units != 0;
+    const CurrencyShape &shape = m_currencyShapes[negative ? 1 : 0][std::size_t(count - 1)];
+    QString text;
+    text.reserve(32);
+    text += shape[0];
+    for (qsizetype i = 0; i < count + 2; ++i) {
+        text += m_digits[std::size_t(digits[i] - '0')];
+        text += shape[i + 1];
+    }
+    return text;
 }

@@ -2,6 +2,9 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
+
+#include <array>
 
 // Weights: fixed point with two decimals, at most 7 significant digits, exact
 // ties of the stored value to even (14.0625 shows "14.06"), the locale's decimal
@@ -24,3 +27,37 @@ QString formatFixed(float value, int significantDigits, int decimals, const QLoc
 QString formatGeneral(float value, const QLocale &locale);
 // The reverse of formatGeneral; malformed text reads as 0.
 float parseGeneral(const QString &text, const QLocale &locale);
+
+// The notation of one locale, looked up once. A recalculation formats dozens of
+// figures and the report millions; asking the locale for its separators and
+// currency pattern each time (the system locale answers through the operating
+// system) cost more than the figures themselves. Formats exactly as the free
+// functions above, and may be read from several threads at once.
+class NumberFormat {
+public:
+    explicit NumberFormat(const QLocale &locale = QLocale::c());
+
+    const QLocale &locale() const { return m_locale; }
+    QString weight(float value) const { return fixed(value, 7, 2); }
+    QString currency(float value) const;
+    QString fixed(float value, int significantDigits, int decimals) const;
+
+private:
+    // The locale's currency text for one sign and count of integer digits, as
+    // the pieces between its digits: pieces[0] digit pieces[1] digit ... The
+    // separators and the symbol depend on nothing else (Qt groups by the count).
+    using CurrencyShape = QStringList;
+    static constexpr int CurrencyDigits = 8;
+
+    void learnCurrencyShapes();
+
+    QLocale m_locale;
+    QString m_decimalPoint;
+    QString m_negativeSign;
+    // Indexed [negative][integer digits - 1].
+    std::array<std::array<CurrencyShape, CurrencyDigits>, 2> m_currencyShapes;
+    std::array<QString, 10> m_digits;
+    // When the locale's currency text is not a plain function of its digits
+    // (a shape did not reproduce a second probe), every figure asks the locale.
+    bool m_currencyByLocale = false;
+};

@@ -112,13 +112,13 @@ const SummaryLabel summaryLabels[] = {
 };
 // clang-format on
 
-QString labelText(Format format, const QVariant &value, const QLocale &locale)
+QString labelText(Format format, const QVariant &value, const NumberFormat &numbers)
 {
     switch (format) {
     case Format::Weight:
-        return formatWeight(value.toFloat(), locale);
+        return numbers.weight(value.toFloat());
     case Format::Currency:
-        return formatCurrency(value.toFloat(), locale);
+        return numbers.currency(value.toFloat());
     case Format::Whole:
         return QString::number(value.toInt());
     case Format::Text:
@@ -143,6 +143,12 @@ const QStringList &summaryLabelNames()
 Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
                        const EquipmentCatalog &catalog, const QLocale &locale)
 {
+    return computeSummary(record, weapons, catalog, NumberFormat(locale));
+}
+
+Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
+                       const EquipmentCatalog &catalog, const NumberFormat &format)
+{
     Summary s;
     s.turretEnabled = record.logical(QStringLiteral("Quad"));
     s.weights = computeWeightBudget(record, weapons);
@@ -164,8 +170,11 @@ Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
     for (int r = 1; r <= ProfileRanges; ++r)
         s.damagePoints[std::size_t(r - 1)] = s.profile.entries[std::size_t(r)];
 
-    s.labels.reserve(qsizetype(std::size(summaryLabels)));
-    for (const SummaryLabel &label : summaryLabels)
-        s.labels.insert(str(label.name), labelText(label.format, label.value(s), locale));
+    const QStringList &names = summaryLabelNames();
+    s.labels.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const SummaryLabel &label = summaryLabels[i];
+        s.labels.insert(names[i], labelText(label.format, label.value(s), format));
+    }
     return s;
 }

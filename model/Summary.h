@@ -13,6 +13,7 @@
 
 class DesignRecord;
 class EquipmentCatalog;
+class NumberFormat;
 class WeaponList;
 
 // Everything one recalculation shows: the label texts keyed by the labels'
@@ -47,5 +48,10 @@ QString WeightClassName(int tonnage);
 // The names of every label a recalculation writes, in the order it writes them.
 const QStringList &summaryLabelNames();
 
+// The labels in the notation of format; a caller that recalculates often (the
+// window, the report) keeps one format instead of a locale.
+Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
+                       const EquipmentCatalog &catalog, const NumberFormat &format);
+// For a single recalculation: looks the locale's notation up first.
 Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
                        const EquipmentCatalog &catalog, const QLocale &locale);

@@ -21,6 +21,7 @@ private slots:
     void general_data();
     void general();
     void generalReadsBackFifteenDigitText();
+    void lookedUpFormatsMatchTheLocaleEverywhere();
 };
 
 void TestNumberFormat::weight_data()
@@ -126,6 +127,39 @@ void TestNumberFormat::generalReadsBackFifteenDigitText()
     QCOMPARE(parseGeneral(u"0.300000011920929"_s, QLocale::c()), 0.3f);
     QCOMPARE(parseGeneral(u"12.3000001907349"_s, QLocale::c()), 12.3f);
     QCOMPARE(parseGeneral(u"not a number"_s, QLocale::c()), 0.0f);
+}
+
+void TestNumberFormat::lookedUpFormatsMatchTheLocaleEverywhere()
+{
+    // Every locale Qt knows, and the system's, with figures of every digit
+    // count, both signs, the carries and the fall-backs: the shapes learnt once
+    // must give what asking the locale gives.
+    const float values[] = {0.0f,         -0.001f,      0.125f,
+                            1.0f,         -1.0f,        9.995f,
+                            12.5f,        -123.45f,     1234.5f,
+                            -12345.67f,   123456.7f,    1234567.875f,
+                            -7654321.0f,  12345679.0f,  99999992.0f,
+                            -99999992.0f, 123456792.0f, 16777216.0f,
+                            0.3f,         666666.69f,   std::numeric_limits<float>::infinity()};
+    QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    locales.append(QLocale::system());
+    QStringList wrong;
+    for (const QLocale &locale : std::as_const(locales)) {
+        const NumberFormat format(locale);
+        for (const float value : values) {
+            if (format.currency(value) != formatCurrency(value, locale))
+                wrong.append(u"%1 currency %2: %3 instead of %4"_s.arg(
+                    locale.name(), QString::number(value), format.currency(value),
+                    formatCurrency(value, locale)));
+            if (format.weight(value) != formatWeight(value, locale))
+                wrong.append(u"%1 weight %2: %3 instead of %4"_s.arg(
+                    locale.name(), QString::number(value), format.weight(value),
+                    formatWeight(value, locale)));
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join(u'\n')));
+    QVERIFY(locales.size() > 300);
 }
 
 QTEST_GUILESS_MAIN(TestNumberFormat)

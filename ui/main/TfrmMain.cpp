@@ -419,7 +419,10 @@ void TfrmMain::StoreWeapons()
 
 void TfrmMain::UpdateInfo()
 {
-    const Summary summary = computeSummary(m_sqlMechs, m_weapons, catalog(), locale());
+    // Looked up again only when the window's locale changes.
+    if (m_numberFormat.locale() != locale())
+        m_numberFormat = NumberFormat(locale());
+    const Summary summary = computeSummary(m_sqlMechs, m_weapons, catalog(), m_numberFormat);
     if (m_frmDetail) {
         if (auto *turret = m_frmDetail->findChild<QWidget *>(QStringLiteral("chkHasTurret")))
             turret->setEnabled(summary.turretEnabled);

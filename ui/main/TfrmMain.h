@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CriticalSlots.h"
+#include "model/NumberFormat.h"
 #include "model/WeaponList.h"
 #include "store/DesignDatabase.h"
 #include "store/SimulatorConfig.h"
@@ -149,6 +150,7 @@ private:
     // The live design query, by the name the handlers know it by.
     Dataset &m_sqlMechs = m_database.designs();
     WeaponList m_weapons;
+    NumberFormat m_numberFormat;
     CriticalSlots m_criticals;
     // The labels a recalculation writes, in this window and the Details window.
     // The Details window may go before this one does.
