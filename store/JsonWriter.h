@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+#include <QVector>
+
+// Writes JSON text into a byte array as it goes, with the bytes
+// QJsonDocument::toJson(Compact) gives for the same values: strings escaped
+// alike, no spaces. A report of a million designs never holds a document in
+// memory this way. Members come out in the order they are written; the
+// caller writes them sorted where the output must match a QJsonObject's.
+class JsonWriter {
+public:
+    explicit JsonWriter(QByteArray &out) : m_out(out) {}
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    // The name of the next member of the open object.
+    void key(QStringView name);
+    void value(QStringView text);
+    void value(qint64 number);
+
+private:
+    void separate();
+
+    QByteArray &m_out;
+    // One entry per open object or array: whether it has a member yet.
+    QVector<bool> m_hasMember;
+    bool m_afterKey = false;
+};
+
+// Appends text as a JSON string literal, quotes included.
+void appendJsonString(QByteArray &out, QStringView text);
