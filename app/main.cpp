@@ -73,11 +73,25 @@ int report(int argc, char **argv)
                                         QStringLiteral("Number formats of this locale "
                                                        "(default: the system's)."),
                                         QStringLiteral("name"));
+    const QCommandLineOption jobsOption(QStringLiteral("jobs"),
+                                        QStringLiteral("Designs computed at once (default: one "
+                                                       "per core); the output is the same."),
+                                        QStringLiteral("count"));
     parser.addOption(search);
     parser.addOption(localeName);
+    parser.addOption(jobsOption);
     parser.process(app);
     if (!databaseOptionIsUsable(parser))
         return 2;
+    int jobs = 0;
+    if (parser.isSet(jobsOption)) {
+        bool ok = false;
+        jobs = parser.value(jobsOption).toInt(&ok);
+        if (!ok || jobs < 1 || jobs > 256) {
+            QTextStream(stderr) << "The --jobs value must be a whole number from 1 to 256\n";
+            return 2;
+        }
+    }
 
     QTextStream err(stderr);
     // The report trims the text as the search box does; what is searched is checked.
@@ -97,7 +111,7 @@ int report(int argc, char **argv)
     }
     try {
         writeDesignReport(resolveDatabaseLocation(parser.value(databaseOption)),
-                          parser.value(search), locale, out);
+                          parser.value(search), locale, out, jobs);
     } catch (const StoreError &error) {
         out.flush();
         err << error.message() << '\n';

@@ -147,8 +147,13 @@ QString Dataset::selectList() const
 
 void Dataset::bindFilter(QSqlQuery &query) const
 {
-    const QString pattern = containsPattern(m_filter.pattern);
-    for (qsizetype i = 0; i < m_filter.columns.size(); ++i)
+    bindFilter(query, m_filter);
+}
+
+void Dataset::bindFilter(QSqlQuery &query, const Filter &filter)
+{
+    const QString pattern = containsPattern(filter.pattern);
+    for (qsizetype i = 0; i < filter.columns.size(); ++i)
         query.addBindValue(pattern);
 }
 
@@ -166,7 +171,59 @@ void Dataset::requireEditing() const
 
 QString Dataset::filterCondition() const
 {
-    return m_filter.isEmpty() ? QString() : m_info.likeCondition(m_filter.columns);
+    return filterCondition(m_filter);
+}
+
+QString Dataset::filterCondition(const Filter &filter) const
+{
+    return filter.isEmpty() ? QString() : m_info.likeCondition(filter.columns);
+}
+
+void Dataset::forEachRow(const Filter &filter, const std::function<void(StoredRow &&)> &visit)
+{
+    requireOpen();
+    onConnection(readDesigns, [&] {
+        const QString condition = filterCondition(filter);
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        if (!query.prepare(
+                QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                    .arg(selectList(), m_info.quotedTable(),
+                         condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition,
+                         quotedKey())))
+            fail(query.lastError());
+        bindFilter(query, filter);
+        if (!query.exec())
+            fail(query.lastError());
+        const int columns = int(m_info.columns().size());
+        while (query.next()) {
+            QVector<QVariant> values(columns);
+            for (int i = 0; i < columns; ++i)
+                values[i] = query.value(i);
+            visit(StoredRow(m_info, std::move(values)));
+        }
+        // A forward-only read that stops early reports it only here.
+        if (query.lastError().isValid())
+            fail(query.lastError());
+    });
+}
+
+StoredRow::StoredRow(const TableInfo &info, QVector<QVariant> values)
+    : m_info(&info), m_values(std::move(values))
+{
+}
+
+QVariant StoredRow::value(const QString &field) const
+{
+    const int index = m_info->columnIndex(field);
+    return index >= 0 && index < m_values.size() ? m_values[index] : QVariant();
+}
+
+void StoredRow::setValue(const QString &field, const QVariant &value)
+{
+    const int index = m_info->columnIndex(field);
+    if (index >= 0 && index < m_values.size())
+        m_values[index] = value;
 }
 
 void Dataset::open()

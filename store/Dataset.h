@@ -17,6 +17,21 @@
 #include <functional>
 #include <optional>
 
+// One row as read, on its own: it stays as it was while the dataset moves on,
+// so whole-table work can hand rows to other threads while it reads the next.
+// Valid as long as the dataset it came from keeps its table. Writing changes
+// this copy only.
+class StoredRow : public DesignRecord {
+public:
+    StoredRow(const TableInfo &info, QVector<QVariant> values);
+    QVariant value(const QString &field) const override;
+    void setValue(const QString &field, const QVariant &value) override;
+
+private:
+    const TableInfo *m_info;
+    QVector<QVariant> m_values;
+};
+
 // A live result set on one table, with the states and events the windows rely
 // on. It keeps only the (integer) keys of the result and fetches rows on
 // demand, so a million designs cost megabytes. The current row is read and
@@ -113,6 +128,12 @@ public:
     // in pages and cached; the current row shows its edit buffer.
     QVariant rowValue(int row, const QString &field) const;
 
+    // Every row the filter selects, in key order, read by one forward-only
+    // statement, for work that visits each row once (the report): a keyed
+    // fetch per row would cost more than the work. Reads the table as it is
+    // now, apart from the open result; requires an open dataset.
+    void forEachRow(const Filter &filter, const std::function<void(StoredRow &&)> &visit);
+
     // Connects again, once, when the server has dropped the connection, and
     // prepares the statements again. Throws DatabaseError naming the operation
     // ("Cannot search the equipment") when the server cannot be reached.
@@ -156,6 +177,7 @@ private:
     void loadCurrent();
     void prepareStatements();
     QString filterCondition() const;
+    QString filterCondition(const Filter &filter) const;
     // Runs body after reconnecting if needed; an error that leaves the
     // connection lost becomes "operation: the connection ... was lost", since
     // Qt's own words for it are empty or libpq's guess about the server.
@@ -167,6 +189,7 @@ private:
     QVariant storageValue(const QString &field, const QVariant &value) const;
     QString selectList() const;
     void bindFilter(QSqlQuery &query) const;
+    static void bindFilter(QSqlQuery &query, const Filter &filter);
     const QVector<QVariant> *cachedRow(int row) const;
     void dropPageOf(int row);
     [[noreturn]] void fail(const QSqlError &error) const;

@@ -55,6 +55,12 @@ void requireUsableSearchText(const QString &text)
         throw DatabaseError(problem);
 }
 
+Dataset::Filter designFilter(const QString &text)
+{
+    return text.isEmpty() ? Dataset::Filter{}
+                          : Dataset::Filter{{QStringLiteral("Name"), QStringLiteral("Era")}, text};
+}
+
 } // namespace
 
 void DesignDatabase::searchDesigns(const QString &text)
@@ -62,10 +68,15 @@ void DesignDatabase::searchDesigns(const QString &text)
     // Refused before the designs close, so the result set stays as it was.
     requireUsableSearchText(text);
     m_designs.close();
-    m_designs.setFilter(
-        text.isEmpty() ? Dataset::Filter{}
-                       : Dataset::Filter{{QStringLiteral("Name"), QStringLiteral("Era")}, text});
+    m_designs.setFilter(designFilter(text));
     m_designs.open();
+}
+
+void DesignDatabase::forEachDesign(const QString &text,
+                                   const std::function<void(StoredRow &&)> &visit)
+{
+    requireUsableSearchText(text);
+    m_designs.forEachRow(designFilter(text), visit);
 }
 
 QList<EquipmentItem> DesignDatabase::searchEquipment(const QString &text)

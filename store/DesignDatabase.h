@@ -8,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 // One open design database: the connection, the equipment catalogue read from
 // it, and the live result set on Mechs. The main window, the headless report
 // and the benchmarks open and search through this one object, so the report
@@ -37,6 +39,9 @@ public:
     // an empty text); the text is bound, never pasted into the SQL. A text
     // that searchTextProblem() refuses throws DatabaseError and changes nothing.
     void searchDesigns(const QString &text);
+    // The designs searchDesigns(text) would open, read once in key order,
+    // without changing the open result set. Refuses a text as it does.
+    void forEachDesign(const QString &text, const std::function<void(StoredRow &&)> &visit);
     // The equipment list: an empty text lists every item in the table's order,
     // otherwise the items whose Name or Abbrev contains it, ordered by Abbrev.
     // Refuses a text as searchDesigns() does, and connects again first when

@@ -10,9 +10,11 @@ struct DatabaseLocation;
 // loaded exactly as the main window loads it in browse state (the same slot
 // placement and summary code) and written as one JSON document:
 // {"designs": [{"Name", "labels", "damageProfile", "weapons", "criticals", "messages"}]}.
-// Designs are written as they are loaded, so the size of the database does not
-// matter. Throws DatabaseError when the database cannot be opened or read or
+// The designs are read in one pass and written as they are computed, a bounded
+// batch at a time, so the size of the database does not matter. jobs designs
+// are computed at once (0: one per core); the bytes are the same for any
+// number. Throws DatabaseError when the database cannot be opened or read or
 // the search text is refused, and StoreError when out takes a write short; a
 // file device is flushed before it returns, so its last bytes are checked too.
 void writeDesignReport(const DatabaseLocation &location, const QString &searchText,
-                       const QLocale &locale, QIODevice &out);
+                       const QLocale &locale, QIODevice &out, int jobs = 0);

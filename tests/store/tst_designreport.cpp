@@ -44,6 +44,8 @@ private slots:
     void searchMeansTheSameOnEachEngine();
     void refusedSearchWritesNothing_data();
     void refusedSearchWritesNothing();
+    void parallelRunWritesTheSameBytes_data() { TestDatabase::addEngineRows(); }
+    void parallelRunWritesTheSameBytes();
     void shortWriteStopsTheReport_data();
     void shortWriteStopsTheReport();
     void commandLineExitsWithTheFailure_data();
@@ -347,6 +349,46 @@ void tst_DesignReport::refusedSearchWritesNothing()
         QCOMPARE(error.message(), expected);
     }
     QCOMPARE(out, QByteArray());
+}
+
+// A few hundred designs, more than one batch of work: however the designs fall
+// to the workers, the bytes are those of a run on one thread.
+void tst_DesignReport::parallelRunWritesTheSameBytes()
+{
+    QFETCH(QString, engine);
+    auto database = TestDatabase::create(engine);
+    QVERIFY(database);
+    QVERIFY(fillDatabase(*database));
+    QSqlDatabase db = database->connection();
+    QVERIFY(db.transaction());
+    const char *codes[] = {"LAS", "AC", "AMMO", "BIG", "GONE", ""};
+    for (int n = 0; n < 300; ++n) {
+        QVariantMap design{{u"Name"_s, u"Copy %1 \"%2\""_s.arg(n).arg(QChar(0xC4 + n % 7))},
+                           {u"Era"_s, u"IS"_s},
+                           {u"MaxTonnage"_s, 20 + n % 17 * 5},
+                           {u"Engine"_s, (20 + n % 17 * 5) * (1 + n % 5)},
+                           {u"Walking"_s, 1 + n % 5},
+                           {u"HS"_s, n % 13},
+                           {u"ArmorCT"_s, n % 41}};
+        for (int k = 1; k <= n % 9; ++k) {
+            design.insert(u"Weapon%1"_s.arg(k), QString::fromLatin1(codes[(n + k) % 6]));
+            design.insert(u"Weapon%1Pos"_s.arg(k), (n * k) % 9);
+        }
+        QVERIFY(insert(db, u"Mechs"_s, design));
+    }
+    QVERIFY(db.commit());
+
+    const QLocale locale(QLocale::German, QLocale::Germany);
+    QByteArray serial;
+    QBuffer serialOut(&serial);
+    serialOut.open(QIODevice::WriteOnly);
+    writeDesignReport(database->location(), QString(), locale, serialOut, 1);
+    QByteArray parallel;
+    QBuffer parallelOut(&parallel);
+    parallelOut.open(QIODevice::WriteOnly);
+    writeDesignReport(database->location(), QString(), locale, parallelOut, 4);
+    QCOMPARE(QJsonDocument::fromJson(serial)[u"designs"_s].toArray().size(), 304);
+    QCOMPARE(parallel, serial);
 }
 
 void tst_DesignReport::shortWriteStopsTheReport_data()
