@@ -2,6 +2,7 @@
 
 #include "store/StoreError.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -54,18 +55,39 @@ void reopenConnection(QSqlDatabase &db, const QString &operation)
                         QStringLiteral(", and connecting again failed (%1)").arg(reason));
 }
 
+namespace {
+
+// The connections (of this thread: Qt SQL connections never leave theirs) in
+// a transaction a guard began. PostgreSQL answers a BEGIN inside a
+// transaction with a warning and success, so the inner guard would commit the
+// outer guard's work halfway; the guards keep the count themselves.
+QSet<QString> &guardedConnections()
+{
+    thread_local QSet<QString> names;
+    return names;
+}
+
+} // namespace
+
 TransactionGuard::TransactionGuard(QSqlDatabase &db, Begin begin) : m_db(db), m_own(true)
 {
+    if (guardedConnections().contains(db.connectionName())) {
+        m_own = false;
+        return;
+    }
     if (begin == Begin::Write && db.driverName() == u"QSQLITE") {
         // The driver's own begin is deferred: the lock would come with the first
         // write, after the reads that decided it.
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
             throw DatabaseError(engineMessage(query.lastError()));
+        guardedConnections().insert(db.connectionName());
         return;
     }
-    if (db.transaction())
+    if (db.transaction()) {
+        guardedConnections().insert(db.connectionName());
         return;
+    }
     if (!db.isOpen())
         throw DatabaseError(connectionLostMessage(QStringLiteral("Cannot begin a transaction")));
     if (begin == Begin::Write)
@@ -75,15 +97,21 @@ TransactionGuard::TransactionGuard(QSqlDatabase &db, Begin begin) : m_db(db), m_
 
 TransactionGuard::~TransactionGuard()
 {
+    if (!m_own || m_committed)
+        return;
     // A dropped connection took its transaction with it.
-    if (m_own && !m_committed && m_db.isOpen())
+    if (m_db.isOpen())
         m_db.rollback();
+    guardedConnections().remove(m_db.connectionName());
 }
 
 void TransactionGuard::commit()
 {
-    if (m_own && !m_db.commit())
-        throw DatabaseError(engineMessage(m_db.lastError()));
+    if (m_own) {
+        if (!m_db.commit())
+            throw DatabaseError(engineMessage(m_db.lastError()));
+        guardedConnections().remove(m_db.connectionName());
+    }
     m_committed = true;
 }
 
