@@ -4,6 +4,7 @@
 #include "model/EquipmentFields.h"
 #include "model/MovementRules.h"
 #include "model/StructureRules.h"
+#include "store/DatabaseConnection.h"
 #include "store/Schema.h"
 #include "store/SqlSupport.h"
 #include "store/StoreError.h"
@@ -368,16 +369,6 @@ void insertRows(QSqlDatabase &db)
     }
 }
 
-void dropDesignTables(QSqlDatabase &db)
-{
-    const QSqlDriver *driver = db.driver();
-    for (const QString &table : {DesignTables::Mechs, DesignTables::Equipment}) {
-        QSqlQuery query(db);
-        query.exec(QStringLiteral("DROP TABLE IF EXISTS %1")
-                       .arg(driver->escapeIdentifier(table, QSqlDriver::TableName)));
-    }
-}
-
 // Schema and starter data in a new SQLite file, closed again afterwards.
 void initSqliteFile(const QString &path, const QString &shown, const QString &connectionName)
 {
@@ -440,16 +431,17 @@ void insertStarterData(QSqlDatabase &db)
 
 void initDatabase(QSqlDatabase &db)
 {
+    // Tables and rows in one transaction: on a shared server nobody ever sees
+    // empty tables, a failure leaves nothing behind, and of two programs
+    // setting up the same database at once the second fails on the first's
+    // tables instead of adding rows to them.
+    TransactionGuard transaction(db, TransactionGuard::Begin::Write);
     if (hasDesignTables(db))
         throw DatabaseError(QStringLiteral("The database already holds design tables; they are "
                                            "left as they are"));
     createSchema(db);
-    try {
-        insertStarterData(db);
-    } catch (const DatabaseError &) {
-        dropDesignTables(db);
-        throw;
-    }
+    insertStarterData(db);
+    transaction.commit();
 }
 
 void createSqliteDatabase(const QString &path, const QString &shown, const QString &connectionName,
@@ -481,6 +473,30 @@ void createSqliteDatabase(const QString &path, const QString &shown, const QStri
     if (!failure.isEmpty())
         throw DatabaseError(
             QStringLiteral("Cannot create the design database %1: %2").arg(shown, failure));
+}
+
+void initDatabase(const DatabaseLocation &location)
+{
+    if (location.kind == DatabaseLocation::Kind::SQLite) {
+        initDatabase(location.path);
+        return;
+    }
+    static std::atomic<int> counter{0};
+    const QString connectionName = QStringLiteral("zentrovar-init-server-%1").arg(++counter);
+    QString failure;
+    {
+        QSqlDatabase db = openDatabase(location, connectionName);
+        try {
+            initDatabase(db);
+        } catch (const DatabaseError &error) {
+            failure = error.message();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    if (!failure.isEmpty())
+        throw DatabaseError(QStringLiteral("Cannot set up the design database %1: %2")
+                                .arg(location.displayName(), failure));
 }
 
 void initDatabase(const QString &sqlitePath)

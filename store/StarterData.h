@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/DatabaseLocation.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -8,9 +10,9 @@
 // parameter. Throws DatabaseError with the engine's message.
 void insertStarterData(QSqlDatabase &db);
 
-// Schema plus starter data in an open database. Refuses (DatabaseError) a
-// database that already holds Mechs or Equipment, so no designs are ever
-// overwritten; on a failure the tables it made are removed again.
+// Schema plus starter data in an open database, in one transaction. Refuses
+// (DatabaseError) a database that already holds Mechs or Equipment, so no
+// designs are ever overwritten; a failure leaves the database as it was.
 void initDatabase(QSqlDatabase &db);
 
 // What a new SQLite database does when, once it is built, a file of its name
@@ -32,3 +34,9 @@ void createSqliteDatabase(const QString &path, const QString &shown, const QStri
 // existing file is refused whatever it holds (another program's database, an
 // empty file), so nothing is ever written into it.
 void initDatabase(const QString &sqlitePath);
+
+// `zentrovar init-db DATABASE`, for the values --database takes: an SQLite
+// path as above, or a PostgreSQL server's existing database, which gets the
+// tables and the starter data in one transaction and is refused when it
+// already holds a Mechs or Equipment table.
+void initDatabase(const DatabaseLocation &location);
