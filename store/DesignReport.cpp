@@ -199,7 +199,8 @@ constexpr std::size_t BatchSize = 256;
 } // namespace
 
 void writeDesignReport(const DatabaseLocation &location, const QString &searchText,
-                       const QLocale &locale, QIODevice &out, int jobs)
+                       const QLocale &locale, QIODevice &out, int jobs,
+                       const std::function<void(qint64 written)> &progress)
 {
     DesignDatabase database(QStringLiteral("report"));
     database.open(location);
@@ -220,9 +221,11 @@ void writeDesignReport(const DatabaseLocation &location, const QString &searchTe
     // Nothing is written before the designs could be read: a refused search or
     // a table that cannot be read leaves the output empty.
     bool first = true;
+    qint64 written = 0;
     const auto writeTexts = [&](Batch &batch) {
         if (batch.texts.empty())
             return;
+        written += qint64(batch.texts.size());
         QByteArray chunk;
         if (first)
             chunk += "{\"designs\": [";
@@ -234,6 +237,8 @@ void writeDesignReport(const DatabaseLocation &location, const QString &searchTe
         put(chunk);
         batch.rows.clear();
         batch.texts.clear();
+        if (progress)
+            progress(written);
     };
 
     // The reader fills one batch while the workers compute the other.

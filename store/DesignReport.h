@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 struct DatabaseLocation;
 
@@ -13,8 +15,10 @@ struct DatabaseLocation;
 // The designs are read in one pass and written as they are computed, a bounded
 // batch at a time, so the size of the database does not matter. jobs designs
 // are computed at once (0: one per core); the bytes are the same for any
-// number. Throws DatabaseError when the database cannot be opened or read or
+// number. progress, when given, hears the count of designs written so far
+// after every batch. Throws DatabaseError when the database cannot be opened or read or
 // the search text is refused, and StoreError when out takes a write short; a
 // file device is flushed before it returns, so its last bytes are checked too.
 void writeDesignReport(const DatabaseLocation &location, const QString &searchText,
-                       const QLocale &locale, QIODevice &out, int jobs = 0);
+                       const QLocale &locale, QIODevice &out, int jobs = 0,
+                       const std::function<void(qint64 written)> &progress = {});

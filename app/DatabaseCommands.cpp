@@ -1,0 +1,110 @@
+#include "app/CommandLine.h"
+#include "app/Commands.h"
+#include "app/TerminalProgress.h"
+#include "store/DatabaseLocation.h"
+#include "store/DesignReport.h"
+#include "store/StarterData.h"
+#include "store/StoreError.h"
+#include "store/TableInfo.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+int initDbCommand(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Creates a design database with the starter equipment and designs.\n"
+                       "DATABASE is a new SQLite file, or a postgresql:// URL of an existing "
+                       "database without design tables."));
+    parser.addPositionalArgument(QStringLiteral("init-db"), QStringLiteral("The command."));
+    parser.addPositionalArgument(QStringLiteral("DATABASE"),
+                                 QStringLiteral("The database to create."));
+    if (const auto exit = parseCommandLine(parser, QCoreApplication::arguments(), 1))
+        return *exit;
+    QTextStream err(stderr);
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 2 || positional.at(1).trimmed().isEmpty()) {
+        err << "init-db needs the DATABASE to create\n\n" << parser.helpText();
+        return ExitUsage;
+    }
+    try {
+        const DatabaseLocation location = parseDatabaseValue(positional.at(1));
+        initDatabase(location);
+        QTextStream(stdout) << "Created " << location.displayName() << '\n';
+    } catch (const StoreError &error) {
+        err << error.message() << '\n';
+        return ExitFailure;
+    }
+    return 0;
+}
+
+int reportCommand(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Prints every design of the result set as the window shows it, as JSON."));
+    parser.addPositionalArgument(QStringLiteral("report"), QStringLiteral("The command."));
+    parser.addOption(databaseOption());
+    const QCommandLineOption search(QStringLiteral("search"),
+                                    QStringLiteral("Only designs whose Name or Era contains it."),
+                                    QStringLiteral("text"));
+    const QCommandLineOption localeName(QStringLiteral("locale"),
+                                        QStringLiteral("Number formats of this locale "
+                                                       "(default: the system's)."),
+                                        QStringLiteral("name"));
+    const QCommandLineOption jobsOption(QStringLiteral("jobs"),
+                                        QStringLiteral("Designs computed at once (default: one "
+                                                       "per core but one); the output is the "
+                                                       "same."),
+                                        QStringLiteral("count"));
+    parser.addOption(search);
+    parser.addOption(localeName);
+    parser.addOption(jobsOption);
+    if (const auto exit = parseCommandLine(parser, QCoreApplication::arguments()))
+        return *exit;
+    if (!databaseOptionIsUsable(parser))
+        return ExitUsage;
+
+    QTextStream err(stderr);
+    // The report trims the text as the search box does; what is searched is checked.
+    if (const QString problem = searchTextProblem(parser.value(search).trimmed());
+        !problem.isEmpty()) {
+        err << problem << '\n';
+        return ExitUsage;
+    }
+    int jobs = 0;
+    if (parser.isSet(jobsOption)) {
+        bool ok = false;
+        jobs = parser.value(jobsOption).toInt(&ok);
+        if (!ok || jobs < 1 || jobs > 256) {
+            err << "The --jobs value must be a whole number from 1 to 256\n";
+            return ExitUsage;
+        }
+    }
+    const QLocale locale =
+        parser.isSet(localeName) ? QLocale(parser.value(localeName)) : QLocale::system();
+    // The descriptor rather than the C stream: with no stdio buffer in between,
+    // the report's own flush is the last write, and its failure is seen.
+    QFile out;
+    if (!out.open(fileno(stdout), QIODevice::WriteOnly)) {
+        err << "Cannot write to the standard output\n";
+        return ExitFailure;
+    }
+    try {
+        TerminalProgress progress(QStringLiteral("zentrovar report"));
+        writeDesignReport(resolveDatabaseLocation(parser.value(databaseOption())),
+                          parser.value(search), locale, out, jobs,
+                          [&progress](qint64 written) { progress.update(written); });
+    } catch (const StoreError &error) {
+        out.flush();
+        err << error.message() << '\n';
+        return ExitFailure;
+    }
+    return 0;
+}
