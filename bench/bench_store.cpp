@@ -1,32 +1,39 @@
 // The design database at the sizes a shared installation reaches: opening it
 // and showing the first design, a search by name against the same statement
-// run directly through Qt SQL, moving to the next design, and the memory the
-// result set keeps for a million designs. Everything opens and searches
-// through DesignDatabase, the path the window and the report take.
-#include "model/DesignFields.h"
+// run directly through Qt SQL, moving to the next design, the memory the
+// result set keeps for a million designs, opening a million against the bare
+// key query, and the report against reading the same rows directly.
+// Everything opens and searches through DesignDatabase, the path the window
+// and the report take.
+#include "bench/DesignFixtures.h"
 #include "store/DatabaseLocation.h"
 #include "store/DesignDatabase.h"
 #include "store/DesignReport.h"
 #include "store/Schema.h"
-#include "store/StarterData.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <string_view>
 
 namespace {
 
-// One SQLite file per size, made once per run.
+// Uniform designs, one SQLite file per size, made once per run: the search
+// below counts on their names.
 class GeneratedDatabase {
 public:
     explicit GeneratedDatabase(int designs)
@@ -145,10 +152,58 @@ void BM_NextDesign(benchmark::State &state)
 }
 BENCHMARK(BM_NextDesign)->Unit(benchmark::kMicrosecond);
 
+// Peak resident sizes are the kernel's high-water mark of this process,
+// reset just before the measured work, so whatever earlier benchmarks left
+// behind is not counted as a peak of this one. Without the reset (a kernel
+// that refuses it) the figure is the peak of the whole run so far: run the
+// benchmark alone then.
+void resetPeakResident()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double peakResidentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Takes every byte and keeps none, so what a report costs in memory is the
+// report's own.
+class DiscardingDevice : public QIODevice {
+public:
+    DiscardingDevice() { open(QIODevice::WriteOnly); }
+    qint64 written() const { return m_written; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        m_written += size;
+        return size;
+    }
+
+private:
+    qint64 m_written = 0;
+};
+
 // The peak resident size of the whole process with a million designs open.
 void BM_MillionDesignsMemory(benchmark::State &state)
 {
-    GeneratedDatabase &generated = database(1000000);
+    const DesignFile &generated = millionDesigns();
+    resetPeakResident();
     for (auto _ : state) {
         DesignDatabase designs(QStringLiteral("million"));
         designs.open(generated.location());
@@ -157,55 +212,106 @@ void BM_MillionDesignsMemory(benchmark::State &state)
         benchmark::DoNotOptimize(dataset.text(QStringLiteral("Name")));
         state.counters["designs"] = dataset.rowCount();
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peakRSS_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["peakRSS_MB"] = peakResidentMB();
 }
 BENCHMARK(BM_MillionDesignsMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The headless audit of 10,000 designs, each carrying installed items from the
-// starter catalogue, written to memory.
+// Opening a million designs and showing the first, against its yardstick below.
+void BM_OpenMillion(benchmark::State &state)
+{
+    const DesignFile &generated = millionDesigns();
+    for (auto _ : state) {
+        DesignDatabase designs(QStringLiteral("open-million"));
+        designs.open(generated.location());
+        designs.designs().first();
+        benchmark::DoNotOptimize(designs.designs().text(QStringLiteral("Name")));
+    }
+}
+BENCHMARK(BM_OpenMillion)->Unit(benchmark::kMillisecond);
+
+// The least an open can do: the key query run directly, each key read.
+void BM_RawKeyQueryMillion(benchmark::State &state)
+{
+    const DesignFile &generated = millionDesigns();
+    qint64 keys = 0;
+    for (auto _ : state) {
+        QSqlQuery query(generated.connection());
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("SELECT MechID FROM Mechs ORDER BY MechID"));
+        keys = 0;
+        while (query.next()) {
+            benchmark::DoNotOptimize(query.value(0).toLongLong());
+            ++keys;
+        }
+    }
+    state.counters["keys"] = double(keys);
+}
+BENCHMARK(BM_RawKeyQueryMillion)->Unit(benchmark::kMillisecond);
+
+// The headless audit of 10,000 varied designs, written to memory.
 void BM_ReportTenThousandDesigns(benchmark::State &state)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("report.sqlite"));
-    initDatabase(path);
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grow"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery count(db);
-        count.exec(QStringLiteral("SELECT COUNT(*) FROM Mechs"));
-        count.next();
-        const int samples = count.value(0).toInt();
-        // Copies of the sample designs until there are 10,000.
-        QSqlQuery grow(db);
-        db.transaction();
-        for (int copies = samples; copies < 10000; copies += samples)
-            grow.exec(
-                QStringLiteral("INSERT INTO Mechs (%1) SELECT %1 FROM Mechs WHERE MechID <= %2")
-                    .arg(designFieldNames().join(QStringLiteral(", ")))
-                    .arg(std::min(samples, 10000 - copies)));
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("grow"));
-    const DatabaseLocation location = parseDatabaseValue(path);
+    const DesignFile &generated = tenThousandDesigns();
     for (auto _ : state) {
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        writeDesignReport(location, QString(), QLocale::c(), out);
+        writeDesignReport(generated.location(), QString(), QLocale::c(), out);
         state.counters["MB"] = double(out.size()) / 1e6;
     }
 }
 BENCHMARK(BM_ReportTenThousandDesigns)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The report's yardstick: every column of every row of the same database
+// read directly through Qt SQL, in the order the report takes.
+void BM_ReadTenThousandDesignsRaw(benchmark::State &state)
+{
+    const DesignFile &generated = tenThousandDesigns();
+    int rows = 0;
+    for (auto _ : state) {
+        QSqlQuery query(generated.connection());
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("SELECT * FROM Mechs ORDER BY MechID"));
+        const int columns = query.record().count();
+        rows = 0;
+        while (query.next()) {
+            for (int column = 0; column < columns; ++column)
+                benchmark::DoNotOptimize(query.value(column));
+            ++rows;
+        }
+    }
+    state.counters["designs"] = rows;
+}
+BENCHMARK(BM_ReadTenThousandDesignsRaw)->Unit(benchmark::kMillisecond);
+
+// The audit of a million designs into a device that keeps nothing: memory
+// must stay flat however many designs there are. It takes minutes, so it is
+// registered in main only for a run that names its benchmarks.
+void BM_ReportMillionDesigns(benchmark::State &state)
+{
+    const DesignFile &generated = millionDesigns();
+    resetPeakResident();
+    for (auto _ : state) {
+        DiscardingDevice out;
+        writeDesignReport(generated.location(), QString(), QLocale::c(), out);
+        state.counters["MB"] = double(out.written()) / 1e6;
+    }
+    state.counters["peakRSS_MB"] = peakResidentMB();
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // A run of everything leaves the million-design report out; any
+    // --benchmark_filter that matches it (".", "Report", "Million") runs it.
+    const bool filtered = std::any_of(argv + 1, argv + argc, [](const char *argument) {
+        return std::string_view(argument).starts_with("--benchmark_filter");
+    });
+    if (filtered)
+        benchmark::RegisterBenchmark("BM_ReportMillionDesigns", BM_ReportMillionDesigns)
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

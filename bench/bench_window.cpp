@@ -1,7 +1,9 @@
 // The main window as a person uses it, on the offscreen platform: one spin
 // click (write, recalculation, label updates), "Max Armor" from bare structure
 // on a 100-ton design, and moving to the next design (load and recalculation),
-// each on designs carrying 32 installed items.
+// each on designs carrying 32 installed items; and the launch on a million
+// designs up to the first design drawn.
+#include "bench/DesignFixtures.h"
 #include "store/Dataset.h"
 #include "store/StarterData.h"
 #include "ui/crits/TfrmCrits.h"
@@ -151,6 +153,36 @@ void BM_NextDesign(benchmark::State &state)
     }
 }
 BENCHMARK(BM_NextDesign)->Unit(benchmark::kMicrosecond);
+
+// From creating the windows, as main does, to the first design drawn in them.
+void BM_LaunchOnMillionDesigns(benchmark::State &state)
+{
+    const DesignFile &generated = millionDesigns();
+    QTemporaryDir folder;
+    SilentPrompter prompter;
+    for (auto _ : state) {
+        auto window = std::make_unique<TfrmMain>(prompter, generated.path());
+        window->setShowsTitle(false);
+        window->setConfigPath(folder.filePath(QStringLiteral("Kalvoran.INI")));
+        auto detail = std::make_unique<TfrmDetail>(window.get());
+        auto crits = std::make_unique<TfrmCrits>(window.get());
+        window->setDetailWindow(detail.get());
+        window->setCritsWindow(crits.get());
+        window->show();
+        while (!window->sqlMechs().isOpen())
+            QApplication::processEvents();
+        // The first design is current once the database is open; this paints it.
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window->sqlMechs().text(QStringLiteral("Name")));
+        // Closed in main's order: the accessory windows before the main window.
+        state.PauseTiming();
+        crits.reset();
+        detail.reset();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LaunchOnMillionDesigns)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

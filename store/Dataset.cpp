@@ -235,6 +235,13 @@ void Dataset::open()
         const QString condition = filterCondition();
         const QString where =
             condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+        // Scanning the table is nearly all an open costs, so the keys take the
+        // one pass and nothing more: forward-only (SQLite keeps one row, the
+        // PostgreSQL driver receives rows one by one instead of holding the
+        // whole result), one value read per row. A COUNT(*) to reserve with
+        // would scan the table again for a saving the growing vector never
+        // needed, and an aggregate of all keys in one value gained little and
+        // meets the engines' limit on the length of a value.
         QSqlQuery keys(m_db);
         keys.setForwardOnly(true);
         if (!keys.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1")
