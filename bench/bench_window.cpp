@@ -2,7 +2,7 @@
 // click (write, recalculation, label updates), "Max Armor" from bare structure
 // on a 100-ton design, and moving to the next design (load and recalculation),
 // each on designs carrying 32 installed items; and the launch on a million
-// designs up to the first design drawn.
+// designs up to the first design drawn, beside the bare key query it needs.
 #include "bench/DesignFixtures.h"
 #include "store/Dataset.h"
 #include "store/StarterData.h"
@@ -103,10 +103,25 @@ private:
     QTemporaryDir m_folder;
 };
 
+std::unique_ptr<Workbench> &workbenchSlot()
+{
+    static std::unique_ptr<Workbench> bench;
+    return bench;
+}
+
 Workbench &workbench()
 {
-    static Workbench bench;
-    return bench;
+    std::unique_ptr<Workbench> &bench = workbenchSlot();
+    if (!bench)
+        bench = std::make_unique<Workbench>();
+    return *bench;
+}
+
+// The windows share one connection name, as the program has one main window:
+// the workbench's windows go before a launch opens its own.
+void closeWorkbench()
+{
+    workbenchSlot().reset();
 }
 
 void BM_SpinClick(benchmark::State &state)
@@ -157,6 +172,7 @@ BENCHMARK(BM_NextDesign)->Unit(benchmark::kMicrosecond);
 // From creating the windows, as main does, to the first design drawn in them.
 void BM_LaunchOnMillionDesigns(benchmark::State &state)
 {
+    closeWorkbench();
     const DesignFile &generated = millionDesigns();
     QTemporaryDir folder;
     SilentPrompter prompter;
@@ -183,6 +199,21 @@ void BM_LaunchOnMillionDesigns(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LaunchOnMillionDesigns)->Unit(benchmark::kMillisecond);
+
+// The launch's yardstick, in the same run: the bare key query over the same
+// million designs, each key read.
+void BM_RawKeyQueryMillion(benchmark::State &state)
+{
+    const DesignFile &generated = millionDesigns();
+    for (auto _ : state) {
+        QSqlQuery query(generated.connection());
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("SELECT MechID FROM Mechs ORDER BY MechID"));
+        while (query.next())
+            benchmark::DoNotOptimize(query.value(0).toLongLong());
+    }
+}
+BENCHMARK(BM_RawKeyQueryMillion)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
