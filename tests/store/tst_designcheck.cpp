@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -201,32 +202,39 @@ void tst_DesignCheck::commandLineExitStatus_data()
     QTest::addColumn<QString>("database"); // "fixture", "garbage", "missing", "empty", "default"
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("output"); // the whole standard output
-    QTest::addColumn<QString>("error");  // a part of standard error, or empty for none
+    QTest::addColumn<QString>("output");         // the whole standard output
+    QTest::addColumn<QString>("error");          // a part of standard error, or empty for none
+    QTest::addColumn<QString>("standardOutput"); // a file, or empty for a pipe
 
     const QString lines = expectedLines.join(u'\n') + u'\n';
-    QTest::newRow("findings") << u"fixture"_s << QStringList() << 1 << lines << QString();
-    QTest::newRow("findings as text")
-        << u"fixture"_s << QStringList{u"--format"_s, u"text"_s} << 1 << lines << QString();
+    QTest::newRow("findings") << u"fixture"_s << QStringList() << 1 << lines << QString()
+                              << QString();
+    QTest::newRow("findings as text") << u"fixture"_s << QStringList{u"--format"_s, u"text"_s} << 1
+                                      << lines << QString() << QString();
     QTest::newRow("a clean design") << u"fixture"_s << QStringList{u"--search"_s, u" Courser "_s}
-                                    << 0 << QString() << QString();
+                                    << 0 << QString() << QString() << QString();
     QTest::newRow("nothing found, as JSON")
         << u"fixture"_s << QStringList{u"--search"_s, u"Courser"_s, u"--format"_s, u"json"_s} << 0
-        << u"[]\n"_s << QString();
-    QTest::newRow("not a database")
-        << u"garbage"_s << QStringList() << 2 << QString() << u"is not a design database"_s;
+        << u"[]\n"_s << QString() << QString();
+    QTest::newRow("not a database") << u"garbage"_s << QStringList() << 2 << QString()
+                                    << u"is not a design database"_s << QString();
     QTest::newRow("missing file") << u"missing"_s << QStringList() << 2 << QString()
-                                  << u"does not exist"_s;
-    QTest::newRow("no design tables")
-        << u"empty"_s << QStringList() << 2 << QString() << u"Table Equipment does not exist"_s;
+                                  << u"does not exist"_s << QString();
+    QTest::newRow("no design tables") << u"empty"_s << QStringList() << 2 << QString()
+                                      << u"Table Equipment does not exist"_s << QString();
     // The windows would create the default database; the check never writes.
     QTest::newRow("no default database yet")
-        << u"default"_s << QStringList() << 2 << QString() << u"does not exist"_s;
-    QTest::newRow("unknown format") << u"fixture"_s << QStringList{u"--format"_s, u"xml"_s} << 2
-                                    << QString() << u"The --format value must be text or json"_s;
+        << u"default"_s << QStringList() << 2 << QString() << u"does not exist"_s << QString();
+    QTest::newRow("unknown format")
+        << u"fixture"_s << QStringList{u"--format"_s, u"xml"_s} << 2 << QString()
+        << u"The --format value must be text or json"_s << QString();
     QTest::newRow("control character in the search")
         << u"fixture"_s << QStringList{u"--search"_s, u"a\x01"_s} << 2 << QString()
-        << u"control characters"_s;
+        << u"control characters"_s << QString();
+    if (QFileInfo::exists(u"/dev/full"_s))
+        QTest::newRow("full disk")
+            << u"fixture"_s << QStringList() << 2 << QString()
+            << u"Cannot write the check: No space left on device"_s << u"/dev/full"_s;
 }
 
 // Exit 1 says "found something" only when the whole check ran; a database
@@ -238,6 +246,7 @@ void tst_DesignCheck::commandLineExitStatus()
     QFETCH(int, exitCode);
     QFETCH(QString, output);
     QFETCH(QString, error);
+    QFETCH(QString, standardOutput);
 
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -263,6 +272,8 @@ void tst_DesignCheck::commandLineExitStatus()
     environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
     environment.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
     program.setProcessEnvironment(environment);
+    if (!standardOutput.isEmpty())
+        program.setStandardOutputFile(standardOutput);
     QStringList all{u"check"_s};
     if (database != u"default")
         all += QStringList{u"--database"_s, path};
