@@ -4,3 +4,4 @@
 // a display. They return the process's exit status (see CommandLine.h).
 int initDbCommand(int argc, char **argv);
 int reportCommand(int argc, char **argv);
+int checkCommand(int argc, char **argv);

@@ -2,6 +2,7 @@
 #include "app/Commands.h"
 #include "app/TerminalProgress.h"
 #include "store/DatabaseLocation.h"
+#include "store/DesignCheck.h"
 #include "store/DesignReport.h"
 #include "store/StarterData.h"
 #include "store/StoreError.h"
@@ -107,4 +108,67 @@ int reportCommand(int argc, char **argv)
         return ExitFailure;
     }
     return 0;
+}
+
+int checkCommand(int argc, char **argv)
+{
+    // Exit 1 means "something was found", so a check that could not be
+    // finished must not say so.
+    constexpr int ExitFound = 1;
+    constexpr int ExitUnchecked = 2;
+
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Lists what the designs of the result set break of the construction rules, "
+                       "one line per finding: \"NAME: REASON\".\n"
+                       "The database is opened read-only. Exit status: 0 when nothing is found, "
+                       "1 when something is, 2 when the database cannot be read or for a usage "
+                       "error."));
+    parser.addPositionalArgument(QStringLiteral("check"), QStringLiteral("The command."));
+    parser.addOption(databaseOption());
+    const QCommandLineOption search(QStringLiteral("search"),
+                                    QStringLiteral("Only designs whose Name or Era contains it."),
+                                    QStringLiteral("text"));
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QStringLiteral("text (the default), or json: an array of {\"key\", \"name\", "
+                       "\"kind\", \"reason\"} objects."),
+        QStringLiteral("format"));
+    parser.addOption(search);
+    parser.addOption(formatOption);
+    if (const auto exit = parseCommandLine(parser, QCoreApplication::arguments()))
+        return *exit;
+    if (!databaseOptionIsUsable(parser))
+        return ExitUsage;
+
+    QTextStream err(stderr);
+    if (const QString problem = searchTextProblem(parser.value(search).trimmed());
+        !problem.isEmpty()) {
+        err << problem << '\n';
+        return ExitUsage;
+    }
+    const QString formatName = parser.value(formatOption);
+    if (parser.isSet(formatOption) && formatName != u"text" && formatName != u"json") {
+        err << "The --format value must be text or json\n";
+        return ExitUsage;
+    }
+    const CheckFormat format = formatName == u"json" ? CheckFormat::Json : CheckFormat::Text;
+    QFile out;
+    if (!out.open(fileno(stdout), QIODevice::WriteOnly)) {
+        err << "Cannot write to the standard output\n";
+        return ExitUnchecked;
+    }
+    CheckCounts counts;
+    try {
+        TerminalProgress progress(QStringLiteral("zentrovar check"));
+        counts = writeDesignCheck(resolveDatabaseLocation(parser.value(databaseOption())),
+                                  parser.value(search), format, out, 0,
+                                  [&progress](qint64 checked) { progress.update(checked); });
+    } catch (const StoreError &error) {
+        out.flush();
+        err << error.message() << '\n';
+        return ExitUnchecked;
+    }
+    return counts.findings > 0 ? ExitFound : 0;
 }

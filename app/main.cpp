@@ -15,6 +15,7 @@ const QList<Command> &commands()
         {"init-db", "Create a design database with the starter equipment and designs",
          initDbCommand},
         {"report", "Print every design as the windows show it, as JSON", reportCommand},
+        {"check", "List what the designs break of the construction rules", checkCommand},
     };
     return list;
 }

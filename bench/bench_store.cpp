@@ -7,6 +7,7 @@
 // and the report take.
 #include "bench/DesignFixtures.h"
 #include "store/DatabaseLocation.h"
+#include "store/DesignCheck.h"
 #include "store/DesignDatabase.h"
 #include "store/DesignReport.h"
 #include "store/Schema.h"
@@ -260,6 +261,22 @@ void BM_ReportTenThousandDesigns(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ReportTenThousandDesigns)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The check over the same designs: the same pass and load as the report, the
+// summary only audited, findings written as text. Target: at most 1 s.
+void BM_CheckTenThousandDesigns(benchmark::State &state)
+{
+    const DesignFile &generated = tenThousandDesigns();
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        const CheckCounts counts =
+            writeDesignCheck(generated.location(), QString(), CheckFormat::Text, out);
+        state.counters["designs"] = double(counts.designs);
+        state.counters["findings"] = double(counts.findings);
+    }
+}
+BENCHMARK(BM_CheckTenThousandDesigns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The report's yardstick: every column of every row of the same database
 // read directly through Qt SQL, in the order the report takes.

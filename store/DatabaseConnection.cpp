@@ -50,11 +50,13 @@ void createDefaultDatabase(const QString &path, const QString &shown, const QStr
                          WhenTaken::UseTheOther);
 }
 
-QSqlDatabase openSqlite(const DatabaseLocation &location, const QString &connectionName)
+QSqlDatabase openSqlite(const DatabaseLocation &location, const QString &connectionName,
+                        DatabaseAccess access)
 {
     const QString shown = location.displayName();
+    const bool readOnly = access == DatabaseAccess::ReadOnly;
     QFileInfo info(location.path);
-    if (!info.exists() && location.isDefault()) {
+    if (!info.exists() && location.isDefault() && !readOnly) {
         createDefaultDatabase(location.path, shown, connectionName);
         info.refresh();
     }
@@ -67,10 +69,11 @@ QSqlDatabase openSqlite(const DatabaseLocation &location, const QString &connect
     if (!QSqlDatabase::isDriverAvailable(sqliteDriver))
         throw DatabaseError(QStringLiteral("The SQLite driver of Qt is not installed"));
 
-    return openSqliteFile(location.path, shown, connectionName, !info.isWritable());
+    return openSqliteFile(location.path, shown, connectionName, readOnly || !info.isWritable());
 }
 
-QSqlDatabase openPostgres(const DatabaseLocation &location, const QString &connectionName)
+QSqlDatabase openPostgres(const DatabaseLocation &location, const QString &connectionName,
+                          DatabaseAccess access)
 {
     const QString shown = location.displayName();
     if (!QSqlDatabase::isDriverAvailable(postgresDriver))
@@ -78,12 +81,25 @@ QSqlDatabase openPostgres(const DatabaseLocation &location, const QString &conne
                                            "needed for %1")
                                 .arg(shown));
 
+    // The session setting travels in the connection string rather than a SET
+    // after connecting, so a connection the server dropped comes back
+    // read-only too. libpq takes the last of repeated keys: options the URL
+    // gives are kept by adding to them.
+    const QString readOnlySession = QStringLiteral("-c default_transaction_read_only=on");
+    const bool readOnly = access == DatabaseAccess::ReadOnly;
     QStringList options;
     bool hasTimeout = false;
+    bool hasOptions = false;
     for (const auto &[key, value] : location.options) {
-        options.append(key + u'=' + connectionValue(value));
+        const bool isOptions = key == u"options";
+        options.append(
+            key + u'=' +
+            connectionValue(isOptions && readOnly ? value + u' ' + readOnlySession : value));
         hasTimeout = hasTimeout || key == u"connect_timeout";
+        hasOptions = hasOptions || isOptions;
     }
+    if (readOnly && !hasOptions)
+        options.append(QStringLiteral("options=") + connectionValue(readOnlySession));
     if (!hasTimeout)
         options.append(QStringLiteral("connect_timeout=%1").arg(PostgresConnectTimeoutSeconds));
 
@@ -110,9 +126,10 @@ QSqlDatabase openPostgres(const DatabaseLocation &location, const QString &conne
 
 } // namespace
 
-QSqlDatabase openDatabase(const DatabaseLocation &location, const QString &connectionName)
+QSqlDatabase openDatabase(const DatabaseLocation &location, const QString &connectionName,
+                          DatabaseAccess access)
 {
     return location.kind == DatabaseLocation::Kind::PostgreSQL
-               ? openPostgres(location, connectionName)
-               : openSqlite(location, connectionName);
+               ? openPostgres(location, connectionName, access)
+               : openSqlite(location, connectionName, access);
 }

@@ -10,6 +10,13 @@
 // sets connect_timeout; libpq would otherwise wait for as long as the network does.
 inline constexpr int PostgresConnectTimeoutSeconds = 10;
 
+// What a connection may do. A read-only connection is refused every write by
+// the engine itself, so work that must leave the database as it found it
+// (the check) cannot change it by mistake: SQLite opens the file read-only
+// and never creates it, not even the default database; a PostgreSQL session
+// starts every transaction read-only, also after a reconnect.
+enum class DatabaseAccess { ReadWrite, ReadOnly };
+
 // Opens the design database under the given connection name (QSQLITE or QPSQL).
 // The default location is created on first use with the schema and starter
 // data; any other SQLite path must exist, so a mistyped path never turns into
@@ -19,4 +26,5 @@ inline constexpr int PostgresConnectTimeoutSeconds = 10;
 // one, libpq reads the user's password file.
 // Throws DatabaseError (with the server's message where there is one, never a
 // password); the connection is removed again then.
-QSqlDatabase openDatabase(const DatabaseLocation &location, const QString &connectionName);
+QSqlDatabase openDatabase(const DatabaseLocation &location, const QString &connectionName,
+                          DatabaseAccess access = DatabaseAccess::ReadWrite);

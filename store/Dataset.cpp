@@ -186,21 +186,26 @@ void Dataset::forEachRow(const Filter &filter, const std::function<void(StoredRo
         const QString condition = filterCondition(filter);
         QSqlQuery query(m_db);
         query.setForwardOnly(true);
+        // A row id is no column of the table: it is read after the columns.
+        const int columns = int(m_info.columns().size());
+        const int keyIndex = m_keyIsRowId ? columns : columnIndex(m_keyColumn);
+        const QString select =
+            m_keyIsRowId ? selectList() + QStringLiteral(", ") + quotedKey() : selectList();
         if (!query.prepare(
                 QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                    .arg(selectList(), m_info.quotedTable(),
+                    .arg(select, m_info.quotedTable(),
                          condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition,
                          quotedKey())))
             fail(query.lastError());
         bindFilter(query, filter);
         if (!query.exec())
             fail(query.lastError());
-        const int columns = int(m_info.columns().size());
         while (query.next()) {
             QVector<QVariant> values(columns);
             for (int i = 0; i < columns; ++i)
                 values[i] = query.value(i);
-            visit(StoredRow(m_info, std::move(values)));
+            const qint64 key = query.value(keyIndex).toLongLong();
+            visit(StoredRow(m_info, std::move(values), key));
         }
         // A forward-only read that stops early reports it only here.
         if (query.lastError().isValid())
@@ -208,8 +213,8 @@ void Dataset::forEachRow(const Filter &filter, const std::function<void(StoredRo
     });
 }
 
-StoredRow::StoredRow(const TableInfo &info, QVector<QVariant> values)
-    : m_info(&info), m_values(std::move(values))
+StoredRow::StoredRow(const TableInfo &info, QVector<QVariant> values, qint64 key)
+    : m_info(&info), m_values(std::move(values)), m_key(key)
 {
 }
 

@@ -23,13 +23,17 @@
 // this copy only.
 class StoredRow : public DesignRecord {
 public:
-    StoredRow(const TableInfo &info, QVector<QVariant> values);
+    StoredRow(const TableInfo &info, QVector<QVariant> values, qint64 key = 0);
     QVariant value(const QString &field) const override;
     void setValue(const QString &field, const QVariant &value) override;
+    // The row's key (the integer key column, or SQLite's row id), which names
+    // the design where its name may be blank or shared.
+    qint64 key() const { return m_key; }
 
 private:
     const TableInfo *m_info;
     QVector<QVariant> m_values;
+    qint64 m_key = 0;
 };
 
 // A live result set on one table, with the states and events the windows rely

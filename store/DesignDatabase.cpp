@@ -19,10 +19,10 @@ DesignDatabase::~DesignDatabase()
     close();
 }
 
-void DesignDatabase::open(const DatabaseLocation &location)
+void DesignDatabase::open(const DatabaseLocation &location, DatabaseAccess access)
 {
     close();
-    m_db = openDatabase(location, m_connectionName);
+    m_db = openDatabase(location, m_connectionName, access);
     try {
         EquipmentTable::loadCatalog(m_db, m_catalog);
         m_designs.setTable(m_db, DesignTables::Mechs, designFieldNames());

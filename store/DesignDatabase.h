@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EquipmentCatalog.h"
+#include "store/DatabaseConnection.h"
 #include "store/DatabaseLocation.h"
 #include "store/Dataset.h"
 
@@ -24,7 +25,8 @@ public:
 
     // Opens the location, reads the catalogue and opens every design. Whatever
     // was open is closed first. Throws DatabaseError; nothing stays open then.
-    void open(const DatabaseLocation &location);
+    // A read-only database refuses every write with the engine's error.
+    void open(const DatabaseLocation &location, DatabaseAccess access = DatabaseAccess::ReadWrite);
     void close();
     bool isOpen() const { return m_db.isOpen(); }
 

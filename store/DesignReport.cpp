@@ -7,18 +7,15 @@
 #include "model/WeaponList.h"
 #include "model/WeaponStorage.h"
 #include "store/DesignDatabase.h"
+#include "store/DesignPass.h"
 #include "store/JsonWriter.h"
 #include "store/StoreError.h"
 
 #include <QFileDevice>
 #include <QIODevice>
-#include <QThread>
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -119,83 +116,6 @@ private:
     CriticalSlots m_criticals;
 };
 
-// A batch of designs and, once computed, their JSON texts in the same order.
-struct Batch {
-    std::vector<StoredRow> rows;
-    std::vector<QByteArray> texts;
-};
-
-// Computes one batch on worker threads while the caller reads the next: the
-// read is a single statement on one connection and cannot be shared out, so
-// it runs beside the work instead of before it. Each worker takes the next
-// design not yet taken, so the order of the texts is the order of the rows
-// however the work falls. The first exception a worker meets stops the others
-// and is thrown by wait(); the destructor waits too, so a read that fails
-// halfway never leaves a thread running.
-class BatchComputation {
-public:
-    explicit BatchComputation(std::vector<std::unique_ptr<DesignWriter>> &writers)
-        : m_writers(writers), m_failures(writers.size())
-    {
-    }
-    ~BatchComputation() { join(); }
-    BatchComputation(const BatchComputation &) = delete;
-    BatchComputation &operator=(const BatchComputation &) = delete;
-
-    bool isRunning() const { return !m_threads.empty(); }
-
-    void start(Batch &batch)
-    {
-        m_batch = &batch;
-        batch.texts.resize(batch.rows.size());
-        m_next = 0;
-        const std::size_t threads = std::min(m_writers.size(), batch.rows.size());
-        for (std::size_t worker = 0; worker < threads; ++worker)
-            m_threads.emplace_back([this, worker] { drain(worker); });
-    }
-
-    void wait()
-    {
-        join();
-        for (std::exception_ptr &failure : m_failures)
-            if (failure)
-                std::rethrow_exception(std::exchange(failure, nullptr));
-    }
-
-private:
-    void drain(std::size_t worker)
-    {
-        const std::size_t count = m_batch->rows.size();
-        try {
-            for (std::size_t index; (index = m_next++) < count;) {
-                // The row is freed here, on the worker, once its text is made.
-                const StoredRow row = std::move(m_batch->rows[index]);
-                m_batch->texts[index] = m_writers[worker]->write(row);
-            }
-        } catch (...) {
-            m_failures[worker] = std::current_exception();
-            m_next = count;
-        }
-    }
-
-    void join()
-    {
-        for (std::thread &thread : m_threads)
-            thread.join();
-        m_threads.clear();
-    }
-
-    std::vector<std::unique_ptr<DesignWriter>> &m_writers;
-    std::vector<std::exception_ptr> m_failures;
-    std::vector<std::thread> m_threads;
-    Batch *m_batch = nullptr;
-    std::atomic<std::size_t> m_next{0};
-};
-
-// Designs in flight: enough to keep every worker busy while the next batch is
-// read, few enough that memory does not grow with the database.
-constexpr std::size_t BatchSize = 256;
-
 } // namespace
 
 void writeDesignReport(const DatabaseLocation &location, const QString &searchText,
@@ -211,9 +131,7 @@ void writeDesignReport(const DatabaseLocation &location, const QString &searchTe
         if (out.write(bytes) != bytes.size())
             throw writeFailure(out);
     };
-    // By default the reader keeps a core of its own.
-    const std::size_t workers =
-        std::size_t(jobs > 0 ? jobs : std::max(1, QThread::idealThreadCount() - 1));
+    const std::size_t workers = designPassWorkers(jobs);
     std::vector<std::unique_ptr<DesignWriter>> writers;
     for (std::size_t worker = 0; worker < workers; ++worker)
         writers.push_back(std::make_unique<DesignWriter>(database.catalog(), locale));
@@ -222,47 +140,25 @@ void writeDesignReport(const DatabaseLocation &location, const QString &searchTe
     // a table that cannot be read leaves the output empty.
     bool first = true;
     qint64 written = 0;
-    const auto writeTexts = [&](Batch &batch) {
-        if (batch.texts.empty())
-            return;
-        written += qint64(batch.texts.size());
-        QByteArray chunk;
-        if (first)
-            chunk += "{\"designs\": [";
-        for (const QByteArray &text : batch.texts) {
-            chunk += first ? "\n" : ",\n";
-            chunk += text;
-            first = false;
-        }
-        put(chunk);
-        batch.rows.clear();
-        batch.texts.clear();
-        if (progress)
-            progress(written);
-    };
-
-    // The reader fills one batch while the workers compute the other.
-    Batch batches[2];
-    Batch *filling = &batches[0];
-    Batch *computed = &batches[1];
-    BatchComputation computation(writers);
-    const auto hand = [&] {
-        if (computation.isRunning()) {
-            computation.wait();
-            writeTexts(*computed);
-        }
-        std::swap(filling, computed);
-        computation.start(*computed);
-    };
-
-    database.forEachDesign(searchText.trimmed(), [&](StoredRow &&row) {
-        filling->rows.push_back(std::move(row));
-        if (filling->rows.size() == BatchSize)
-            hand();
-    });
-    hand();
-    computation.wait();
-    writeTexts(*computed);
+    runDesignPass<QByteArray>(
+        database, searchText.trimmed(), workers,
+        [&writers](std::size_t worker, const StoredRow &row) {
+            return writers[worker]->write(row);
+        },
+        [&](std::vector<QByteArray> &texts) {
+            written += qint64(texts.size());
+            QByteArray chunk;
+            if (first)
+                chunk += "{\"designs\": [";
+            for (const QByteArray &text : texts) {
+                chunk += first ? "\n" : ",\n";
+                chunk += text;
+                first = false;
+            }
+            put(chunk);
+            if (progress)
+                progress(written);
+        });
     put(first ? "{\"designs\": [\n]}\n" : "\n]}\n");
     if (auto *file = qobject_cast<QFileDevice *>(&out); file && !file->flush())
         throw writeFailure(out);

@@ -157,6 +157,9 @@ private slots:
     void openFailsClearly_data();
     void openFailsClearly();
     void readOnlyFileOpensForBrowsing();
+    void readOnlyAccessRefusesWrites_data() { TestDatabase::addEngineRows(); }
+    void readOnlyAccessRefusesWrites();
+    void readOnlyAccessNeverCreatesTheDefault();
     void lockHeldByAnotherProgramIsReported();
 
     void cleanup();
@@ -887,6 +890,56 @@ void tst_Database::readOnlyFileOpensForBrowsing()
         db.close();
     }
     QSqlDatabase::removeDatabase(u"readonly"_s);
+}
+
+// Work that must not change the database asks the engine to refuse writes,
+// so no mistake of its own can: a reconnect (what the dataset does after the
+// server dropped the connection) keeps the refusal.
+void tst_Database::readOnlyAccessRefusesWrites()
+{
+    QFETCH(QString, engine);
+    auto database = TestDatabase::create(engine);
+    QVERIFY(database);
+    QSqlDatabase db = database->connection();
+    VERIFY_NO_ERROR(initDatabase(db));
+    const int designs = designCount(db);
+    QVERIFY(designs > 0);
+
+    {
+        QSqlDatabase readOnly;
+        VERIFY_NO_ERROR(
+            readOnly = openDatabase(database->location(), u"readonly"_s, DatabaseAccess::ReadOnly));
+        QCOMPARE(designCount(readOnly), designs);
+        for (const bool reconnected : {false, true}) {
+            if (reconnected) {
+                readOnly.close();
+                QVERIFY(readOnly.open());
+            }
+            QSqlQuery write(readOnly);
+            QVERIFY(!write.exec(u"DELETE FROM \"Mechs\""_s));
+            const QString error = write.lastError().text();
+            QVERIFY2(error.contains(u"readonly"_s) || error.contains(u"read-only"_s),
+                     qPrintable(error));
+        }
+        readOnly.close();
+    }
+    QSqlDatabase::removeDatabase(u"readonly"_s);
+    QCOMPARE(designCount(db), designs);
+}
+
+void tst_Database::readOnlyAccessNeverCreatesTheDefault()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString path = home.filePath(u"data/zentrovar/kalvoran.sqlite"_s);
+    const DatabaseLocation location =
+        resolveDatabaseLocation(QString(), std::nullopt, home.filePath(u"aliases.ini"_s), path);
+    QVERIFY(location.isDefault());
+    const QString message =
+        errorOf([&] { openDatabase(location, u"readonly-default"_s, DatabaseAccess::ReadOnly); });
+    QVERIFY2(message.contains(u"does not exist"_s), qPrintable(message));
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!QSqlDatabase::contains(u"readonly-default"_s));
 }
 
 void tst_Database::lockHeldByAnotherProgramIsReported()

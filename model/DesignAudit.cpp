@@ -1,0 +1,178 @@
+#include "model/DesignAudit.h"
+
+#include "model/ArmorRules.h"
+#include "model/DesignFields.h"
+#include "model/DesignRecord.h"
+#include "model/EquipmentCatalog.h"
+#include "model/Locations.h"
+#include "model/MovementRules.h"
+#include "model/StructureRules.h"
+#include "model/Summary.h"
+#include "model/WeaponStorage.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int HeadIndex = 1;
+// Index i + 7 is the rear of torso i.
+constexpr int RearOffset = 7;
+
+bool isTorso(int index)
+{
+    return index >= 2 && index <= 4;
+}
+
+QString slotCount(int count)
+{
+    return count == 1 ? u"1 slot"_s : u"%1 slots"_s.arg(count);
+}
+
+QString freeCount(int count)
+{
+    if (count == 0)
+        return u"none is free"_s;
+    return count == 1 ? u"only 1 is free"_s : u"only %1 are free"_s.arg(count);
+}
+
+} // namespace
+
+QString findingKindName(FindingKind kind)
+{
+    switch (kind) {
+    case FindingKind::NoStructureRow:
+        return u"no-structure-row"_s;
+    case FindingKind::Overweight:
+        return u"overweight"_s;
+    case FindingKind::EngineRating:
+        return u"engine-rating"_s;
+    case FindingKind::LocationArmor:
+        return u"location-armor"_s;
+    case FindingKind::TotalArmor:
+        return u"total-armor"_s;
+    case FindingKind::UnknownItem:
+        return u"unknown-item"_s;
+    case FindingKind::UnplacedItem:
+        return u"unplaced-item"_s;
+    }
+    return QString();
+}
+
+DesignAuditor::DesignAuditor(const EquipmentCatalog &catalog) : m_catalog(catalog) {}
+
+QList<Finding> DesignAuditor::audit(const DesignRecord &design)
+{
+    QList<Finding> findings;
+    const auto add = [&findings](FindingKind kind, const QString &reason) {
+        findings.append({kind, reason});
+    };
+
+    const int tonnage = design.integer(u"MaxTonnage"_s);
+    if (!LookupInternalStructure(tonnage))
+        add(FindingKind::NoStructureRow,
+            u"no structure row for %1 t (the table has %2 to %3 t in steps of 5)"_s.arg(tonnage)
+                .arg(MinTableTonnage)
+                .arg(MaxTableTonnage));
+
+    // The load reports a location that runs out of room while its item is
+    // the list's last row, so the message names the row.
+    QVarLengthArray<int, 4> overfilledRows;
+    LoadWeapons(design, m_catalog, m_weapons, m_criticals,
+                [this, &overfilledRows](const QString &) {
+                    if (m_weapons.count() > 0 && !overfilledRows.contains(m_weapons.count() - 1))
+                        overfilledRows.append(m_weapons.count() - 1);
+                });
+    const Summary summary = computeSummary(design, m_weapons, m_catalog, m_numbers);
+
+    // The window marks "Still Available" red exactly when it is below zero.
+    if (const float available = summary.weights.available; available < 0.0f) {
+        const QString excess = m_numbers.weight(-available);
+        const QString shown = summary.label(u"lblWeightAvailable"_s);
+        add(FindingKind::Overweight,
+            excess == u"0.00"
+                ? u"over the tonnage by less than 0.01 t (\"Still Available\" is %1)"_s.arg(shown)
+                : u"over the tonnage by %1 t (\"Still Available\" is %2)"_s.arg(excess, shown));
+    }
+
+    const int walking = design.integer(u"Walking"_s);
+    if (const int needed = EngineRating(walking, tonnage); needed > MaxEngineRating)
+        add(FindingKind::EngineRating,
+            u"walking %1 at %2 t needs an engine rating of %3, above the largest, %4"_s.arg(walking)
+                .arg(tonnage)
+                .arg(needed)
+                .arg(MaxEngineRating));
+
+    for (int index = FirstSlotLocation; index <= LastSlotLocation; ++index) {
+        const QString code = LocationCode(index);
+        const qint64 front = design.integer(ArmorField(code));
+        const qint64 rear =
+            isTorso(index) ? design.integer(ArmorField(LocationCode(index + RearOffset))) : 0;
+        const int cap = locationArmorCap(design, code);
+        if (front + rear <= cap)
+            continue;
+        QString reason = LocationName(index) + u" armour "_s;
+        reason += isTorso(index) ? u"%1 + %2 rear = %3"_s.arg(front).arg(rear).arg(front + rear)
+                                 : QString::number(front);
+        reason += u" is above its cap of %1"_s.arg(cap);
+        if (index != HeadIndex) {
+            const int structure = design.integer(InternalField(code));
+            reason += structure >= 0 ? u" (twice the structure, %1)"_s.arg(structure)
+                                     : u" (the structure is %1)"_s.arg(structure);
+        }
+        add(FindingKind::LocationArmor, reason);
+    }
+    if (const int total = TotalArmor(design), maximum = MaxTotalArmor(design); total > maximum)
+        add(FindingKind::TotalArmor,
+            u"total armour %1 is above the maximum of %2"_s.arg(total).arg(maximum));
+
+    // The list holds a row for each stored code the catalogue knows, in
+    // stored order; row follows it.
+    int row = 0;
+    for (int n = 1; n <= WeaponSlotCount; ++n) {
+        const QString code = design.text(WeaponField(n)).trimmed();
+        if (code.isEmpty())
+            continue;
+        const QString item = u"%1 \"%2\""_s.arg(WeaponField(n), code);
+        if (!m_catalog.find(code)) {
+            add(FindingKind::UnknownItem, item + u" is not in Equipment"_s);
+            continue;
+        }
+        const int itemRow = row++;
+        const int location = design.integer(WeaponPosField(n));
+        if (location == 0) {
+            add(FindingKind::UnplacedItem, item + u" is not placed in any location"_s);
+        } else if (location < 0 || location > LocationCount) {
+            add(FindingKind::UnplacedItem,
+                item + u" is stored at location %1, which does not exist"_s.arg(location));
+        } else if (location > LastSlotLocation) {
+            add(FindingKind::UnplacedItem,
+                item + u" is stored in the %1, which has no slots"_s.arg(LocationName(location)));
+        } else if (overfilledRows.contains(itemRow)) {
+            // The room the location had when this item's turn came: the
+            // items before it took theirs, each until the location was full.
+            m_emptyCriticals.ClearCriticals(design);
+            int free = m_emptyCriticals.CountFreeSlots(location);
+            const QString position = LocationCode(location);
+            for (int earlier = 0; earlier < itemRow; ++earlier) {
+                if (m_weapons.cell(earlier, WeaponList::Pos) == position)
+                    free -= std::clamp(
+                        m_catalog.FindEquipment(m_weapons.cell(earlier, WeaponList::Code)), 0,
+                        free);
+            }
+            add(FindingKind::UnplacedItem,
+                item + u" does not fit in the %1: it needs %2 and %3"_s.arg(
+                           LocationName(location), slotCount(m_catalog.FindEquipment(code)),
+                           freeCount(free)));
+        }
+    }
+    return findings;
+}
+
+QList<Finding> auditDesign(const DesignRecord &design, const EquipmentCatalog &catalog)
+{
+    return DesignAuditor(catalog).audit(design);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "model/CriticalSlots.h"
+#include "model/NumberFormat.h"
+#include "model/WeaponList.h"
+
+#include <QList>
+#include <QString>
+
+class DesignRecord;
+class EquipmentCatalog;
+
+// What a stored design can break that the editor never lets a design break.
+enum class FindingKind {
+    NoStructureRow,
+    Overweight,
+    EngineRating,
+    LocationArmor,
+    TotalArmor,
+    UnknownItem,
+    UnplacedItem,
+};
+
+// One broken rule of one design, with a reason in plain words and the figures.
+struct Finding {
+    FindingKind kind = FindingKind::Overweight;
+    QString reason;
+
+    bool operator==(const Finding &) const = default;
+};
+
+// The name scripts see: "no-structure-row", "overweight", "engine-rating",
+// "location-armor", "total-armor", "unknown-item", "unplaced-item".
+QString findingKindName(FindingKind kind);
+
+// Audits designs one after another with the window's own load and summary
+// (LoadWeapons, computeSummary), so a finding is what the window shows in red
+// or leaves out. The list and the slot tables are kept between designs; one
+// auditor per thread, the catalogue shared read-only. Figures are written in
+// the C locale, weights as the window's labels show them.
+class DesignAuditor {
+public:
+    explicit DesignAuditor(const EquipmentCatalog &catalog);
+
+    // The findings in a fixed order: structure row, weight, reactor, armour by
+    // location then in total, then the items in stored order (Weapon1..32).
+    QList<Finding> audit(const DesignRecord &design);
+
+private:
+    const EquipmentCatalog &m_catalog;
+    NumberFormat m_numbers;
+    WeaponList m_weapons;
+    CriticalSlots m_criticals;
+    // The slots of the design before any item is placed: how much room a
+    // location had, for the reason of an item that did not fit.
+    CriticalSlots m_emptyCriticals;
+};
+
+// One design audited on its own.
+QList<Finding> auditDesign(const DesignRecord &design, const EquipmentCatalog &catalog);
