@@ -63,6 +63,8 @@ int runWindows(int argc, char **argv, const QCommandLineParser &parser)
     MessageBoxPrompter prompter;
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(applicationTitle());
+    // Wayland matches windows to their menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZENTROVAR_APP_ID));
     if (!databaseOptionIsUsable(parser))
         return ExitUsage;
 
