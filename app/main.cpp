@@ -63,7 +63,8 @@ int runWindows(int argc, char **argv, const QCommandLineParser &parser)
     // every event the application still delivers while it shuts down.
     MessageBoxPrompter prompter;
     GuardedApplication app(argc, argv);
-    QApplication::setApplicationName(applicationTitle());
+    // Wayland matches windows to their menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZENTROVAR_APP_ID));
     if (!databaseOptionIsUsable(parser))
         return ExitUsage;
 
@@ -85,6 +86,9 @@ int runWindows(int argc, char **argv, const QCommandLineParser &parser)
 
 int main(int argc, char **argv)
 {
+    // Before any command: the user's folders (the aliases file, the default
+    // database) are named after it, and the commands must find the windows' ones.
+    QCoreApplication::setApplicationName(applicationTitle());
     if (argc > 1) {
         for (const Command &command : commands()) {
             if (qstrcmp(argv[1], command.name) == 0)

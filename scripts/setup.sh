@@ -12,6 +12,8 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-psql
   fonts-dejavu-core
   libbenchmark-dev
+  # The packaging tests build the .deb and check what a desktop reads.
+  dpkg-dev file desktop-file-utils appstream groff-base
 )
 # CI also runs the storage tests against a PostgreSQL server, checks the
 # formatting of the tracked sources and fuzzes with clang, whose libFuzzer and

@@ -1,5 +1,7 @@
 #include "support/TestDatabases.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDriver>
@@ -19,6 +21,7 @@ private slots:
     void answersWithoutADisplay();
     void initDbSetsUpAnEmptyDatabaseOnce_data() { TestDatabase::addEngineRows(); }
     void initDbSetsUpAnEmptyDatabaseOnce();
+    void reportReadsTheAliasesFileOfTheWindows();
 };
 
 namespace {
@@ -29,18 +32,22 @@ struct Run {
     QString err;
 };
 
-Run runProgram(const QStringList &arguments)
+// In a new home folder of its own unless given one.
+Run runProgram(const QStringList &arguments, const QString &givenHome = {})
 {
-    QTemporaryDir home;
+    QTemporaryDir newHome;
+    const QString home = givenHome.isEmpty() ? newHome.path() : givenHome;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"QT_QPA_PLATFORM"_s);
     environment.remove(u"WAYLAND_DISPLAY"_s);
     environment.remove(u"KALVORANDB"_s);
+    environment.remove(u"XDG_CONFIG_HOME"_s);
+    environment.remove(u"XDG_DATA_HOME"_s);
     environment.insert(u"DISPLAY"_s, QString());
-    environment.insert(u"HOME"_s, home.path());
+    environment.insert(u"HOME"_s, home);
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(home.path());
+    program.setWorkingDirectory(home);
     program.start(QStringLiteral(ZENTROVAR_PROGRAM), arguments);
     Run run;
     if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
@@ -156,6 +163,24 @@ void tst_CommandLine::initDbSetsUpAnEmptyDatabaseOnce()
              qPrintable(second.err));
     QCOMPARE(count("Mechs"), designs);
     QCOMPARE(count("Equipment"), items);
+}
+
+void tst_CommandLine::reportReadsTheAliasesFileOfTheWindows()
+{
+    // The user's folders are named after the application; a command that went
+    // by the program's file name would miss the alias and open a default
+    // database of its own instead.
+    QTemporaryDir home;
+    const QString folder = home.filePath(u".config/Zentrovarer"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QFile aliases(folder + u"/aliases.ini"_s);
+    QVERIFY(aliases.open(QIODevice::WriteOnly));
+    aliases.write("KalvoranDB=missing.sqlite\n");
+    aliases.close();
+
+    const Run run = runProgram({u"report"_s}, home.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(folder + u"/missing.sqlite"_s), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
