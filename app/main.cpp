@@ -15,6 +15,7 @@ const QList<Command> &commands()
         {"init-db", "Create a design database with the starter equipment and designs",
          initDbCommand},
         {"report", "Print every design as the windows show it, as JSON", reportCommand},
+        {"sheet", "Write the record sheet of a design as a PDF file", sheetCommand},
     };
     return list;
 }
