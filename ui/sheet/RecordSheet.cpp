@@ -178,7 +178,7 @@ private:
     static constexpr double Width = Right - Left;
     static constexpr double Top = 10.0;
     static constexpr double Bottom = PageHeight - 10.0;
-    static constexpr double SectionGap = 3.0;
+    static constexpr double SectionGap = 2.8;
     static constexpr double ColumnGap = 4.0;
     static constexpr double DiagramWidth = 97.0;
     static constexpr double WeightsWidth = 41.0;
@@ -254,7 +254,7 @@ private:
         if (!aside.isEmpty())
             write(x, y, width, 3.6, aside, font(7.0), Qt::AlignRight);
         line(x, y + 4.2, x + width, y + 4.2, Frame);
-        return y + 5.6;
+        return y + 5.3;
     }
 
     double header(double y)
@@ -294,7 +294,7 @@ private:
         }
         frame(Left, y, Width, height);
         write(Left, y + height + 0.8, Width, 3.6, m_sheet.m_options, font(7.0));
-        return y + height + 6.0;
+        return y + height + 5.6;
     }
 
     // A location's box: its name over label and value rows.
@@ -354,7 +354,7 @@ private:
     double figures(double x, double y, double width, const QString &title,
                    const QList<RecordSheet::Row> &rows, int ruledBefore)
     {
-        constexpr double row = 3.7;
+        constexpr double row = 4.0;
         double top = heading(x, y, width, title);
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const bool total = ruledBefore >= 0 && i >= ruledBefore;
@@ -383,6 +383,8 @@ private:
         return y + height;
     }
 
+    // Room is planned for 32 rows, the most a design stores (and the window
+    // lets the list grow to).
     double items(double y)
     {
         const qsizetype count = m_sheet.m_items.size();
@@ -458,8 +460,8 @@ private:
     // One location's slots, numbered within the location.
     double slotBlock(double x, double y, double width, const RecordSheet::SlotBlock &block)
     {
-        constexpr double title = 3.9;
-        constexpr double row = 3.2;
+        constexpr double title = 3.8;
+        constexpr double row = 3.4;
         constexpr double number = 4.6;
         const double height = title + row * double(block.entries.size());
         shade(x, y, width, title, 225);
