@@ -110,8 +110,8 @@ RecordSheet::RecordSheet(const DesignRecord &design, const WeaponList &weapons,
         {QStringLiteral("Max. damage per turn"), label(summary, "lblMaxDamage")},
         {QStringLiteral("Weapon range"), range(summary, "lblMinRange", "lblMaxRange")},
         {QStringLiteral("Optimal range"), range(summary, "lblOptRangeMin", "lblOptRangeMax")},
-        {QStringLiteral("Cost total"), label(summary, "lblCostTotal")},
     };
+    m_cost = {QStringLiteral("Cost total"), label(summary, "lblCostTotal")};
 
     // The grid shows the abbreviation, which is also what the slots show; the
     // sheet names the item in full beside it. Tons get two decimals, so the
@@ -159,10 +159,9 @@ public:
         y = identity(y);
         const double armorEnd = armor(Left, y);
         const double weightsEnd = figures(Left + DiagramWidth + ColumnGap, y, WeightsWidth,
-                                          QStringLiteral("Weight"), m_sheet.m_weights, 9);
-        const double combatEnd =
-            figures(Right - CombatWidth, y, CombatWidth, QStringLiteral("Combat and cost"),
-                    m_sheet.m_combat.mid(0, 4), -1);
+                                          QStringLiteral("Weight"), m_sheet.m_weights, 2);
+        const double combatEnd = figures(Right - CombatWidth, y, CombatWidth,
+                                         QStringLiteral("Combat and cost"), m_sheet.m_combat, 0);
         const double costEnd = cost(Right - CombatWidth, combatEnd + 1.5, CombatWidth);
         y = items(std::max({armorEnd, weightsEnd, costEnd}) + SectionGap);
         criticalSlots(y + SectionGap);
@@ -328,7 +327,7 @@ private:
     static constexpr double BoxStep = (DiagramWidth - BoxWidth) / 4;
 
     // The locations where they sit on the body, seen from the front: the left
-    // arm and torso on the sheet's left, as on the window's armour panel.
+    // arm and torso on the sheet's left, as the Criticals window draws the body.
     double armor(double x, double y)
     {
         const double top = heading(x, y, DiagramWidth, QStringLiteral("Armor and structure"));
@@ -349,11 +348,11 @@ private:
         return end + 4.6;
     }
 
-    // Label and value rows; a rule above row ruledBefore, which starts the
-    // rows in bold (the totals).
+    // Label and value rows; the last `totals` of them are set in bold under a rule.
     double figures(double x, double y, double width, const QString &title,
-                   const QList<RecordSheet::Row> &rows, int ruledBefore)
+                   const QList<RecordSheet::Row> &rows, qsizetype totals)
     {
+        const qsizetype ruledBefore = totals > 0 ? rows.size() - totals : -1;
         constexpr double row = 4.0;
         double top = heading(x, y, width, title);
         for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -375,7 +374,7 @@ private:
     // The cost total on a line of its own: currency texts can be long.
     double cost(double x, double y, double width)
     {
-        const RecordSheet::Row &total = m_sheet.m_combat.constLast();
+        const RecordSheet::Row &total = m_sheet.m_cost;
         constexpr double height = 10.0;
         frame(x, y, width, height);
         write(x + 1.5, y + 0.8, width - 3.0, 3.4, total.label.toUpper(), font(6.0));

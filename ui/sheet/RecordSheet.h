@@ -82,6 +82,7 @@ private:
     QString m_armorTotal;
     QList<Row> m_weights;
     QList<Row> m_combat;
+    Row m_cost;
     QList<std::array<QString, ItemColumns>> m_items;
     std::array<SlotBlock, 8> m_slots;
 };
