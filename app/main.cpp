@@ -16,6 +16,7 @@ const QList<Command> &commands()
          initDbCommand},
         {"report", "Print every design as the windows show it, as JSON", reportCommand},
         {"check", "List what the designs break of the construction rules", checkCommand},
+        {"sheet", "Write the record sheet of a design as a PDF file", sheetCommand},
     };
     return list;
 }

@@ -2,13 +2,16 @@
 // click (write, recalculation, label updates), "Max Armor" from bare structure
 // on a 100-ton design, and moving to the next design (load and recalculation),
 // each on designs carrying 32 installed items; and the launch on a million
-// designs up to the first design drawn, beside the bare key query it needs.
+// designs up to the first design drawn, beside the bare key query it needs;
+// the record sheet of the current design, from its figures to the finished PDF.
 #include "bench/DesignFixtures.h"
+#include "model/Summary.h"
 #include "store/Dataset.h"
 #include "store/StarterData.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/sheet/RecordSheet.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/TSpinButton.h"
 
@@ -16,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -168,6 +172,25 @@ void BM_NextDesign(benchmark::State &state)
     }
 }
 BENCHMARK(BM_NextDesign)->Unit(benchmark::kMicrosecond);
+
+// What "Export Record Sheet" does once the file is chosen, into memory.
+void BM_RecordSheet(benchmark::State &state)
+{
+    Workbench &bench = workbench();
+    TfrmMain &window = *bench.window;
+    for (auto _ : state) {
+        const Summary summary =
+            computeSummary(window.sqlMechs(), window.weapons(), window.catalog(), QLocale());
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        RecordSheet(window.sqlMechs(), window.weapons(), window.criticals(), summary,
+                    window.catalog())
+            .writePdf(pdf);
+        state.counters["bytes"] = double(pdf.size());
+    }
+    state.counters["items"] = window.weapons().count();
+}
+BENCHMARK(BM_RecordSheet)->Unit(benchmark::kMillisecond);
 
 // From creating the windows, as main does, to the first design drawn in them.
 void BM_LaunchOnMillionDesigns(benchmark::State &state)

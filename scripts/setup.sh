@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql
   fonts-dejavu-core
+  poppler-utils
   libbenchmark-dev
   # The packaging tests build the .deb and check what a desktop reads.
   dpkg-dev file desktop-file-utils appstream groff-base

@@ -68,7 +68,7 @@ void tst_CommandLine::answersWithoutADisplay_data()
     // and standard output stays empty.
     QTest::addColumn<QStringList>("says");
 
-    const QStringList commands{u"init-db"_s, u"report"_s, u"check"_s};
+    const QStringList commands{u"init-db"_s, u"report"_s, u"check"_s, u"sheet"_s};
     QTest::newRow("--help lists the commands")
         << QStringList{u"--help"_s} << 0 << commands + QStringList{u"--database"_s};
     QTest::newRow("-h") << QStringList{u"-h"_s} << 0 << commands;

@@ -31,6 +31,14 @@ Prompter::Answer ScriptedPrompter::changedElsewhere(const QString &caption, cons
     return next();
 }
 
+QString ScriptedPrompter::saveFileName(const QString &caption, const QString &suggestedPath,
+                                       const QString &filter)
+{
+    Q_UNUSED(filter);
+    m_asked.append({QStringLiteral("saveFileName"), Icon::Information, caption, suggestedPath});
+    return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();
+}
+
 Prompter::Answer ScriptedPrompter::next()
 {
     return m_answers.isEmpty() ? Answer::Cancel : m_answers.takeFirst();

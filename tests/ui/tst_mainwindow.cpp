@@ -13,10 +13,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +59,8 @@ private slots:
     void openFailureShowsErrorAndEmptyWindow_data();
     void openFailureShowsErrorAndEmptyWindow();
     void hintsAndResize();
+    void exportRecordSheet_data();
+    void exportRecordSheet();
 
 private:
     void start(const QString &database = QString());
@@ -615,6 +620,73 @@ void tst_MainWindow::hintsAndResize()
     m_window->resize(800, 180);
     QTest::qWait(20);
     QCOMPARE(scroll->height(), 63);
+}
+
+void tst_MainWindow::exportRecordSheet_data()
+{
+    // The path the file question is answered with (%dir: the test's folder;
+    // none: cancelled), whether the sheet is written, and the error shown.
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a file chosen") << u"%dir/sheet.pdf"_s << true << QString();
+    QTest::newRow("cancelled") << QString() << false << QString();
+    QTest::newRow("folder missing")
+        << u"%dir/missing/sheet.pdf"_s << false << u"Cannot write the record sheet"_s;
+}
+
+void tst_MainWindow::exportRecordSheet()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, written);
+    QFETCH(QString, error);
+    if (written && QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) {
+        if (qEnvironmentVariable("CI") == u"true"_s)
+            QFAIL("pdftotext (poppler-utils) is missing");
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    }
+    start();
+    auto *item = m_window->findChild<QAction *>(u"ExportRecordSheet1"_s);
+    QVERIFY(item);
+    QCOMPARE(item->text(), u"Export &Record Sheet..."_s);
+    QVERIFY(item->isEnabled());
+    const QList<QAction *> files = m_window->findChild<QMenu *>(u"mnuFiles"_s)->actions();
+    QCOMPARE(files.indexOf(item) + 1, files.indexOf(m_window->findChild<QAction *>(u"Print1"_s)));
+
+    // An edit not yet stored is on the sheet: it shows the window's design.
+    click("DBNavigatorSpec1", "nbEdit");
+    m_window->sqlMechs().setText(u"Name"_s, u"Unstored Quillfeather"_s);
+    QVERIFY(m_window->weapons().count() > 0);
+    const QString path = answer.replace(u"%dir"_s, m_folder->path());
+    m_prompter.clear();
+    if (!path.isEmpty())
+        m_prompter.scriptFileName(path);
+    item->trigger();
+
+    const QList<ScriptedPrompter::Asked> asked = m_prompter.asked();
+    QCOMPARE(asked.size(), error.isEmpty() ? 1 : 2);
+    QCOMPARE(asked.first().kind, u"saveFileName"_s);
+    QVERIFY2(asked.first().text.endsWith(u"/Unstored Quillfeather.pdf"_s),
+             qPrintable(asked.first().text));
+    if (!error.isEmpty()) {
+        QCOMPARE(asked.last().icon, Prompter::Icon::Error);
+        QVERIFY2(asked.last().text.contains(error), qPrintable(asked.last().text));
+    }
+    QCOMPARE(QFile::exists(path), written);
+    if (written) {
+        QProcess extract;
+        extract.start(u"pdftotext"_s, {path, u"-"_s});
+        QVERIFY(extract.waitForFinished(30000));
+        const QString text = QString::fromUtf8(extract.readAllStandardOutput()).simplified();
+        QVERIFY2(text.contains(u"Unstored Quillfeather"_s), qPrintable(text));
+        const WeaponList &weapons = m_window->weapons();
+        for (int row = 0; row < weapons.count(); ++row) {
+            const QString name =
+                m_window->catalog().EquipmentName(weapons.cell(row, WeaponList::Code));
+            QVERIFY2(text.contains(name), qPrintable(name + u" not in:\n"_s + text));
+        }
+    }
+    m_window->sqlMechs().cancel();
 }
 
 QTEST_MAIN(tst_MainWindow)

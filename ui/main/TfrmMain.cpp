@@ -16,6 +16,7 @@
 #include "ui/misc/TfrmPleaseWait.h"
 #include "ui/misc/TfrmSysInfo.h"
 #include "ui/misc/TfrmTitle.h"
+#include "ui/sheet/RecordSheet.h"
 #include "ui/widgets/DataControls.h"
 #include "ui/widgets/ErrorGuard.h"
 #include "ui/widgets/HintTracker.h"
@@ -25,8 +26,10 @@
 #include "ui/widgets/WaitCursor.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QIntValidator>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -196,6 +199,8 @@ void TfrmMain::setUpMenus()
     ui->Print1->setEnabled(false);
     // A menu's own hint lives on its action, which a .ui file cannot reach.
     ui->mnuFiles->menuAction()->setStatusTip(ui->mnuFiles->statusTip());
+    connect(ui->ExportRecordSheet1, &QAction::triggered, this,
+            [this] { runGuarded([this] { ExportRecordSheet1Click(); }); });
     connect(ui->Quit1, &QAction::triggered, this, [this] { Quit1Click(); });
     connect(ui->Systeminfo1, &QAction::triggered, this, [this] { Systeminfo1Click(); });
     connect(ui->About1, &QAction::triggered, this, [this] { About1Click(); });
@@ -299,6 +304,30 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+}
+
+void TfrmMain::ExportRecordSheet1Click()
+{
+    if (!m_sqlMechs.isOpen() || m_sqlMechs.isEmpty()) {
+        m_prompter.message(Prompter::Icon::Information, applicationTitle(),
+                           QStringLiteral("There is no design to export."));
+        return;
+    }
+    // The design as the window shows it, edits not yet stored included: the
+    // sheet is a picture of the screen, not of the database.
+    const QString name = m_sqlMechs.text(QStringLiteral("Name")).trimmed();
+    QString fileName = name.isEmpty() ? QStringLiteral("record-sheet") : name;
+    fileName.replace(QRegularExpression(QStringLiteral(R"([/\\:*?"<>|\x00-\x1f])")),
+                     QStringLiteral("_"));
+    const QString path =
+        m_prompter.saveFileName(QStringLiteral("Export Record Sheet"),
+                                QDir(QDir::homePath()).filePath(fileName + QStringLiteral(".pdf")),
+                                QStringLiteral("PDF files (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    WaitCursor wait;
+    const Summary summary = computeSummary(m_sqlMechs, m_weapons, catalog(), m_numberFormat);
+    RecordSheet(m_sqlMechs, m_weapons, m_criticals, summary, catalog()).save(path);
 }
 
 void TfrmMain::Quit1Click()

@@ -75,6 +75,7 @@ private:
     // The handlers keep the names of their control and event. Each is a short
     // slot that hands the work to the object of its concern.
     void FormResize();
+    void ExportRecordSheet1Click();
     void Quit1Click();
     void Systeminfo1Click();
     void About1Click();

@@ -1,5 +1,7 @@
 #include "ui/widgets/Prompter.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -56,4 +58,18 @@ Prompter::Answer MessageBoxPrompter::changedElsewhere(const QString &caption, co
     if (box.clickedButton() == reload)
         return Answer::Reload;
     return Answer::Cancel;
+}
+
+QString MessageBoxPrompter::saveFileName(const QString &caption, const QString &suggestedPath,
+                                         const QString &filter)
+{
+    QFileDialog dialog(m_parent, caption, suggestedPath, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without its extension still gets the one the filter names.
+    const QString suffix = QFileInfo(suggestedPath).suffix();
+    if (!suffix.isEmpty())
+        dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }

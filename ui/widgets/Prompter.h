@@ -35,6 +35,17 @@ public:
         Q_UNUSED(text);
         return Answer::Cancel;
     }
+    // The file to write something to, starting from suggestedPath; filter as
+    // QFileDialog takes it ("PDF files (*.pdf)"). The empty text when the user
+    // cancels; a prompter that cannot ask writes nothing.
+    virtual QString saveFileName(const QString &caption, const QString &suggestedPath,
+                                 const QString &filter)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(suggestedPath);
+        Q_UNUSED(filter);
+        return {};
+    }
 };
 
 class MessageBoxPrompter : public Prompter {
@@ -46,6 +57,8 @@ public:
     Answer confirm(const QString &caption, const QString &text) override;
     Answer storeOrDiscard(const QString &caption, const QString &text) override;
     Answer changedElsewhere(const QString &caption, const QString &text) override;
+    QString saveFileName(const QString &caption, const QString &suggestedPath,
+                         const QString &filter) override;
 
 private:
     // The window may close before the prompter goes.

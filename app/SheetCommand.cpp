@@ -1,0 +1,101 @@
+#include "app/CommandLine.h"
+#include "app/Commands.h"
+#include "model/CriticalSlots.h"
+#include "model/Summary.h"
+#include "model/WeaponList.h"
+#include "model/WeaponStorage.h"
+#include "store/DesignDatabase.h"
+#include "store/StoreError.h"
+#include "store/TableInfo.h"
+#include "ui/sheet/RecordSheet.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <optional>
+
+namespace {
+
+QtMessageHandler platformHandler = nullptr;
+
+// Outside a login session (a container, cron) Qt's platform start-up notes
+// that it has no runtime folder and uses one in /tmp; that is no news to
+// someone writing a file, and would make stderr more than the one line an
+// error gives.
+void quietStartupHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    platformHandler(type, context, text);
+}
+
+} // namespace
+
+int sheetCommand(int argc, char **argv)
+{
+    // The page is drawn with real fonts, which takes a GUI application; over
+    // SSH there is no display to give it, and none is needed to write a file.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    platformHandler = qInstallMessageHandler(quietStartupHandler);
+    QGuiApplication app(argc, argv);
+    qInstallMessageHandler(platformHandler);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Writes the one-page A4 record sheet of a design as a PDF file.\n"
+                       "When several designs share the name, the first stored is taken."));
+    parser.addPositionalArgument(QStringLiteral("sheet"), QStringLiteral("The command."));
+    const QCommandLineOption design(QStringLiteral("design"),
+                                    QStringLiteral("The Name of the design."),
+                                    QStringLiteral("name"));
+    const QCommandLineOption output(
+        QStringLiteral("output"), QStringLiteral("The PDF file to write."), QStringLiteral("file"));
+    parser.addOption(design);
+    parser.addOption(databaseOption());
+    parser.addOption(output);
+    if (const auto exit = parseCommandLine(parser, withoutQtOptions(QCoreApplication::arguments())))
+        return *exit;
+    if (!databaseOptionIsUsable(parser))
+        return ExitUsage;
+
+    QTextStream err(stderr);
+    const QString name = parser.value(design);
+    const QString path = parser.value(output);
+    if (name.isEmpty() || path.isEmpty()) {
+        err << "sheet needs --design NAME and --output FILE\n\n" << parser.helpText();
+        return ExitUsage;
+    }
+    // Looked for as the search box would find it, then matched exactly.
+    if (const QString problem = searchTextProblem(name); !problem.isEmpty()) {
+        err << problem << '\n';
+        return ExitUsage;
+    }
+    try {
+        DesignDatabase database(QStringLiteral("sheet"));
+        database.open(resolveDatabaseLocation(parser.value(databaseOption())));
+        std::optional<StoredRow> found;
+        database.forEachDesign(name, [&](StoredRow &&row) {
+            if (!found && row.text(QStringLiteral("Name")) == name)
+                found = std::move(row);
+        });
+        if (!found) {
+            err << "No design named '" << name << "' in "
+                << resolveDatabaseLocation(parser.value(databaseOption())).displayName() << '\n';
+            return ExitFailure;
+        }
+        // Loaded and summed as the window shows it in browse state; its
+        // placement messages are the window's business, the sheet shows what
+        // was placed.
+        WeaponList weapons;
+        weapons.setLocale(QLocale::system());
+        CriticalSlots criticals;
+        LoadWeapons(*found, database.catalog(), weapons, criticals, [](const QString &) {});
+        const Summary summary =
+            computeSummary(*found, weapons, database.catalog(), QLocale::system());
+        RecordSheet(*found, weapons, criticals, summary, database.catalog()).save(path);
+    } catch (const StoreError &error) {
+        err << error.message() << '\n';
+        return ExitFailure;
+    }
+    return 0;
+}

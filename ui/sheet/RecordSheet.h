@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <array>
+
+class CriticalSlots;
+class DesignRecord;
+class EquipmentCatalog;
+class QIODevice;
+class QPainter;
+class WeaponList;
+struct Summary;
+
+// The printable record sheet of one design: a single A4 page with the design's
+// identity, movement, weights, armour, installed items, critical slots and
+// cost. It is made from the same figures the main window shows (the design
+// record, its installed-items list and slot table, and the summary computed
+// from them; the catalogue names the items), so the window's export and
+// `zentrovar sheet` print the same page. The figures are copied at construction; nothing is read
+// later.
+//
+// The page is meant for a black-and-white printer: every distinction is made
+// by text, weight or position, never by colour alone.
+class RecordSheet {
+public:
+    RecordSheet(const DesignRecord &design, const WeaponList &weapons,
+                const CriticalSlots &criticals, const Summary &summary,
+                const EquipmentCatalog &catalog);
+
+    // Draws the page on painter, whose device is an A4 page (its logical DPI
+    // gives the scale; the origin is the page's top-left corner).
+    void paint(QPainter &painter) const;
+    // Writes the page as a one-page PDF to device, open for writing. Throws
+    // StoreError when the PDF cannot be started on it.
+    void writePdf(QIODevice &device) const;
+    // Writes the PDF to path through a temporary file in the same folder that
+    // replaces path only once it is complete, so a failure leaves no partial
+    // file (and an existing file as it was). Throws StoreError naming the path.
+    void save(const QString &path) const;
+
+private:
+    struct Location {
+        QString code;
+        QString name;
+        int front = 0;
+        // -1: the location has no rear armour.
+        int rear = -1;
+        int structure = 0;
+    };
+    struct Slot {
+        QString content;
+        bool free = true;
+    };
+    struct SlotBlock {
+        QString code;
+        QString name;
+        QList<Slot> entries;
+    };
+    struct Row {
+        QString label;
+        QString value;
+    };
+    // Name, abbreviation, location, heat, damage, tons and the four ranges.
+    static constexpr int ItemColumns = 10;
+    // Lays the page out (RecordSheet.cpp).
+    friend class SheetPainter;
+
+    QString m_name;
+    QString m_era;
+    QString m_class;
+    int m_tonnage = 0;
+    QString m_engine;
+    int m_walking = 0;
+    int m_running = 0;
+    int m_jumping = 0;
+    QString m_heatSinks;
+    int m_jumpJets = 0;
+    QString m_options;
+    std::array<Location, 8> m_locations;
+    QString m_armorTotal;
+    QList<Row> m_weights;
+    QList<Row> m_combat;
+    Row m_cost;
+    QList<std::array<QString, ItemColumns>> m_items;
+    std::array<SlotBlock, 8> m_slots;
+};
