@@ -3,6 +3,8 @@
 #include "model/EquipmentCatalog.h"
 #include "model/NumberFormat.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr std::array<const char16_t *, WeaponList::ColumnCount> headers{
@@ -14,6 +16,49 @@ constexpr std::array<int, WeaponList::ColumnCount> widths{40, 30, 30, 50, 30, 20
 bool validColumn(int column)
 {
     return column >= 0 && column < WeaponList::ColumnCount;
+}
+
+bool holdsWholeNumber(int column)
+{
+    switch (column) {
+    case WeaponList::Heat:
+    case WeaponList::Damage:
+    case WeaponList::Mn:
+    case WeaponList::S:
+    case WeaponList::M:
+    case WeaponList::L:
+    case WeaponList::Cost:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool holdsRealNumber(int column)
+{
+    return column == WeaponList::Tons || column == WeaponList::CV;
+}
+
+int readInteger(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+// Only digits and the locale's decimal point.
+bool isPlainDecimal(QStringView text, QStringView decimalPoint)
+{
+    if (text.isEmpty() || decimalPoint.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] >= u'0' && text[i] <= u'9')
+            continue;
+        if (!text.sliced(i).startsWith(decimalPoint))
+            return false;
+        i += decimalPoint.size() - 1;
+    }
+    return true;
 }
 
 } // namespace
@@ -33,6 +78,33 @@ WeaponList::WeaponList(QObject *parent) : QAbstractTableModel(parent) {}
 void WeaponList::setLocale(const QLocale &locale)
 {
     m_locale = locale;
+    m_decimalPoint = locale.decimalPoint();
+    for (Row &row : m_rows) {
+        setFigures(row, Tons);
+        setFigures(row, CV);
+    }
+}
+
+void WeaponList::setFigures(Row &row, int column)
+{
+    const QString &text = row.text[std::size_t(column)];
+    if (holdsWholeNumber(column))
+        row.whole[std::size_t(column)] = readInteger(text);
+    else if (holdsRealNumber(column))
+        row.real[std::size_t(column)] = parseGeneral(text, m_locale);
+}
+
+// What parseGeneral reads from `text`, formatGeneral's text of `value`, without
+// reading it where the answer is known: shortest digits that are plain digits
+// and a decimal point read back as that very float (checked for every float,
+// and in every locale Qt knows). A sign or an exponent is read from the text:
+// some locales write them in a form their own reading refuses, and a few
+// exponent texts read back as a neighbouring float.
+float WeaponList::realFigure(float value, const QString &text) const
+{
+    if (std::isfinite(value) && !std::signbit(value) && isPlainDecimal(text, m_decimalPoint))
+        return value;
+    return parseGeneral(text, m_locale);
 }
 
 void WeaponList::ResetWeaponGrids()
@@ -46,12 +118,33 @@ int WeaponList::AddWeaponRow(const QString &name, const QString &pos, int heat, 
                              float tons, int rangeMin, int rangeS, int rangeM, int rangeL, float cv,
                              int cost, const QString &code)
 {
+    Row added;
+    added.text = {name,
+                  pos,
+                  QString::number(heat),
+                  QString::number(damage),
+                  formatGeneral(tons, m_locale),
+                  QString::number(rangeMin),
+                  QString::number(rangeS),
+                  QString::number(rangeM),
+                  QString::number(rangeL),
+                  formatGeneral(cv, m_locale),
+                  QString::number(cost),
+                  code};
+    // A decimal integer's text reads back as the integer itself.
+    added.whole[Heat] = heat;
+    added.whole[Damage] = damage;
+    added.whole[Mn] = rangeMin;
+    added.whole[S] = rangeS;
+    added.whole[M] = rangeM;
+    added.whole[L] = rangeL;
+    added.whole[Cost] = cost;
+    added.real[Tons] = realFigure(tons, added.text[Tons]);
+    added.real[CV] = realFigure(cv, added.text[CV]);
+
     const int row = count();
     beginInsertRows(QModelIndex(), row, row);
-    m_rows.append(Row{name, pos, QString::number(heat), QString::number(damage),
-                      formatGeneral(tons, m_locale), QString::number(rangeMin),
-                      QString::number(rangeS), QString::number(rangeM), QString::number(rangeL),
-                      formatGeneral(cv, m_locale), QString::number(cost), code});
+    m_rows.append(std::move(added));
     endInsertRows();
     return row;
 }
@@ -77,27 +170,31 @@ const QString &WeaponList::cell(int row, int column) const
     static const QString none;
     if (row < 0 || row >= count() || !validColumn(column))
         return none;
-    return m_rows[row][std::size_t(column)];
+    return m_rows[row].text[std::size_t(column)];
 }
 
 void WeaponList::setCell(int row, int column, const QString &text)
 {
     if (row < 0 || row >= count() || !validColumn(column))
         return;
-    m_rows[row][std::size_t(column)] = text;
+    Row &changedRow = m_rows[row];
+    changedRow.text[std::size_t(column)] = text;
+    setFigures(changedRow, column);
     const QModelIndex changed = index(row, column);
     emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
 }
 
 int WeaponList::cellInteger(int row, int column) const
 {
-    bool ok = false;
-    const int value = cell(row, column).trimmed().toInt(&ok);
-    return ok ? value : 0;
+    if (row >= 0 && row < count() && holdsWholeNumber(column))
+        return m_rows[row].whole[std::size_t(column)];
+    return readInteger(cell(row, column));
 }
 
 float WeaponList::cellFloat(int row, int column) const
 {
+    if (row >= 0 && row < count() && holdsRealNumber(column))
+        return m_rows[row].real[std::size_t(column)];
     return parseGeneral(cell(row, column), m_locale);
 }
 

@@ -12,7 +12,9 @@ struct EquipmentItem;
 // The installed items of the current design, one row per item, as the twelve
 // text cells both weapon grids show. The cells are the interface: the weight,
 // cost and combat rules read their figures back from this text, so one model
-// serves both grids and they can never disagree.
+// serves both grids and they can never disagree. A numeric cell keeps the
+// figure its text reads as beside it, formed whenever the cell is written, so
+// a recalculation reads numbers instead of parsing every cell again.
 class WeaponList : public QAbstractTableModel {
     Q_OBJECT
 
@@ -25,7 +27,8 @@ public:
 
     explicit WeaponList(QObject *parent = nullptr);
 
-    // The notation of the "Tons" and "CV" cells; the rules read them back with it.
+    // The notation of the "Tons" and "CV" cells; the rules read them back with
+    // it, the cells already listed included.
     void setLocale(const QLocale &locale);
     const QLocale &locale() const { return m_locale; }
 
@@ -57,7 +60,17 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    using Row = std::array<QString, ColumnCount>;
+    struct Row {
+        std::array<QString, ColumnCount> text;
+        // What the text reads as: `whole` in the integer columns, `real` in
+        // "Tons" and "CV"; unused elsewhere.
+        std::array<int, ColumnCount> whole{};
+        std::array<float, ColumnCount> real{};
+    };
+    void setFigures(Row &row, int column);
+    float realFigure(float value, const QString &text) const;
+
     QList<Row> m_rows;
     QLocale m_locale = QLocale::c();
+    QString m_decimalPoint = m_locale.decimalPoint();
 };

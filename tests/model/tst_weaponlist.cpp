@@ -1,9 +1,13 @@
 #include "ModelFixtures.h"
+#include "model/NumberFormat.h"
 #include "model/WeaponList.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <bit>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +19,9 @@ private slots:
     void rowCellsUseTheirFormats_data();
     void rowCellsUseTheirFormats();
     void cellsFollowTheListsLocale();
+    void figuresAreWhatTheTextReadsAs_data();
+    void figuresAreWhatTheTextReadsAs();
+    void rewrittenCellsAreReadAgain();
     void modelStaysConsistentThroughEdits();
 };
 
@@ -72,6 +79,57 @@ void TestWeaponList::cellsFollowTheListsLocale()
     QCOMPARE(weapons.cellFloat(0, WeaponList::CV), 0.5f);
     QCOMPARE(weapons.cell(5, WeaponList::Tons), QString());
     QCOMPARE(weapons.cellInteger(0, WeaponList::Name), 0);
+}
+
+// The list keeps each cell's figure beside its text; the figure must be what
+// reading the text gives, even where that is not the value the row was given.
+void TestWeaponList::figuresAreWhatTheTextReadsAs_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<float>("value");
+
+    QTest::newRow("plain") << u"de_DE"_s << 12.3f;
+    QTest::newRow("largest") << u"C"_s << std::numeric_limits<float>::max();
+    QTest::newRow("exponent") << u"en_US"_s << 1e10f;
+    // Its shortest text reads back as the neighbouring float.
+    QTest::newRow("double rounding") << u"C"_s << std::bit_cast<float>(0x15ae43fdU);
+    // This locale refuses its own minus sign, so the cell reads as 0.
+    QTest::newRow("refused sign") << u"ar_EG"_s << -1.5f;
+    QTest::newRow("negative zero") << u"C"_s << -0.0f;
+    QTest::newRow("not a number") << u"C"_s << std::numeric_limits<float>::quiet_NaN();
+}
+
+void TestWeaponList::figuresAreWhatTheTextReadsAs()
+{
+    QFETCH(QString, locale);
+    QFETCH(float, value);
+    WeaponList weapons;
+    weapons.setLocale(QLocale(locale));
+    weapons.AddWeaponRow(u"X"_s, u"___"_s, 0, 0, value, 0, 0, 0, 0, value, 0, u"X"_s);
+    for (const int column : {WeaponList::Tons, WeaponList::CV}) {
+        const float read = parseGeneral(weapons.cell(0, column), weapons.locale());
+        QCOMPARE(std::bit_cast<quint32>(weapons.cellFloat(0, column)),
+                 std::bit_cast<quint32>(read));
+    }
+}
+
+void TestWeaponList::rewrittenCellsAreReadAgain()
+{
+    WeaponList weapons;
+    weapons.AddWeaponRow(u"X"_s, u"___"_s, 4, 0, 12.5f, 0, 0, 0, 0, 0.5f, 1000, u"X"_s);
+    weapons.setCell(0, WeaponList::Heat, u" 7 "_s);
+    weapons.setCell(0, WeaponList::Cost, u"many"_s);
+    weapons.setCell(0, WeaponList::CV, u"2.25"_s);
+    QCOMPARE(weapons.cellInteger(0, WeaponList::Heat), 7);
+    QCOMPARE(weapons.cellInteger(0, WeaponList::Cost), 0);
+    QCOMPARE(weapons.cellFloat(0, WeaponList::CV), 2.25f);
+    QCOMPARE(weapons.cellFloat(0, WeaponList::Heat), 7.0f);
+
+    // The texts stay in the old notation and are read in the new one.
+    weapons.setLocale(QLocale(u"de_DE"_s));
+    QCOMPARE(weapons.cell(0, WeaponList::Tons), u"12.5"_s);
+    QCOMPARE(weapons.cellFloat(0, WeaponList::Tons), parseGeneral(u"12.5"_s, weapons.locale()));
+    QCOMPARE(weapons.cellFloat(0, WeaponList::CV), parseGeneral(u"2.25"_s, weapons.locale()));
 }
 
 void TestWeaponList::modelStaysConsistentThroughEdits()
