@@ -3,7 +3,9 @@
 #include "model/EquipmentCatalog.h"
 #include "model/NumberFormat.h"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -37,6 +39,46 @@ bool holdsWholeNumber(int column)
 bool holdsRealNumber(int column)
 {
     return column == WeaponList::Tons || column == WeaponList::CV;
+}
+
+// Heat, damage, ranges and many costs are small numbers, so their texts come
+// from one constant table instead of an allocation per cell that the next load
+// frees again. The cells wrap the table with QString::fromRawData: such a text
+// owns nothing and counts no references, so lists in several threads share it
+// without touching a common counter, and a cell that is changed later simply
+// gets text of its own.
+struct SmallDecimals {
+    static constexpr int count = 1000;
+    char16_t digits[count][3]{};
+    unsigned char length[count]{};
+};
+
+constexpr SmallDecimals smallDecimals = [] {
+    SmallDecimals built;
+    for (int i = 0; i < SmallDecimals::count; ++i) {
+        char16_t reversed[3]{};
+        int n = 0;
+        for (int rest = i; n == 0 || rest > 0; rest /= 10)
+            reversed[n++] = char16_t(u'0' + rest % 10);
+        for (int k = 0; k < n; ++k)
+            built.digits[i][k] = reversed[n - 1 - k];
+        built.length[i] = static_cast<unsigned char>(n);
+    }
+    return built;
+}();
+
+// The text QString::number(value) gives.
+QString decimalText(int value)
+{
+    if (value >= 0 && value < SmallDecimals::count) {
+        const auto i = std::size_t(value);
+        return QString::fromRawData(reinterpret_cast<const QChar *>(smallDecimals.digits[i]),
+                                    smallDecimals.length[i]);
+    }
+    // The same digits, without QString::number's trip through QLocale.
+    char digits[16];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    return QString::fromLatin1(digits, written.ptr - digits);
 }
 
 int readInteger(const QString &text)
@@ -121,15 +163,15 @@ int WeaponList::AddWeaponRow(const QString &name, const QString &pos, int heat, 
     Row added;
     added.text = {name,
                   pos,
-                  QString::number(heat),
-                  QString::number(damage),
+                  decimalText(heat),
+                  decimalText(damage),
                   formatGeneral(tons, m_locale),
-                  QString::number(rangeMin),
-                  QString::number(rangeS),
-                  QString::number(rangeM),
-                  QString::number(rangeL),
+                  decimalText(rangeMin),
+                  decimalText(rangeS),
+                  decimalText(rangeM),
+                  decimalText(rangeL),
                   formatGeneral(cv, m_locale),
-                  QString::number(cost),
+                  decimalText(cost),
                   code};
     // A decimal integer's text reads back as the integer itself.
     added.whole[Heat] = heat;

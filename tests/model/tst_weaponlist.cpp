@@ -18,6 +18,8 @@ private slots:
     void headersAndWidths();
     void rowCellsUseTheirFormats_data();
     void rowCellsUseTheirFormats();
+    void integerCellsAreDecimalTexts_data();
+    void integerCellsAreDecimalTexts();
     void cellsFollowTheListsLocale();
     void figuresAreWhatTheTextReadsAs_data();
     void figuresAreWhatTheTextReadsAs();
@@ -67,6 +69,30 @@ void TestWeaponList::rowCellsUseTheirFormats()
         shown.append(weapons.data(weapons.index(row, column)).toString());
     QCOMPARE(shown, cells);
     QCOMPARE(weapons.cellFloat(row, WeaponList::CV), catalog.find(code)->cv);
+}
+
+// Small integers take their text from a shared table, larger and negative
+// ones are written out; both must give what QString::number gives.
+void TestWeaponList::integerCellsAreDecimalTexts_data()
+{
+    QTest::addColumn<int>("value");
+
+    for (const int value : {0, 7, 9, 10, 42, 99, 100, 999, 1000, 200000, -1, -15,
+                            std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
+        QTest::addRow("%d", value) << value;
+}
+
+void TestWeaponList::integerCellsAreDecimalTexts()
+{
+    QFETCH(int, value);
+    WeaponList weapons;
+    weapons.AddWeaponRow(u"X"_s, u"___"_s, value, value, 0.0f, value, value, value, value, 0.0f,
+                         value, u"X"_s);
+    for (const int column : {WeaponList::Heat, WeaponList::Damage, WeaponList::Mn, WeaponList::S,
+                             WeaponList::M, WeaponList::L, WeaponList::Cost}) {
+        QCOMPARE(weapons.cell(0, column), QString::number(value));
+        QCOMPARE(weapons.cellInteger(0, column), value);
+    }
 }
 
 void TestWeaponList::cellsFollowTheListsLocale()
