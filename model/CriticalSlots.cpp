@@ -42,7 +42,7 @@ QString detailHint(const WeaponList &weapons, int row, const EquipmentItem &item
     return item.name % lineEnd % u"Heat: " % weapons.cell(row, WeaponList::Heat) % lineEnd %
            u"Damage: " % weapons.cell(row, WeaponList::Damage) % lineEnd % u"Weight: " %
            weapons.cell(row, WeaponList::Tons) % u't' % lineEnd % u"Cost: " %
-           formatFixed(cost, 7, 2, weapons.locale());
+           weapons.numberFormat().fixed(cost, 7, 2);
 }
 
 } // namespace

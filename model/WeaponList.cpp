@@ -119,8 +119,7 @@ WeaponList::WeaponList(QObject *parent) : QAbstractTableModel(parent) {}
 
 void WeaponList::setLocale(const QLocale &locale)
 {
-    m_locale = locale;
-    m_decimalPoint = locale.decimalPoint();
+    m_format = NumberFormat(locale);
     for (Row &row : m_rows) {
         setFigures(row, Tons);
         setFigures(row, CV);
@@ -133,7 +132,7 @@ void WeaponList::setFigures(Row &row, int column)
     if (holdsWholeNumber(column))
         row.whole[std::size_t(column)] = readInteger(text);
     else if (holdsRealNumber(column))
-        row.real[std::size_t(column)] = parseGeneral(text, m_locale);
+        row.real[std::size_t(column)] = parseGeneral(text, m_format.locale());
 }
 
 // What parseGeneral reads from `text`, formatGeneral's text of `value`, without
@@ -144,9 +143,10 @@ void WeaponList::setFigures(Row &row, int column)
 // exponent texts read back as a neighbouring float.
 float WeaponList::realFigure(float value, const QString &text) const
 {
-    if (std::isfinite(value) && !std::signbit(value) && isPlainDecimal(text, m_decimalPoint))
+    if (std::isfinite(value) && !std::signbit(value) &&
+        isPlainDecimal(text, m_format.decimalPoint()))
         return value;
-    return parseGeneral(text, m_locale);
+    return parseGeneral(text, m_format.locale());
 }
 
 void WeaponList::ResetWeaponGrids()
@@ -165,12 +165,12 @@ int WeaponList::AddWeaponRow(const QString &name, const QString &pos, int heat, 
                   pos,
                   decimalText(heat),
                   decimalText(damage),
-                  formatGeneral(tons, m_locale),
+                  m_format.general(tons),
                   decimalText(rangeMin),
                   decimalText(rangeS),
                   decimalText(rangeM),
                   decimalText(rangeL),
-                  formatGeneral(cv, m_locale),
+                  m_format.general(cv),
                   decimalText(cost),
                   code};
     // A decimal integer's text reads back as the integer itself.
@@ -237,7 +237,7 @@ float WeaponList::cellFloat(int row, int column) const
 {
     if (row >= 0 && row < count() && holdsRealNumber(column))
         return m_rows[row].real[std::size_t(column)];
-    return parseGeneral(cell(row, column), m_locale);
+    return parseGeneral(cell(row, column), m_format.locale());
 }
 
 int WeaponList::rowCount(const QModelIndex &parent) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/NumberFormat.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QLocale>
@@ -30,7 +32,9 @@ public:
     // The notation of the "Tons" and "CV" cells; the rules read them back with
     // it, the cells already listed included.
     void setLocale(const QLocale &locale);
-    const QLocale &locale() const { return m_locale; }
+    const QLocale &locale() const { return m_format.locale(); }
+    // The same notation, looked up once, for texts built from the cells.
+    const NumberFormat &numberFormat() const { return m_format; }
 
     int count() const { return int(m_rows.size()); }
 
@@ -71,6 +75,5 @@ private:
     float realFigure(float value, const QString &text) const;
 
     QList<Row> m_rows;
-    QLocale m_locale = QLocale::c();
-    QString m_decimalPoint = m_locale.decimalPoint();
+    NumberFormat m_format;
 };
