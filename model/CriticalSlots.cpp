@@ -147,12 +147,18 @@ int CriticalSlots::LastFreeSlot(int location) const
 void CriticalSlots::PlaceWeapon(const WeaponList &weapons, int row, int location,
                                 const EquipmentCatalog &catalog, const MessageSink &report)
 {
-    const EquipmentItem *item = catalog.find(weapons.cell(row, WeaponList::Code));
-    const int need = item ? item->crits : 0;
+    if (const EquipmentItem *item = catalog.find(weapons.cell(row, WeaponList::Code)))
+        PlaceWeapon(weapons, row, location, *item, report);
+}
+
+void CriticalSlots::PlaceWeapon(const WeaponList &weapons, int row, int location,
+                                const EquipmentItem &item, const MessageSink &report)
+{
+    const int need = item.crits;
     if (need <= 0)
         return;
     const QString abbreviation = weapons.cell(row, WeaponList::Name);
-    const QString hint = detailHint(weapons, row, *item);
+    const QString hint = detailHint(weapons, row, item);
     for (int placed = 0; placed < need; ++placed) {
         const int index = LastFreeSlot(location);
         if (index == 0) {

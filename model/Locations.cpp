@@ -25,20 +25,28 @@ constexpr std::array<Location, LocationCount> locations{{
 
 const QString unknownLocation = QStringLiteral("???");
 
+// The table's text as a QString without copying it: static text needs no
+// allocation, and copies of it count no references. Every load and every
+// recalculation asks for codes dozens of times.
+QString staticText(QStringView text)
+{
+    return QString::fromRawData(reinterpret_cast<const QChar *>(text.data()), text.size());
+}
+
 } // namespace
 
 QString LocationCode(int index)
 {
     if (index < 1 || index > LocationCount)
         return unknownLocation;
-    return locations[index - 1].code.toString();
+    return staticText(locations[index - 1].code);
 }
 
 QString LocationName(int index)
 {
     if (index < 1 || index > LocationCount)
         return unknownLocation;
-    return locations[index - 1].name.toString();
+    return staticText(locations[index - 1].name);
 }
 
 int LocationFromCode(const QString &code)

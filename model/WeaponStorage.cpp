@@ -48,7 +48,7 @@ void LoadWeapons(const DesignRecord &record, const EquipmentCatalog &catalog, We
             continue;
         const int row = weapons.addEquipment(*item, LocationCode(location));
         if (location >= FirstSlotLocation && location <= LastSlotLocation)
-            criticals.PlaceWeapon(weapons, row, location, catalog, report);
+            criticals.PlaceWeapon(weapons, row, location, *item, report);
     }
 }
 
