@@ -3,6 +3,7 @@
 #include "model/EquipmentCatalog.h"
 #include "model/NumberFormat.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -120,6 +121,7 @@ WeaponList::WeaponList(QObject *parent) : QAbstractTableModel(parent) {}
 void WeaponList::setLocale(const QLocale &locale)
 {
     m_format = NumberFormat(locale);
+    m_generalCells.clear();
     for (Row &row : m_rows) {
         setFigures(row, Tons);
         setFigures(row, CV);
@@ -149,6 +151,21 @@ float WeaponList::realFigure(float value, const QString &text) const
     return parseGeneral(text, m_format.locale());
 }
 
+WeaponList::GeneralCell WeaponList::generalCell(float value)
+{
+    const quint32 bits = std::bit_cast<quint32>(value);
+    if (const auto known = m_generalCells.constFind(bits); known != m_generalCells.constEnd())
+        return *known;
+    // Bounded, for a caller that writes ever new figures.
+    if (m_generalCells.size() >= 4096)
+        m_generalCells.clear();
+    GeneralCell cell;
+    cell.text = m_format.general(value);
+    cell.figure = realFigure(value, cell.text);
+    m_generalCells.insert(bits, cell);
+    return cell;
+}
+
 void WeaponList::ResetWeaponGrids()
 {
     beginResetModel();
@@ -160,17 +177,23 @@ int WeaponList::AddWeaponRow(const QString &name, const QString &pos, int heat, 
                              float tons, int rangeMin, int rangeS, int rangeM, int rangeL, float cv,
                              int cost, const QString &code)
 {
-    Row added;
+    const GeneralCell tonsCell = generalCell(tons);
+    const GeneralCell cvCell = generalCell(cv);
+    const int row = count();
+    beginInsertRows(QModelIndex(), row, row);
+    // Built in place: a row is a dozen texts and their figures, and moving a
+    // finished one into the list cost as much again.
+    Row &added = m_rows.emplaceBack();
     added.text = {name,
                   pos,
                   decimalText(heat),
                   decimalText(damage),
-                  m_format.general(tons),
+                  tonsCell.text,
                   decimalText(rangeMin),
                   decimalText(rangeS),
                   decimalText(rangeM),
                   decimalText(rangeL),
-                  m_format.general(cv),
+                  cvCell.text,
                   decimalText(cost),
                   code};
     // A decimal integer's text reads back as the integer itself.
@@ -181,12 +204,8 @@ int WeaponList::AddWeaponRow(const QString &name, const QString &pos, int heat, 
     added.whole[M] = rangeM;
     added.whole[L] = rangeL;
     added.whole[Cost] = cost;
-    added.real[Tons] = realFigure(tons, added.text[Tons]);
-    added.real[CV] = realFigure(cv, added.text[CV]);
-
-    const int row = count();
-    beginInsertRows(QModelIndex(), row, row);
-    m_rows.append(std::move(added));
+    added.real[Tons] = tonsCell.figure;
+    added.real[CV] = cvCell.figure;
     endInsertRows();
     return row;
 }

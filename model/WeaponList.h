@@ -3,6 +3,7 @@
 #include "model/NumberFormat.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -73,7 +74,20 @@ private:
     };
     void setFigures(Row &row, int column);
     float realFigure(float value, const QString &text) const;
+    // A "Tons" or "CV" cell: formatGeneral's text of a figure and what the
+    // text reads as.
+    struct GeneralCell {
+        QString text;
+        float figure = 0.0f;
+    };
+    GeneralCell generalCell(float value);
 
     QList<Row> m_rows;
     NumberFormat m_format;
+    // The "Tons" and "CV" cells this list has written, by the figure's bits, in
+    // its current notation. A design's items come from a catalogue of a few
+    // hundred, so every load writes the same few figures again, and finding
+    // their shortest digits cost more than the rest of a row. The list's own
+    // (one thread's); a change of notation empties it.
+    QHash<quint32, GeneralCell> m_generalCells;
 };

@@ -24,6 +24,7 @@ private slots:
     void figuresAreWhatTheTextReadsAs_data();
     void figuresAreWhatTheTextReadsAs();
     void rewrittenCellsAreReadAgain();
+    void figuresWrittenAgainFollowANewLocale();
     void modelStaysConsistentThroughEdits();
 };
 
@@ -156,6 +157,26 @@ void TestWeaponList::rewrittenCellsAreReadAgain()
     QCOMPARE(weapons.cell(0, WeaponList::Tons), u"12.5"_s);
     QCOMPARE(weapons.cellFloat(0, WeaponList::Tons), parseGeneral(u"12.5"_s, weapons.locale()));
     QCOMPARE(weapons.cellFloat(0, WeaponList::CV), parseGeneral(u"2.25"_s, weapons.locale()));
+}
+
+// The list remembers the figure texts it has written; the same figures
+// written after a change of notation must be in the new one, and read in it.
+void TestWeaponList::figuresWrittenAgainFollowANewLocale()
+{
+    WeaponList weapons;
+    weapons.AddWeaponRow(u"X"_s, u"___"_s, 0, 0, 12.5f, 0, 0, 0, 0, -1.5f, 0, u"X"_s);
+    for (const QString &name : {u"de_DE"_s, u"ar_EG"_s}) {
+        const QLocale locale(name);
+        weapons.setLocale(locale);
+        const int row =
+            weapons.AddWeaponRow(u"X"_s, u"___"_s, 0, 0, 12.5f, 0, 0, 0, 0, -1.5f, 0, u"X"_s);
+        for (const int column : {WeaponList::Tons, WeaponList::CV}) {
+            const float value = column == WeaponList::Tons ? 12.5f : -1.5f;
+            QCOMPARE(weapons.cell(row, column), formatGeneral(value, locale));
+            QCOMPARE(weapons.cellFloat(row, column),
+                     parseGeneral(weapons.cell(row, column), locale));
+        }
+    }
 }
 
 void TestWeaponList::modelStaysConsistentThroughEdits()
