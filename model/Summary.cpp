@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -25,9 +26,12 @@ constexpr PairedArmorLabel armorLabels[] = {
     {u"lblAWLL", u"LL", nullptr}, {u"lblAWRL", u"RL", nullptr},
 };
 
+// The tables' literals as QStrings without copying them; static text needs
+// no allocation, and the armour codes are asked for on every recalculation.
 QString str(const char16_t *text)
 {
-    return QString::fromUtf16(text);
+    return QString::fromRawData(reinterpret_cast<const QChar *>(text),
+                                std::char_traits<char16_t>::length(text));
 }
 
 } // namespace
