@@ -82,7 +82,12 @@ class FigureText {
 public:
     void add(const QString &piece)
     {
-        m_chars.append(reinterpret_cast<const char16_t *>(piece.constData()), piece.size());
+        // Most pieces are one digit or separator, or nothing; the inline
+        // single append spares the general copy its call.
+        if (piece.size() == 1)
+            m_chars.append(piece.front().unicode());
+        else if (!piece.isEmpty())
+            m_chars.append(reinterpret_cast<const char16_t *>(piece.constData()), piece.size());
     }
     void addAscii(const char *from, const char *to)
     {
