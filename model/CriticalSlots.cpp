@@ -22,6 +22,10 @@ constexpr std::array<SlotSpan, LastSlotLocation + 1> spans{{
     {42, 51},
 }};
 
+// At namespace scope rather than in freeMarker(): a load asks whether a slot
+// is free a few hundred times, and a function's static is guarded on every call.
+const QString freeSlotText = QStringLiteral("---------------");
+
 bool isLowerArmSlot(int index)
 {
     return index == CriticalSlots::LeftLowerArmSlot || index == CriticalSlots::RightLowerArmSlot;
@@ -56,8 +60,7 @@ SlotSpan SlotRange(int location)
 
 const QString &CriticalSlots::freeMarker()
 {
-    static const QString marker = QStringLiteral("---------------");
-    return marker;
+    return freeSlotText;
 }
 
 CriticalSlots::CriticalSlots(QObject *parent) : QObject(parent)
