@@ -7,6 +7,7 @@
 #include "model/DesignRecord.h"
 #include "model/EquipmentCatalog.h"
 #include "model/Locations.h"
+#include "model/NumberFormat.h"
 #include "model/Summary.h"
 #include "model/WeaponList.h"
 #include "model/WeaponStorage.h"
@@ -99,9 +100,10 @@ void BM_Summary(benchmark::State &state)
     WeaponList weapons;
     CriticalSlots criticals;
     LoadWeapons(design.record, design.catalog, weapons, criticals, noMessages);
-    const QLocale locale(QStringLiteral("en_US"));
+    // Built once, as the window and each report worker do.
+    const NumberFormat format(QLocale(QStringLiteral("en_US")));
     for (auto _ : state)
-        benchmark::DoNotOptimize(computeSummary(design.record, weapons, design.catalog, locale));
+        benchmark::DoNotOptimize(computeSummary(design.record, weapons, design.catalog, format));
 }
 BENCHMARK(BM_Summary)->Unit(benchmark::kMicrosecond);
 
@@ -124,14 +126,14 @@ void BM_FillMaxArmorWithSummaries(benchmark::State &state)
     WeaponList weapons;
     CriticalSlots criticals;
     LoadWeapons(design.record, design.catalog, weapons, criticals, noMessages);
-    const QLocale locale(QStringLiteral("en_US"));
+    const NumberFormat format(QLocale(QStringLiteral("en_US")));
     int points = 0;
     for (auto _ : state) {
         for (int index = 1; index <= LocationCount; ++index)
             design.record.setInteger(ArmorField(LocationCode(index)), 0);
         points = FillMaxArmor(design.record, [&] {
             benchmark::DoNotOptimize(
-                computeSummary(design.record, weapons, design.catalog, locale));
+                computeSummary(design.record, weapons, design.catalog, format));
         });
     }
     state.counters["points"] = points;

@@ -5,15 +5,27 @@
 #include "model/RuleMath.h"
 #include "model/WeaponList.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace {
 
-int bestAmmunitionDamage(const WeaponList &weapons, const EquipmentCatalog &catalog)
+// The catalogue row of each listed item, or null for a code it lacks.
+using ListedItems = QVarLengthArray<const EquipmentItem *, 32>;
+
+ListedItems listedItems(const WeaponList &weapons, const EquipmentCatalog &catalog)
+{
+    ListedItems items;
+    for (int row = 0; row < weapons.count(); ++row)
+        items.append(catalog.find(weapons.cell(row, WeaponList::Code)));
+    return items;
+}
+
+int bestAmmunitionDamage(const ListedItems &items)
 {
     int best = 0;
-    for (int row = 0; row < weapons.count(); ++row) {
-        const EquipmentItem *item = catalog.find(weapons.cell(row, WeaponList::Code));
+    for (const EquipmentItem *item : items) {
         if (item && item->kind == u"Ammo")
             best = std::max(best, item->damageToTarget);
     }
@@ -41,7 +53,8 @@ int ItemDamage(const QString &code, const WeaponList &weapons, const EquipmentCa
     if (!item || item->kind != u"Weapon")
         return 0;
     const bool needsAmmunition = !item->beamWeapon && item->ammo != 0;
-    return damageWithAmmunition(item, needsAmmunition ? bestAmmunitionDamage(weapons, catalog) : 0);
+    return damageWithAmmunition(
+        item, needsAmmunition ? bestAmmunitionDamage(listedItems(weapons, catalog)) : 0);
 }
 
 int MaxHeatBuildup(const DesignRecord &record, const WeaponList &weapons)
@@ -69,15 +82,16 @@ WeaponRange ComputeWeaponRange(const WeaponList &weapons)
 
 DamageProfile ComputeDamageProfile(const WeaponList &weapons, const EquipmentCatalog &catalog)
 {
-    const int bestAmmunition = bestAmmunitionDamage(weapons, catalog);
+    // Looked up once: the ammunition figure and the profile both need them.
+    const ListedItems items = listedItems(weapons, catalog);
+    const int bestAmmunition = bestAmmunitionDamage(items);
     std::array<qint64, ProfileRanges + 1> sums{};
     for (int row = 0; row < weapons.count(); ++row) {
         const int lo = std::clamp(weapons.cellInteger(row, WeaponList::Mn), 0, ProfileRanges);
         const int hi = std::clamp(weapons.cellInteger(row, WeaponList::L), 0, ProfileRanges);
         if (hi < lo)
             continue;
-        const qint64 damage =
-            damageWithAmmunition(catalog.find(weapons.cell(row, WeaponList::Code)), bestAmmunition);
+        const qint64 damage = damageWithAmmunition(items[row], bestAmmunition);
         for (int r = lo; r <= hi; ++r)
             sums[std::size_t(r)] += damage;
     }

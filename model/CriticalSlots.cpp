@@ -6,6 +6,8 @@
 #include "model/NumberFormat.h"
 #include "model/WeaponList.h"
 
+#include <QStringBuilder>
+
 namespace {
 
 constexpr std::array<SlotSpan, LastSlotLocation + 1> spans{{
@@ -20,6 +22,10 @@ constexpr std::array<SlotSpan, LastSlotLocation + 1> spans{{
     {42, 51},
 }};
 
+// At namespace scope rather than in freeMarker(): a load asks whether a slot
+// is free a few hundred times, and a function's static is guarded on every call.
+const QString freeSlotText = QStringLiteral("---------------");
+
 bool isLowerArmSlot(int index)
 {
     return index == CriticalSlots::LeftLowerArmSlot || index == CriticalSlots::RightLowerArmSlot;
@@ -31,15 +37,16 @@ bool isActuatorSlot(int index)
            index == CriticalSlots::RightHandSlot;
 }
 
-QString detailHint(const WeaponList &weapons, int row, const EquipmentCatalog &catalog)
+// Built with QStringBuilder: one allocation for the whole text, where a chain
+// of QString + allocates anew for every piece, once per placed item.
+QString detailHint(const WeaponList &weapons, int row, const EquipmentItem &item)
 {
     const QChar lineEnd(u'\r');
     const float cost = float(weapons.cellInteger(row, WeaponList::Cost));
-    return catalog.EquipmentName(weapons.cell(row, WeaponList::Code)) + lineEnd +
-           QStringLiteral("Heat: ") + weapons.cell(row, WeaponList::Heat) + lineEnd +
-           QStringLiteral("Damage: ") + weapons.cell(row, WeaponList::Damage) + lineEnd +
-           QStringLiteral("Weight: ") + weapons.cell(row, WeaponList::Tons) + u't' + lineEnd +
-           QStringLiteral("Cost: ") + formatFixed(cost, 7, 2, weapons.locale());
+    return item.name % lineEnd % u"Heat: " % weapons.cell(row, WeaponList::Heat) % lineEnd %
+           u"Damage: " % weapons.cell(row, WeaponList::Damage) % lineEnd % u"Weight: " %
+           weapons.cell(row, WeaponList::Tons) % u't' % lineEnd % u"Cost: " %
+           weapons.numberFormat().fixed(cost, 7, 2);
 }
 
 } // namespace
@@ -53,8 +60,7 @@ SlotSpan SlotRange(int location)
 
 const QString &CriticalSlots::freeMarker()
 {
-    static const QString marker = QStringLiteral("---------------");
-    return marker;
+    return freeSlotText;
 }
 
 CriticalSlots::CriticalSlots(QObject *parent) : QObject(parent)
@@ -144,11 +150,18 @@ int CriticalSlots::LastFreeSlot(int location) const
 void CriticalSlots::PlaceWeapon(const WeaponList &weapons, int row, int location,
                                 const EquipmentCatalog &catalog, const MessageSink &report)
 {
-    const int need = catalog.FindEquipment(weapons.cell(row, WeaponList::Code));
+    if (const EquipmentItem *item = catalog.find(weapons.cell(row, WeaponList::Code)))
+        PlaceWeapon(weapons, row, location, *item, report);
+}
+
+void CriticalSlots::PlaceWeapon(const WeaponList &weapons, int row, int location,
+                                const EquipmentItem &item, const MessageSink &report)
+{
+    const int need = item.crits;
     if (need <= 0)
         return;
     const QString abbreviation = weapons.cell(row, WeaponList::Name);
-    const QString hint = detailHint(weapons, row, catalog);
+    const QString hint = detailHint(weapons, row, item);
     for (int placed = 0; placed < need; ++placed) {
         const int index = LastFreeSlot(location);
         if (index == 0) {
@@ -164,8 +177,9 @@ void CriticalSlots::PlaceWeapon(const WeaponList &weapons, int row, int location
 void CriticalSlots::RemoveWeapon(int location, const QString &code, WeaponList &weapons, int row,
                                  const EquipmentCatalog &catalog, const MessageSink &report)
 {
-    const int need = catalog.FindEquipment(code);
-    const QString abbreviation = catalog.EquipmentAbbrev(code);
+    const EquipmentItem *item = catalog.find(code);
+    const int need = item ? item->crits : -1;
+    const QString abbreviation = item ? item->abbrev : QString();
     if (need == -1 || abbreviation.isEmpty()) {
         if (report)
             report(QStringLiteral("BUG: Wrong parameters passed to RemoveWeapon()"));

@@ -9,6 +9,7 @@
 
 class DesignRecord;
 class EquipmentCatalog;
+struct EquipmentItem;
 class WeaponList;
 
 // Olive marks assignable slots, blue fixed components and fitted actuators.
@@ -70,6 +71,9 @@ public:
     // placed.
     void PlaceWeapon(const WeaponList &weapons, int row, int location,
                      const EquipmentCatalog &catalog, const MessageSink &report);
+    // The same, for a caller that has already looked the row's code up.
+    void PlaceWeapon(const WeaponList &weapons, int row, int location, const EquipmentItem &item,
+                     const MessageSink &report);
     // Frees up to the item's slot need of slots showing its abbreviation in the
     // location, lowest first, and marks the row "---". An unknown code or empty
     // abbreviation reports a message and changes nothing.

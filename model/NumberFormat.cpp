@@ -2,6 +2,7 @@
 
 #include "model/RuleMath.h"
 
+#include <QVarLengthArray>
 #include <QtGlobal>
 
 #include <charconv>
@@ -73,24 +74,63 @@ std::optional<RoundedDecimal> roundHalfEven(float value, int significantDigits, 
     return result;
 }
 
+// A figure's text gathered on the stack and made a QString once. A summary
+// formats dozens of figures and a load two per item; QString's own appends
+// check capacity and sharing again for each of a figure's many small pieces,
+// which cost more than the digits.
+class FigureText {
+public:
+    void add(const QString &piece)
+    {
+        // Most pieces are one digit or separator, or nothing; the inline
+        // single append spares the general copy its call.
+        if (piece.size() == 1)
+            m_chars.append(piece.front().unicode());
+        else if (!piece.isEmpty())
+            m_chars.append(reinterpret_cast<const char16_t *>(piece.constData()), piece.size());
+    }
+    void addAscii(const char *from, const char *to)
+    {
+        for (const char *c = from; c != to; ++c)
+            m_chars.append(char16_t(*c));
+    }
+    void addZeros(qsizetype count)
+    {
+        for (qsizetype i = 0; i < count; ++i)
+            m_chars.append(u'0');
+    }
+    QString text() const
+    {
+        return QString(reinterpret_cast<const QChar *>(m_chars.constData()), m_chars.size());
+    }
+
+private:
+    QVarLengthArray<char16_t, 48> m_chars;
+};
+
 QString plainDigits(const RoundedDecimal &rounded, int decimals, const QString &decimalPoint,
                     const QString &negativeSign)
 {
     const quint64 scale = powerOfTen(rounded.decimals);
-    QString text;
+    FigureText text;
     if (rounded.negative && rounded.units != 0)
-        text += negativeSign;
-    text += QString::number(rounded.units / scale);
+        text.add(negativeSign);
+    char digits[24];
+    text.addAscii(digits, std::to_chars(digits, digits + sizeof digits, rounded.units / scale).ptr);
     if (decimals > 0) {
-        QString fraction = QString::number(rounded.units % scale);
-        if (rounded.decimals > 0)
-            fraction = fraction.rightJustified(rounded.decimals, u'0');
-        else
-            fraction.clear();
-        text += decimalPoint;
-        text += fraction.leftJustified(decimals, u'0');
+        text.add(decimalPoint);
+        // The rounded decimals with their leading zeros, then zeros up to
+        // `decimals`.
+        char fraction[24];
+        quint64 rest = rounded.units % scale;
+        for (int i = rounded.decimals - 1; i >= 0; --i) {
+            fraction[i] = char('0' + rest % 10);
+            rest /= 10;
+        }
+        text.addAscii(fraction, fraction + rounded.decimals);
+        text.addZeros(decimals - rounded.decimals);
     }
-    return text;
+    return text.text();
 }
 
 // The amount formatCurrency hands to the locale: rounded to eight significant
@@ -169,7 +209,9 @@ float parseGeneral(const QString &text, const QLocale &locale)
 }
 
 NumberFormat::NumberFormat(const QLocale &locale)
-    : m_locale(locale), m_decimalPoint(locale.decimalPoint()), m_negativeSign(locale.negativeSign())
+    : m_locale(locale), m_decimalPoint(locale.decimalPoint()),
+      m_negativeSign(locale.negativeSign()), m_positiveSign(locale.positiveSign()),
+      m_exponential(locale.exponential())
 {
     for (int digit = 0; digit < 10; ++digit)
         m_digits[std::size_t(digit)] = locale.toString(digit);
@@ -250,12 +292,38 @@ QString NumberFormat::currency(float value) const
 
     const bool negative = rounded->negative && rounded->units != 0;
     const CurrencyShape &shape = m_currencyShapes[negative ? 1 : 0][std::size_t(count - 1)];
-    QString text;
-    text.reserve(32);
-    text += shape[0];
+    FigureText text;
+    text.add(shape[0]);
     for (qsizetype i = 0; i < count + 2; ++i) {
-        text += m_digits[std::size_t(digits[i] - '0')];
-        text += shape[i + 1];
+        text.add(m_digits[std::size_t(digits[i] - '0')]);
+        text.add(shape[i + 1]);
     }
-    return text;
+    return text.text();
+}
+
+QString NumberFormat::general(float value) const
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    FigureText text;
+    for (const char *c = buffer; c != result.ptr; ++c) {
+        switch (*c) {
+        case '.':
+            text.add(m_decimalPoint);
+            break;
+        case '-':
+            text.add(m_negativeSign);
+            break;
+        case '+':
+            text.add(m_positiveSign);
+            break;
+        case 'e':
+            text.add(m_exponential);
+            break;
+        default:
+            text.addAscii(c, c + 1);
+            break;
+        }
+    }
+    return text.text();
 }

@@ -41,6 +41,9 @@ public:
     QString weight(float value) const { return fixed(value, 7, 2); }
     QString currency(float value) const;
     QString fixed(float value, int significantDigits, int decimals) const;
+    // What formatGeneral writes.
+    QString general(float value) const;
+    const QString &decimalPoint() const { return m_decimalPoint; }
 
 private:
     // The locale's currency text for one sign and count of integer digits, as
@@ -54,6 +57,8 @@ private:
     QLocale m_locale;
     QString m_decimalPoint;
     QString m_negativeSign;
+    QString m_positiveSign;
+    QString m_exponential;
     // Indexed [negative][integer digits - 1].
     std::array<std::array<CurrencyShape, CurrencyDigits>, 2> m_currencyShapes;
     std::array<QString, 10> m_digits;

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -28,6 +29,14 @@ constexpr PairedArmorLabel armorLabels[] = {
 QString str(const char16_t *text)
 {
     return QString::fromUtf16(text);
+}
+
+// An armour code of the table as a QString without copying it: static text
+// needs no allocation, and the codes are asked for on every recalculation.
+QString armorCode(const char16_t *code)
+{
+    return QString::fromRawData(reinterpret_cast<const QChar *>(code),
+                                std::char_traits<char16_t>::length(code));
 }
 
 } // namespace
@@ -154,9 +163,9 @@ Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
     s.weights = computeWeightBudget(record, weapons);
     for (std::size_t i = 0; i < std::size(armorLabels); ++i) {
         const PairedArmorLabel &a = armorLabels[i];
-        double tons = LocationArmorWeight(record, str(a.front));
+        double tons = LocationArmorWeight(record, armorCode(a.front));
         if (a.rear)
-            tons += LocationArmorWeight(record, str(a.rear));
+            tons += LocationArmorWeight(record, armorCode(a.rear));
         s.locationArmor[i] = toSingle(tons);
     }
     const int walking = record.integer(QStringLiteral("Walking"));

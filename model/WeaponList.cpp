@@ -3,6 +3,11 @@
 #include "model/EquipmentCatalog.h"
 #include "model/NumberFormat.h"
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+
 namespace {
 
 constexpr std::array<const char16_t *, WeaponList::ColumnCount> headers{
@@ -14,6 +19,89 @@ constexpr std::array<int, WeaponList::ColumnCount> widths{40, 30, 30, 50, 30, 20
 bool validColumn(int column)
 {
     return column >= 0 && column < WeaponList::ColumnCount;
+}
+
+bool holdsWholeNumber(int column)
+{
+    switch (column) {
+    case WeaponList::Heat:
+    case WeaponList::Damage:
+    case WeaponList::Mn:
+    case WeaponList::S:
+    case WeaponList::M:
+    case WeaponList::L:
+    case WeaponList::Cost:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool holdsRealNumber(int column)
+{
+    return column == WeaponList::Tons || column == WeaponList::CV;
+}
+
+// Heat, damage, ranges and many costs are small numbers, so their texts come
+// from one constant table instead of an allocation per cell that the next load
+// frees again. The cells wrap the table with QString::fromRawData: such a text
+// owns nothing and counts no references, so lists in several threads share it
+// without touching a common counter, and a cell that is changed later simply
+// gets text of its own.
+struct SmallDecimals {
+    static constexpr int count = 1000;
+    char16_t digits[count][3]{};
+    unsigned char length[count]{};
+};
+
+constexpr SmallDecimals smallDecimals = [] {
+    SmallDecimals built;
+    for (int i = 0; i < SmallDecimals::count; ++i) {
+        char16_t reversed[3]{};
+        int n = 0;
+        for (int rest = i; n == 0 || rest > 0; rest /= 10)
+            reversed[n++] = char16_t(u'0' + rest % 10);
+        for (int k = 0; k < n; ++k)
+            built.digits[i][k] = reversed[n - 1 - k];
+        built.length[i] = static_cast<unsigned char>(n);
+    }
+    return built;
+}();
+
+// The text QString::number(value) gives.
+QString decimalText(int value)
+{
+    if (value >= 0 && value < SmallDecimals::count) {
+        const auto i = std::size_t(value);
+        return QString::fromRawData(reinterpret_cast<const QChar *>(smallDecimals.digits[i]),
+                                    smallDecimals.length[i]);
+    }
+    // The same digits, without QString::number's trip through QLocale.
+    char digits[16];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    return QString::fromLatin1(digits, written.ptr - digits);
+}
+
+int readInteger(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+// Only digits and the locale's decimal point.
+bool isPlainDecimal(QStringView text, QStringView decimalPoint)
+{
+    if (text.isEmpty() || decimalPoint.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] >= u'0' && text[i] <= u'9')
+            continue;
+        if (!text.sliced(i).startsWith(decimalPoint))
+            return false;
+        i += decimalPoint.size() - 1;
+    }
+    return true;
 }
 
 } // namespace
@@ -32,7 +120,50 @@ WeaponList::WeaponList(QObject *parent) : QAbstractTableModel(parent) {}
 
 void WeaponList::setLocale(const QLocale &locale)
 {
-    m_locale = locale;
+    m_format = NumberFormat(locale);
+    m_generalCells.clear();
+    for (Row &row : m_rows) {
+        setFigures(row, Tons);
+        setFigures(row, CV);
+    }
+}
+
+void WeaponList::setFigures(Row &row, int column)
+{
+    const QString &text = row.text[std::size_t(column)];
+    if (holdsWholeNumber(column))
+        row.whole[std::size_t(column)] = readInteger(text);
+    else if (holdsRealNumber(column))
+        row.real[std::size_t(column)] = parseGeneral(text, m_format.locale());
+}
+
+// What parseGeneral reads from `text`, formatGeneral's text of `value`, without
+// reading it where the answer is known: shortest digits that are plain digits
+// and a decimal point read back as that very float (checked for every float,
+// and in every locale Qt knows). A sign or an exponent is read from the text:
+// some locales write them in a form their own reading refuses, and a few
+// exponent texts read back as a neighbouring float.
+float WeaponList::realFigure(float value, const QString &text) const
+{
+    if (std::isfinite(value) && !std::signbit(value) &&
+        isPlainDecimal(text, m_format.decimalPoint()))
+        return value;
+    return parseGeneral(text, m_format.locale());
+}
+
+WeaponList::GeneralCell WeaponList::generalCell(float value)
+{
+    const quint32 bits = std::bit_cast<quint32>(value);
+    if (const auto known = m_generalCells.constFind(bits); known != m_generalCells.constEnd())
+        return *known;
+    // Bounded, for a caller that writes ever new figures.
+    if (m_generalCells.size() >= 4096)
+        m_generalCells.clear();
+    GeneralCell cell;
+    cell.text = m_format.general(value);
+    cell.figure = realFigure(value, cell.text);
+    m_generalCells.insert(bits, cell);
+    return cell;
 }
 
 void WeaponList::ResetWeaponGrids()
@@ -46,12 +177,35 @@ int WeaponList::AddWeaponRow(const QString &name, const QString &pos, int heat, 
                              float tons, int rangeMin, int rangeS, int rangeM, int rangeL, float cv,
                              int cost, const QString &code)
 {
+    const GeneralCell tonsCell = generalCell(tons);
+    const GeneralCell cvCell = generalCell(cv);
     const int row = count();
     beginInsertRows(QModelIndex(), row, row);
-    m_rows.append(Row{name, pos, QString::number(heat), QString::number(damage),
-                      formatGeneral(tons, m_locale), QString::number(rangeMin),
-                      QString::number(rangeS), QString::number(rangeM), QString::number(rangeL),
-                      formatGeneral(cv, m_locale), QString::number(cost), code});
+    // Built in place: a row is a dozen texts and their figures, and moving a
+    // finished one into the list cost as much again.
+    Row &added = m_rows.emplaceBack();
+    added.text = {name,
+                  pos,
+                  decimalText(heat),
+                  decimalText(damage),
+                  tonsCell.text,
+                  decimalText(rangeMin),
+                  decimalText(rangeS),
+                  decimalText(rangeM),
+                  decimalText(rangeL),
+                  cvCell.text,
+                  decimalText(cost),
+                  code};
+    // A decimal integer's text reads back as the integer itself.
+    added.whole[Heat] = heat;
+    added.whole[Damage] = damage;
+    added.whole[Mn] = rangeMin;
+    added.whole[S] = rangeS;
+    added.whole[M] = rangeM;
+    added.whole[L] = rangeL;
+    added.whole[Cost] = cost;
+    added.real[Tons] = tonsCell.figure;
+    added.real[CV] = cvCell.figure;
     endInsertRows();
     return row;
 }
@@ -77,28 +231,32 @@ const QString &WeaponList::cell(int row, int column) const
     static const QString none;
     if (row < 0 || row >= count() || !validColumn(column))
         return none;
-    return m_rows[row][std::size_t(column)];
+    return m_rows[row].text[std::size_t(column)];
 }
 
 void WeaponList::setCell(int row, int column, const QString &text)
 {
     if (row < 0 || row >= count() || !validColumn(column))
         return;
-    m_rows[row][std::size_t(column)] = text;
+    Row &changedRow = m_rows[row];
+    changedRow.text[std::size_t(column)] = text;
+    setFigures(changedRow, column);
     const QModelIndex changed = index(row, column);
     emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
 }
 
 int WeaponList::cellInteger(int row, int column) const
 {
-    bool ok = false;
-    const int value = cell(row, column).trimmed().toInt(&ok);
-    return ok ? value : 0;
+    if (row >= 0 && row < count() && holdsWholeNumber(column))
+        return m_rows[row].whole[std::size_t(column)];
+    return readInteger(cell(row, column));
 }
 
 float WeaponList::cellFloat(int row, int column) const
 {
-    return parseGeneral(cell(row, column), m_locale);
+    if (row >= 0 && row < count() && holdsRealNumber(column))
+        return m_rows[row].real[std::size_t(column)];
+    return parseGeneral(cell(row, column), m_format.locale());
 }
 
 int WeaponList::rowCount(const QModelIndex &parent) const

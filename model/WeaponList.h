@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/NumberFormat.h"
+
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -12,7 +15,9 @@ struct EquipmentItem;
 // The installed items of the current design, one row per item, as the twelve
 // text cells both weapon grids show. The cells are the interface: the weight,
 // cost and combat rules read their figures back from this text, so one model
-// serves both grids and they can never disagree.
+// serves both grids and they can never disagree. A numeric cell keeps the
+// figure its text reads as beside it, formed whenever the cell is written, so
+// a recalculation reads numbers instead of parsing every cell again.
 class WeaponList : public QAbstractTableModel {
     Q_OBJECT
 
@@ -25,9 +30,12 @@ public:
 
     explicit WeaponList(QObject *parent = nullptr);
 
-    // The notation of the "Tons" and "CV" cells; the rules read them back with it.
+    // The notation of the "Tons" and "CV" cells; the rules read them back with
+    // it, the cells already listed included.
     void setLocale(const QLocale &locale);
-    const QLocale &locale() const { return m_locale; }
+    const QLocale &locale() const { return m_format.locale(); }
+    // The same notation, looked up once, for texts built from the cells.
+    const NumberFormat &numberFormat() const { return m_format; }
 
     int count() const { return int(m_rows.size()); }
 
@@ -57,7 +65,29 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    using Row = std::array<QString, ColumnCount>;
+    struct Row {
+        std::array<QString, ColumnCount> text;
+        // What the text reads as: `whole` in the integer columns, `real` in
+        // "Tons" and "CV"; unused elsewhere.
+        std::array<int, ColumnCount> whole{};
+        std::array<float, ColumnCount> real{};
+    };
+    void setFigures(Row &row, int column);
+    float realFigure(float value, const QString &text) const;
+    // A "Tons" or "CV" cell: formatGeneral's text of a figure and what the
+    // text reads as.
+    struct GeneralCell {
+        QString text;
+        float figure = 0.0f;
+    };
+    GeneralCell generalCell(float value);
+
     QList<Row> m_rows;
-    QLocale m_locale = QLocale::c();
+    NumberFormat m_format;
+    // The "Tons" and "CV" cells this list has written, by the figure's bits, in
+    // its current notation. A design's items come from a catalogue of a few
+    // hundred, so every load writes the same few figures again, and finding
+    // their shortest digits cost more than the rest of a row. The list's own
+    // (one thread's); a change of notation empties it.
+    QHash<quint32, GeneralCell> m_generalCells;
 };

@@ -132,15 +132,16 @@ void TestNumberFormat::generalReadsBackFifteenDigitText()
 void TestNumberFormat::lookedUpFormatsMatchTheLocaleEverywhere()
 {
     // Every locale Qt knows, and the system's, with figures of every digit
-    // count, both signs, the carries and the fall-backs: the shapes learnt once
-    // must give what asking the locale gives.
+    // count, both signs, the carries, the exponents and the fall-backs: the
+    // notation learnt once must give what asking the locale gives.
     const float values[] = {0.0f,         -0.001f,      0.125f,
                             1.0f,         -1.0f,        9.995f,
                             12.5f,        -123.45f,     1234.5f,
                             -12345.67f,   123456.7f,    1234567.875f,
                             -7654321.0f,  12345679.0f,  99999992.0f,
                             -99999992.0f, 123456792.0f, 16777216.0f,
-                            0.3f,         666666.69f,   std::numeric_limits<float>::infinity()};
+                            0.3f,         666666.69f,   std::numeric_limits<float>::infinity(),
+                            1e-10f,       -2.5e20f};
     QList<QLocale> locales =
         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
     locales.append(QLocale::system());
@@ -156,6 +157,10 @@ void TestNumberFormat::lookedUpFormatsMatchTheLocaleEverywhere()
                 wrong.append(u"%1 weight %2: %3 instead of %4"_s.arg(
                     locale.name(), QString::number(value), format.weight(value),
                     formatWeight(value, locale)));
+            if (format.general(value) != formatGeneral(value, locale))
+                wrong.append(u"%1 general %2: %3 instead of %4"_s.arg(
+                    locale.name(), QString::number(value), format.general(value),
+                    formatGeneral(value, locale)));
         }
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join(u'\n')));

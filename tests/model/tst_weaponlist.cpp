@@ -1,9 +1,13 @@
 #include "ModelFixtures.h"
+#include "model/NumberFormat.h"
 #include "model/WeaponList.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <bit>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -14,7 +18,13 @@ private slots:
     void headersAndWidths();
     void rowCellsUseTheirFormats_data();
     void rowCellsUseTheirFormats();
+    void integerCellsAreDecimalTexts_data();
+    void integerCellsAreDecimalTexts();
     void cellsFollowTheListsLocale();
+    void figuresAreWhatTheTextReadsAs_data();
+    void figuresAreWhatTheTextReadsAs();
+    void rewrittenCellsAreReadAgain();
+    void figuresWrittenAgainFollowANewLocale();
     void modelStaysConsistentThroughEdits();
 };
 
@@ -62,6 +72,30 @@ void TestWeaponList::rowCellsUseTheirFormats()
     QCOMPARE(weapons.cellFloat(row, WeaponList::CV), catalog.find(code)->cv);
 }
 
+// Small integers take their text from a shared table, larger and negative
+// ones are written out; both must give what QString::number gives.
+void TestWeaponList::integerCellsAreDecimalTexts_data()
+{
+    QTest::addColumn<int>("value");
+
+    for (const int value : {0, 7, 9, 10, 42, 99, 100, 999, 1000, 200000, -1, -15,
+                            std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
+        QTest::addRow("%d", value) << value;
+}
+
+void TestWeaponList::integerCellsAreDecimalTexts()
+{
+    QFETCH(int, value);
+    WeaponList weapons;
+    weapons.AddWeaponRow(u"X"_s, u"___"_s, value, value, 0.0f, value, value, value, value, 0.0f,
+                         value, u"X"_s);
+    for (const int column : {WeaponList::Heat, WeaponList::Damage, WeaponList::Mn, WeaponList::S,
+                             WeaponList::M, WeaponList::L, WeaponList::Cost}) {
+        QCOMPARE(weapons.cell(0, column), QString::number(value));
+        QCOMPARE(weapons.cellInteger(0, column), value);
+    }
+}
+
 void TestWeaponList::cellsFollowTheListsLocale()
 {
     WeaponList weapons;
@@ -72,6 +106,77 @@ void TestWeaponList::cellsFollowTheListsLocale()
     QCOMPARE(weapons.cellFloat(0, WeaponList::CV), 0.5f);
     QCOMPARE(weapons.cell(5, WeaponList::Tons), QString());
     QCOMPARE(weapons.cellInteger(0, WeaponList::Name), 0);
+}
+
+// The list keeps each cell's figure beside its text; the figure must be what
+// reading the text gives, even where that is not the value the row was given.
+void TestWeaponList::figuresAreWhatTheTextReadsAs_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<float>("value");
+
+    QTest::newRow("plain") << u"de_DE"_s << 12.3f;
+    QTest::newRow("largest") << u"C"_s << std::numeric_limits<float>::max();
+    QTest::newRow("exponent") << u"en_US"_s << 1e10f;
+    // Its shortest text reads back as the neighbouring float.
+    QTest::newRow("double rounding") << u"C"_s << std::bit_cast<float>(0x15ae43fdU);
+    // This locale refuses its own minus sign, so the cell reads as 0.
+    QTest::newRow("refused sign") << u"ar_EG"_s << -1.5f;
+    QTest::newRow("negative zero") << u"C"_s << -0.0f;
+    QTest::newRow("not a number") << u"C"_s << std::numeric_limits<float>::quiet_NaN();
+}
+
+void TestWeaponList::figuresAreWhatTheTextReadsAs()
+{
+    QFETCH(QString, locale);
+    QFETCH(float, value);
+    WeaponList weapons;
+    weapons.setLocale(QLocale(locale));
+    weapons.AddWeaponRow(u"X"_s, u"___"_s, 0, 0, value, 0, 0, 0, 0, value, 0, u"X"_s);
+    for (const int column : {WeaponList::Tons, WeaponList::CV}) {
+        const float read = parseGeneral(weapons.cell(0, column), weapons.locale());
+        QCOMPARE(std::bit_cast<quint32>(weapons.cellFloat(0, column)),
+                 std::bit_cast<quint32>(read));
+    }
+}
+
+void TestWeaponList::rewrittenCellsAreReadAgain()
+{
+    WeaponList weapons;
+    weapons.AddWeaponRow(u"X"_s, u"___"_s, 4, 0, 12.5f, 0, 0, 0, 0, 0.5f, 1000, u"X"_s);
+    weapons.setCell(0, WeaponList::Heat, u" 7 "_s);
+    weapons.setCell(0, WeaponList::Cost, u"many"_s);
+    weapons.setCell(0, WeaponList::CV, u"2.25"_s);
+    QCOMPARE(weapons.cellInteger(0, WeaponList::Heat), 7);
+    QCOMPARE(weapons.cellInteger(0, WeaponList::Cost), 0);
+    QCOMPARE(weapons.cellFloat(0, WeaponList::CV), 2.25f);
+    QCOMPARE(weapons.cellFloat(0, WeaponList::Heat), 7.0f);
+
+    // The texts stay in the old notation and are read in the new one.
+    weapons.setLocale(QLocale(u"de_DE"_s));
+    QCOMPARE(weapons.cell(0, WeaponList::Tons), u"12.5"_s);
+    QCOMPARE(weapons.cellFloat(0, WeaponList::Tons), parseGeneral(u"12.5"_s, weapons.locale()));
+    QCOMPARE(weapons.cellFloat(0, WeaponList::CV), parseGeneral(u"2.25"_s, weapons.locale()));
+}
+
+// The list remembers the figure texts it has written; the same figures
+// written after a change of notation must be in the new one, and read in it.
+void TestWeaponList::figuresWrittenAgainFollowANewLocale()
+{
+    WeaponList weapons;
+    weapons.AddWeaponRow(u"X"_s, u"___"_s, 0, 0, 12.5f, 0, 0, 0, 0, -1.5f, 0, u"X"_s);
+    for (const QString &name : {u"de_DE"_s, u"ar_EG"_s}) {
+        const QLocale locale(name);
+        weapons.setLocale(locale);
+        const int row =
+            weapons.AddWeaponRow(u"X"_s, u"___"_s, 0, 0, 12.5f, 0, 0, 0, 0, -1.5f, 0, u"X"_s);
+        for (const int column : {WeaponList::Tons, WeaponList::CV}) {
+            const float value = column == WeaponList::Tons ? 12.5f : -1.5f;
+            QCOMPARE(weapons.cell(row, column), formatGeneral(value, locale));
+            QCOMPARE(weapons.cellFloat(row, column),
+                     parseGeneral(weapons.cell(row, column), locale));
+        }
+    }
 }
 
 void TestWeaponList::modelStaysConsistentThroughEdits()
