@@ -170,6 +170,9 @@ void BM_NextDesign(benchmark::State &state)
         forward ? design.next() : design.prior();
         forward = !forward;
     }
+    // Back on the last design: a run of an odd count would otherwise leave the
+    // next run, and the benchmarks after it, one design further back each time.
+    design.last();
 }
 BENCHMARK(BM_NextDesign)->Unit(benchmark::kMicrosecond);
 
@@ -178,6 +181,7 @@ void BM_RecordSheet(benchmark::State &state)
 {
     Workbench &bench = workbench();
     TfrmMain &window = *bench.window;
+    window.sqlMechs().last();
     for (auto _ : state) {
         const Summary summary =
             computeSummary(window.sqlMechs(), window.weapons(), window.catalog(), QLocale());
