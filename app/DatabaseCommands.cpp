@@ -14,6 +14,25 @@
 
 #include <cstdio>
 
+namespace {
+
+// The search both whole-database commands take.
+const QCommandLineOption searchOption(QStringLiteral("search"),
+                                      QStringLiteral("Only designs whose Name or Era contains it."),
+                                      QStringLiteral("text"));
+
+// The commands trim the text as the search box does, and what is searched is
+// checked; a refused one is said on standard error.
+bool searchOptionIsUsable(const QCommandLineParser &parser)
+{
+    const QString problem = searchTextProblem(parser.value(searchOption).trimmed());
+    if (!problem.isEmpty())
+        QTextStream(stderr) << problem << '\n';
+    return problem.isEmpty();
+}
+
+} // namespace
+
 int initDbCommand(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -52,9 +71,6 @@ int reportCommand(int argc, char **argv)
         QStringLiteral("Prints every design of the result set as the window shows it, as JSON."));
     parser.addPositionalArgument(QStringLiteral("report"), QStringLiteral("The command."));
     parser.addOption(databaseOption());
-    const QCommandLineOption search(QStringLiteral("search"),
-                                    QStringLiteral("Only designs whose Name or Era contains it."),
-                                    QStringLiteral("text"));
     const QCommandLineOption localeName(QStringLiteral("locale"),
                                         QStringLiteral("Number formats of this locale "
                                                        "(default: the system's)."),
@@ -64,7 +80,7 @@ int reportCommand(int argc, char **argv)
                                                        "per core but one); the output is the "
                                                        "same."),
                                         QStringLiteral("count"));
-    parser.addOption(search);
+    parser.addOption(searchOption);
     parser.addOption(localeName);
     parser.addOption(jobsOption);
     if (const auto exit = parseCommandLine(parser, QCoreApplication::arguments()))
@@ -72,13 +88,9 @@ int reportCommand(int argc, char **argv)
     if (!databaseOptionIsUsable(parser))
         return ExitUsage;
 
-    QTextStream err(stderr);
-    // The report trims the text as the search box does; what is searched is checked.
-    if (const QString problem = searchTextProblem(parser.value(search).trimmed());
-        !problem.isEmpty()) {
-        err << problem << '\n';
+    if (!searchOptionIsUsable(parser))
         return ExitUsage;
-    }
+    QTextStream err(stderr);
     int jobs = 0;
     if (parser.isSet(jobsOption)) {
         bool ok = false;
@@ -100,7 +112,7 @@ int reportCommand(int argc, char **argv)
     try {
         TerminalProgress progress(QStringLiteral("zentrovar report"));
         writeDesignReport(resolveDatabaseLocation(parser.value(databaseOption())),
-                          parser.value(search), locale, out, jobs,
+                          parser.value(searchOption), locale, out, jobs,
                           [&progress](qint64 written) { progress.update(written); });
     } catch (const StoreError &error) {
         out.flush();
@@ -127,27 +139,21 @@ int checkCommand(int argc, char **argv)
                        "error."));
     parser.addPositionalArgument(QStringLiteral("check"), QStringLiteral("The command."));
     parser.addOption(databaseOption());
-    const QCommandLineOption search(QStringLiteral("search"),
-                                    QStringLiteral("Only designs whose Name or Era contains it."),
-                                    QStringLiteral("text"));
     const QCommandLineOption formatOption(
         QStringLiteral("format"),
         QStringLiteral("text (the default), or json: an array of {\"key\", \"name\", "
                        "\"kind\", \"reason\"} objects."),
         QStringLiteral("format"));
-    parser.addOption(search);
+    parser.addOption(searchOption);
     parser.addOption(formatOption);
     if (const auto exit = parseCommandLine(parser, QCoreApplication::arguments()))
         return *exit;
     if (!databaseOptionIsUsable(parser))
         return ExitUsage;
 
-    QTextStream err(stderr);
-    if (const QString problem = searchTextProblem(parser.value(search).trimmed());
-        !problem.isEmpty()) {
-        err << problem << '\n';
+    if (!searchOptionIsUsable(parser))
         return ExitUsage;
-    }
+    QTextStream err(stderr);
     const QString formatName = parser.value(formatOption);
     if (parser.isSet(formatOption) && formatName != u"text" && formatName != u"json") {
         err << "The --format value must be text or json\n";
@@ -163,7 +169,7 @@ int checkCommand(int argc, char **argv)
     try {
         TerminalProgress progress(QStringLiteral("zentrovar check"));
         counts = writeDesignCheck(resolveDatabaseLocation(parser.value(databaseOption())),
-                                  parser.value(search), format, out, 0,
+                                  parser.value(searchOption), format, out, 0,
                                   [&progress](qint64 checked) { progress.update(checked); });
     } catch (const StoreError &error) {
         out.flush();

@@ -1,3 +1,4 @@
+#include "ProgramRun.h"
 #include "support/TestDatabases.h"
 
 #include <QDir>
@@ -25,38 +26,6 @@ private slots:
 };
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// In a new home folder of its own unless given one.
-Run runProgram(const QStringList &arguments, const QString &givenHome = {})
-{
-    QTemporaryDir newHome;
-    const QString home = givenHome.isEmpty() ? newHome.path() : givenHome;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(u"QT_QPA_PLATFORM"_s);
-    environment.remove(u"WAYLAND_DISPLAY"_s);
-    environment.remove(u"KALVORANDB"_s);
-    environment.remove(u"XDG_CONFIG_HOME"_s);
-    environment.remove(u"XDG_DATA_HOME"_s);
-    environment.insert(u"DISPLAY"_s, QString());
-    environment.insert(u"HOME"_s, home);
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(home);
-    program.start(QStringLiteral(ZENTROVAR_PROGRAM), arguments);
-    Run run;
-    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = program.exitCode();
-    run.out = QString::fromUtf8(program.readAllStandardOutput());
-    run.err = QString::fromUtf8(program.readAllStandardError());
-    return run;
-}
 
 } // namespace
 
@@ -101,7 +70,7 @@ void tst_CommandLine::answersWithoutADisplay()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QStringList, says);
-    const Run run = runProgram(arguments);
+    const ProgramRun run = runProgram(arguments);
     QCOMPARE(run.exitCode, exitCode);
     const QString &text = exitCode == 0 ? run.out : run.err;
     for (const QString &part : says)
@@ -123,7 +92,7 @@ void tst_CommandLine::initDbSetsUpAnEmptyDatabaseOnce()
     const QString value = engine == u"sqlite"_s ? folder.filePath(u"new.sqlite"_s)
                                                 : database->location().displayName();
 
-    const Run first = runProgram({u"init-db"_s, value});
+    const ProgramRun first = runProgram({u"init-db"_s, value});
     QCOMPARE(first.exitCode, 0);
     QVERIFY2(first.out.startsWith(u"Created "_s), qPrintable(first.out + first.err));
 
@@ -156,7 +125,7 @@ void tst_CommandLine::initDbSetsUpAnEmptyDatabaseOnce()
     QVERIFY(designs > 0);
     QVERIFY(items > 0);
 
-    const Run second = runProgram({u"init-db"_s, value});
+    const ProgramRun second = runProgram({u"init-db"_s, value});
     QCOMPARE(second.exitCode, 1);
     QVERIFY2(second.err.contains(engine == u"sqlite"_s ? u"already exists"_s
                                                        : u"already holds design tables"_s),
@@ -178,7 +147,7 @@ void tst_CommandLine::reportReadsTheAliasesFileOfTheWindows()
     aliases.write("KalvoranDB=missing.sqlite\n");
     aliases.close();
 
-    const Run run = runProgram({u"report"_s}, home.path());
+    const ProgramRun run = runProgram({u"report"_s}, home.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(folder + u"/missing.sqlite"_s), qPrintable(run.err));
 }

@@ -1,3 +1,4 @@
+#include "ProgramRun.h"
 #include "store/StarterData.h"
 
 #include <QDir>
@@ -30,33 +31,6 @@ private:
 };
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runProgram(const QStringList &arguments, const QString &folder)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(u"QT_QPA_PLATFORM"_s);
-    environment.remove(u"WAYLAND_DISPLAY"_s);
-    environment.remove(u"KALVORANDB"_s);
-    environment.insert(u"DISPLAY"_s, QString());
-    environment.insert(u"HOME"_s, folder);
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(folder);
-    program.start(QStringLiteral(ZENTROVAR_PROGRAM), QStringList{u"sheet"_s} + arguments);
-    Run run;
-    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = program.exitCode();
-    run.out = QString::fromUtf8(program.readAllStandardOutput());
-    run.err = QString::fromUtf8(program.readAllStandardError());
-    return run;
-}
 
 // The PDF's text with every run of white space made one blank.
 QString pdfText(const QString &path)
@@ -125,9 +99,9 @@ void tst_SheetCommand::writesTheSheetOfTheFirstDesignOfThatName()
 {
     QTemporaryDir out;
     const QString path = out.filePath(u"sentinel.pdf"_s);
-    const Run run = runProgram(
-        {u"--design"_s, u"Brasswing Sentinel"_s, u"--database"_s, m_database, u"--output"_s, path},
-        out.path());
+    const ProgramRun run = runProgram({u"sheet"_s, u"--design"_s, u"Brasswing Sentinel"_s,
+                                       u"--database"_s, m_database, u"--output"_s, path},
+                                      out.path());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.out, QString());
@@ -190,7 +164,7 @@ void tst_SheetCommand::refusesBadInputAndWritesNothing()
         argument.replace(u"%dir"_s, out.path());
         argument.replace(u"%junk"_s, junk);
     }
-    const Run run = runProgram(arguments, out.path());
+    const ProgramRun run = runProgram(QStringList{u"sheet"_s} + arguments, out.path());
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(says), qPrintable(run.err));
     QCOMPARE(run.out, QString());
