@@ -37,7 +37,6 @@ private slots:
 
 private:
     [[nodiscard]] bool fillDatabase(TestDatabase &database);
-    [[nodiscard]] bool insert(QSqlDatabase &db, const QString &table, const QVariantMap &values);
 };
 
 namespace {
@@ -81,28 +80,6 @@ QByteArray fileDigest(const QString &path)
 
 } // namespace
 
-bool tst_DesignCheck::insert(QSqlDatabase &db, const QString &table, const QVariantMap &values)
-{
-    QStringList columns;
-    QStringList marks;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        columns.append(db.driver()->escapeIdentifier(it.key(), QSqlDriver::FieldName));
-        marks.append(u"?"_s);
-    }
-    QSqlQuery query(db);
-    bool done = query.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-        db.driver()->escapeIdentifier(table, QSqlDriver::TableName), columns.join(u", "_s),
-        marks.join(u", "_s)));
-    if (done) {
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        done = query.exec();
-    }
-    if (!done)
-        QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
-    return done;
-}
-
 // A clean 20-ton base weighing 9.06 tons; each further design breaks one rule
 // (Plated Wall two, as a total above the maximum always is), the last two
 // have a name the lines cannot show as it is.
@@ -121,8 +98,8 @@ bool tst_DesignCheck::fillDatabase(TestDatabase &database)
                            {u"Crits"_s, crits}, {u"Weight"_s, weight},
                            {u"Cost"_s, 1000}};
     };
-    if (!insert(db, u"Equipment"_s, item(u"LAS"_s, 1, 1.0)) ||
-        !insert(db, u"Equipment"_s, item(u"BIG"_s, 3, 0.5)))
+    if (!insertRow(db, u"Equipment"_s, item(u"LAS"_s, 1, 1.0)) ||
+        !insertRow(db, u"Equipment"_s, item(u"BIG"_s, 3, 0.5)))
         return false;
 
     const QVariantMap base{{u"Era"_s, u"3025"_s}, {u"MaxTonnage"_s, 20}, {u"Engine"_s, 80},
@@ -151,7 +128,7 @@ bool tst_DesignCheck::fillDatabase(TestDatabase &database)
     for (const QVariantMap &change : changes) {
         QVariantMap design = base;
         design.insert(change);
-        if (!insert(db, u"Mechs"_s, design))
+        if (!insertRow(db, u"Mechs"_s, design))
             return false;
     }
     return true;

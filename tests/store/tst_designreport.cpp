@@ -53,7 +53,6 @@ private slots:
 
 private:
     [[nodiscard]] bool fillDatabase(TestDatabase &database);
-    [[nodiscard]] bool insert(QSqlDatabase &db, const QString &table, const QVariantMap &values);
     [[nodiscard]] bool report(const TestDatabase &database, const QString &search,
                               const QLocale &locale, QByteArray &out);
     [[nodiscard]] QStringList reportedNames(const TestDatabase &database, const QString &search);
@@ -83,28 +82,6 @@ private:
 };
 
 } // namespace
-
-bool tst_DesignReport::insert(QSqlDatabase &db, const QString &table, const QVariantMap &values)
-{
-    QStringList columns;
-    QStringList marks;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        columns.append(db.driver()->escapeIdentifier(it.key(), QSqlDriver::FieldName));
-        marks.append(u"?"_s);
-    }
-    QSqlQuery query(db);
-    bool done = query.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-        db.driver()->escapeIdentifier(table, QSqlDriver::TableName), columns.join(u", "_s),
-        marks.join(u", "_s)));
-    if (done) {
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        done = query.exec();
-    }
-    if (!done)
-        QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
-    return done;
-}
 
 // Four items and four designs. Striker's figures, by hand: 2 structure + 3
 // cockpit + 2.5 reactor + 1 gyro + 9/16 armour + 8 equipment = 17.06 tons of
@@ -150,7 +127,7 @@ bool tst_DesignReport::fillDatabase(TestDatabase &database)
         item("BIG", "Equipment", false, 0, 0, 0, 0.5, 3, 0, 0, 1.5),
     };
     for (const QVariantMap &values : items) {
-        if (!insert(db, u"Equipment"_s, values))
+        if (!insertRow(db, u"Equipment"_s, values))
             return false;
     }
 
@@ -187,7 +164,7 @@ bool tst_DesignReport::fillDatabase(TestDatabase &database)
         ++n;
     }
     for (const QVariantMap &design : {striker, crammed, bare, palisade}) {
-        if (!insert(db, u"Mechs"_s, design))
+        if (!insertRow(db, u"Mechs"_s, design))
             return false;
     }
     return true;
@@ -315,7 +292,7 @@ void tst_DesignReport::searchMeansTheSameOnEachEngine()
     QVERIFY(fillDatabase(*database));
     QSqlDatabase db = database->connection();
     for (const QString &name : {u"Back\\Slash"_s, u"Ten%Off"_s})
-        QVERIFY(insert(db, u"Mechs"_s, {{u"Name"_s, name}, {u"MaxTonnage"_s, 20}}));
+        QVERIFY(insertRow(db, u"Mechs"_s, {{u"Name"_s, name}, {u"MaxTonnage"_s, 20}}));
     QCOMPARE(reportedNames(*database, search), names);
 }
 
@@ -374,7 +351,7 @@ void tst_DesignReport::parallelRunWritesTheSameBytes()
             design.insert(u"Weapon%1"_s.arg(k), QString::fromLatin1(codes[(n + k) % 6]));
             design.insert(u"Weapon%1Pos"_s.arg(k), (n * k) % 9);
         }
-        QVERIFY(insert(db, u"Mechs"_s, design));
+        QVERIFY(insertRow(db, u"Mechs"_s, design));
     }
     QVERIFY(db.commit());
 

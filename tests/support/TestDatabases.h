@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -59,3 +60,8 @@ private:
     QString m_adminConnectionName;
     QString m_postgresDatabase;
 };
+
+// Inserts one row of `values` (column name to value) into `table`, every name
+// quoted for the engine. A failure is recorded as the running test's failure
+// with the engine's message, and returns false.
+[[nodiscard]] bool insertRow(QSqlDatabase &db, const QString &table, const QVariantMap &values);
