@@ -13,6 +13,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -29,6 +30,28 @@ bool searchOptionIsUsable(const QCommandLineParser &parser)
     if (!problem.isEmpty())
         QTextStream(stderr) << problem << '\n';
     return problem.isEmpty();
+}
+
+// What the whole-database commands check before they read: the options, the
+// database value and the search text. Nothing when all is usable, otherwise
+// the exit status.
+std::optional<int> checkDatabaseCommandLine(QCommandLineParser &parser)
+{
+    if (const auto exit = parseCommandLine(parser, QCoreApplication::arguments()))
+        return exit;
+    if (!databaseOptionIsUsable(parser) || !searchOptionIsUsable(parser))
+        return ExitUsage;
+    return std::nullopt;
+}
+
+// The descriptor rather than the C stream: with no stdio buffer in between,
+// the command's own flush is the last write, and its failure is seen.
+bool openStandardOutput(QFile &out)
+{
+    if (out.open(fileno(stdout), QIODevice::WriteOnly))
+        return true;
+    QTextStream(stderr) << "Cannot write to the standard output\n";
+    return false;
 }
 
 } // namespace
@@ -83,13 +106,8 @@ int reportCommand(int argc, char **argv)
     parser.addOption(searchOption);
     parser.addOption(localeName);
     parser.addOption(jobsOption);
-    if (const auto exit = parseCommandLine(parser, QCoreApplication::arguments()))
+    if (const auto exit = checkDatabaseCommandLine(parser))
         return *exit;
-    if (!databaseOptionIsUsable(parser))
-        return ExitUsage;
-
-    if (!searchOptionIsUsable(parser))
-        return ExitUsage;
     QTextStream err(stderr);
     int jobs = 0;
     if (parser.isSet(jobsOption)) {
@@ -102,13 +120,9 @@ int reportCommand(int argc, char **argv)
     }
     const QLocale locale =
         parser.isSet(localeName) ? QLocale(parser.value(localeName)) : QLocale::system();
-    // The descriptor rather than the C stream: with no stdio buffer in between,
-    // the report's own flush is the last write, and its failure is seen.
     QFile out;
-    if (!out.open(fileno(stdout), QIODevice::WriteOnly)) {
-        err << "Cannot write to the standard output\n";
+    if (!openStandardOutput(out))
         return ExitFailure;
-    }
     try {
         TerminalProgress progress(QStringLiteral("zentrovar report"));
         writeDesignReport(resolveDatabaseLocation(parser.value(databaseOption())),
@@ -146,13 +160,8 @@ int checkCommand(int argc, char **argv)
         QStringLiteral("format"));
     parser.addOption(searchOption);
     parser.addOption(formatOption);
-    if (const auto exit = parseCommandLine(parser, QCoreApplication::arguments()))
+    if (const auto exit = checkDatabaseCommandLine(parser))
         return *exit;
-    if (!databaseOptionIsUsable(parser))
-        return ExitUsage;
-
-    if (!searchOptionIsUsable(parser))
-        return ExitUsage;
     QTextStream err(stderr);
     const QString formatName = parser.value(formatOption);
     if (parser.isSet(formatOption) && formatName != u"text" && formatName != u"json") {
@@ -161,10 +170,8 @@ int checkCommand(int argc, char **argv)
     }
     const CheckFormat format = formatName == u"json" ? CheckFormat::Json : CheckFormat::Text;
     QFile out;
-    if (!out.open(fileno(stdout), QIODevice::WriteOnly)) {
-        err << "Cannot write to the standard output\n";
+    if (!openStandardOutput(out))
         return ExitUnchecked;
-    }
     CheckCounts counts;
     try {
         TerminalProgress progress(QStringLiteral("zentrovar check"));
