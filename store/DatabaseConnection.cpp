@@ -4,10 +4,13 @@
 #include "store/StoreError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
@@ -69,7 +72,14 @@ QSqlDatabase openSqlite(const DatabaseLocation &location, const QString &connect
     if (!QSqlDatabase::isDriverAvailable(sqliteDriver))
         throw DatabaseError(QStringLiteral("The SQLite driver of Qt is not installed"));
 
-    return openSqliteFile(location.path, shown, connectionName, readOnly || !info.isWritable());
+    // SQLite writes its journal beside the file: a file in a folder we may not
+    // write takes no change either. access() also answers for root on a
+    // read-only file system, where the permission bits alone would say yes.
+    const auto writable = [](const QString &path) {
+        return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    };
+    return openSqliteFile(location.path, shown, connectionName,
+                          readOnly || !writable(location.path) || !writable(info.absolutePath()));
 }
 
 QSqlDatabase openPostgres(const DatabaseLocation &location, const QString &connectionName,
@@ -81,25 +91,28 @@ QSqlDatabase openPostgres(const DatabaseLocation &location, const QString &conne
                                            "needed for %1")
                                 .arg(shown));
 
-    // The session setting travels in the connection string rather than a SET
-    // after connecting, so a connection the server dropped comes back
-    // read-only too. libpq takes the last of repeated keys: options the URL
-    // gives are kept by adding to them.
-    const QString readOnlySession = QStringLiteral("-c default_transaction_read_only=on");
+    // The session settings travel in the connection string rather than a SET
+    // after connecting, so a connection the server dropped comes back with
+    // them. libpq takes the last of repeated keys: options the URL gives are
+    // kept by adding to them. Literals are read the standard way whatever the
+    // server's default: the LIKE escape is written for that, and a server
+    // reading backslashes as escapes warns on every statement that has one.
     const bool readOnly = access == DatabaseAccess::ReadOnly;
+    const QString session =
+        QStringLiteral("-c standard_conforming_strings=on ") +
+        (readOnly ? QStringLiteral("-c default_transaction_read_only=on")
+                  : QStringLiteral("-c lock_timeout=%1").arg(PostgresLockTimeoutMs));
     QStringList options;
     bool hasTimeout = false;
     bool hasOptions = false;
     for (const auto &[key, value] : location.options) {
         const bool isOptions = key == u"options";
-        options.append(
-            key + u'=' +
-            connectionValue(isOptions && readOnly ? value + u' ' + readOnlySession : value));
+        options.append(key + u'=' + connectionValue(isOptions ? value + u' ' + session : value));
         hasTimeout = hasTimeout || key == u"connect_timeout";
         hasOptions = hasOptions || isOptions;
     }
-    if (readOnly && !hasOptions)
-        options.append(QStringLiteral("options=") + connectionValue(readOnlySession));
+    if (!hasOptions)
+        options.append(QStringLiteral("options=") + connectionValue(session));
     if (!hasTimeout)
         options.append(QStringLiteral("connect_timeout=%1").arg(PostgresConnectTimeoutSeconds));
 

@@ -10,6 +10,12 @@
 // sets connect_timeout; libpq would otherwise wait for as long as the network does.
 inline constexpr int PostgresConnectTimeoutSeconds = 10;
 
+// How long a PostgreSQL statement of a read-write session waits for a row
+// another session holds locked (another designer's post, the simulator)
+// before it gives up, so a post never freezes the window for as long as
+// someone else keeps a transaction open.
+inline constexpr int PostgresLockTimeoutMs = 5000;
+
 // What a connection may do. A read-only connection is refused every write by
 // the engine itself, so work that must leave the database as it found it
 // (the check) cannot change it by mistake: SQLite opens the file read-only

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -33,18 +34,22 @@ bool isSqlite(const QSqlDatabase &db)
     return db.driverName() == u"QSQLITE";
 }
 
+bool isNaN(const QVariant &value)
+{
+    const int type = value.typeId();
+    return (type == QMetaType::Double || type == QMetaType::Float) && std::isnan(value.toDouble());
+}
+
 // NULL and an empty text (or 0) are different stored values, which QVariant's
-// == takes for equal.
+// == takes for equal. A NaN the engine keeps (PostgreSQL's REAL) reads back as
+// NaN every time: the same stored value, though it equals nothing.
 bool sameStoredValue(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull();
+    if (isNaN(a) || isNaN(b))
+        return isNaN(a) && isNaN(b);
     return a == b;
-}
-
-bool sameStoredRow(const QVector<QVariant> &a, const QVector<QVariant> &b)
-{
-    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), sameStoredValue);
 }
 
 const QString readDesigns = QStringLiteral("Cannot read the designs");
@@ -53,6 +58,7 @@ const QString storeDesign = QStringLiteral("Cannot store the design");
 const QString deleteDesign = QStringLiteral("Cannot delete the design");
 const QString changedElsewhere =
     QStringLiteral("The design was changed elsewhere since you started editing it");
+const QString deletedElsewhere = QStringLiteral("The design was deleted elsewhere");
 
 } // namespace
 
@@ -78,6 +84,14 @@ void Dataset::setFilter(const Filter &filter)
 
 void Dataset::fail(const QSqlError &error) const
 {
+    if (isConnectionLost(error)) {
+        // Closed, so that the caller reports it in words and the next
+        // operation connects again.
+        QSqlDatabase db = m_db;
+        db.close();
+    }
+    if (isLockTimeout(error))
+        throw DatabaseError(QStringLiteral("The design is locked by another user; try again"));
     throw DatabaseError(engineMessage(error));
 }
 
@@ -112,6 +126,9 @@ void Dataset::reconnectIfLost(const QString &operation)
 void Dataset::resolveTable()
 {
     m_info = TableInfo::resolve(m_db, m_requestedTable, m_requiredFields);
+    m_compared = QBitArray(m_info.columns().size(), m_requiredFields.isEmpty());
+    for (const QString &field : std::as_const(m_requiredFields))
+        m_compared.setBit(columnIndex(field));
     const QSqlIndex primary = m_db.primaryIndex(m_info.name());
     if (primary.count() == 1 && isIntegerType(primary.field(0).metaType())) {
         m_keyColumn = primary.fieldName(0);
@@ -161,6 +178,24 @@ void Dataset::requireOpen() const
 {
     if (m_state == State::Inactive)
         throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+bool Dataset::sameDesign(const QVector<QVariant> &a, const QVector<QVariant> &b) const
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (m_compared.testBit(i) && !sameStoredValue(a[i], b[i]))
+            return false;
+    }
+    return true;
+}
+
+void Dataset::requireWritable() const
+{
+    if (isReadOnly())
+        throw DatabaseError(QStringLiteral(
+            "The design database is read-only: designs can be browsed, not changed"));
 }
 
 void Dataset::requireEditing() const
@@ -237,6 +272,7 @@ void Dataset::open()
     // (the server went away) leaves the rows it had, and the next one connects again.
     QVector<qint64> found = onConnection(readDesigns, [this] {
         resolveTable();
+        m_writable = canWriteTable(m_db, m_info.name());
         const QString condition = filterCondition();
         const QString where =
             condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
@@ -351,30 +387,65 @@ bool Dataset::atLast() const
 
 void Dataset::loadCurrent()
 {
+    // Whatever happens below, nothing of the row shown before survives: a
+    // row that fails to load must never carry another design's values.
     m_stored = QVector<QVariant>(m_info.columns().size());
-    if (m_current >= 0 && m_current < m_keys.size()) {
-        onConnection(readDesign, [this] {
-            m_fetchRow->addBindValue(m_keys[m_current]);
-            if (!m_fetchRow->exec())
-                fail(m_fetchRow->lastError());
-            // A row deleted by another program meanwhile reads as an empty design.
-            if (m_fetchRow->next()) {
-                for (int i = 0; i < m_info.columns().size(); ++i)
-                    m_stored[i] = m_fetchRow->value(i);
-            }
-            m_fetchRow->finish();
-        });
-    }
     m_buffer = m_stored;
     m_changed = QBitArray(m_info.columns().size());
     m_modified = false;
+    m_loadError.clear();
+    m_bufferKey.reset();
+    if (m_current < 0 || m_current >= m_keys.size())
+        return;
+    const qint64 key = m_keys[m_current];
+    QVector<QVariant> stored(m_info.columns().size());
+    try {
+        onConnection(readDesign, [&] {
+            m_fetchRow->addBindValue(key);
+            if (!m_fetchRow->exec()) {
+                const QSqlError error = m_fetchRow->lastError();
+                m_fetchRow->finish();
+                fail(error);
+            }
+            // A row deleted by another program meanwhile reads as an empty design.
+            if (m_fetchRow->next()) {
+                for (int i = 0; i < m_info.columns().size(); ++i)
+                    stored[i] = m_fetchRow->value(i);
+            }
+            m_fetchRow->finish();
+        });
+    } catch (const DatabaseError &error) {
+        m_loadError = error.message().startsWith(readDesign)
+                          ? error.message()
+                          : readDesign + QStringLiteral(": ") + error.message();
+        throw DatabaseError(m_loadError);
+    }
+    m_stored = std::move(stored);
+    m_buffer = m_stored;
+    m_bufferKey = key;
 }
 
 void Dataset::setCurrent(int row)
 {
     m_current = row;
-    loadCurrent();
+    try {
+        loadCurrent();
+    } catch (const DatabaseError &) {
+        // The windows show the empty design, not the one before.
+        emit dataChanged(QString());
+        throw;
+    }
     emit dataChanged(QString());
+}
+
+void Dataset::reload()
+{
+    requireOpen();
+    if (isEditing())
+        return;
+    dropPageOf(m_current);
+    setCurrent(m_current);
+    emit rowUpdated(m_current);
 }
 
 Dataset::Settled Dataset::checkBrowseMode()
@@ -454,6 +525,11 @@ void Dataset::edit()
     requireOpen();
     if (isEditing())
         return;
+    requireWritable();
+    if (!m_loadError.isEmpty())
+        throw DatabaseError(
+            QStringLiteral("The design could not be read, so it cannot be edited (%1); try again")
+                .arg(m_loadError));
     if (m_keys.isEmpty()) {
         insert();
         return;
@@ -466,11 +542,14 @@ void Dataset::edit()
 void Dataset::insert()
 {
     requireOpen();
+    requireWritable();
     if (checkBrowseMode() == Settled::Stopped)
         return;
     m_rowBeforeInsert = m_current;
     m_state = State::Insert;
     m_current = int(m_keys.size());
+    m_loadError.clear();
+    m_bufferKey.reset();
     m_stored = QVector<QVariant>(m_info.columns().size());
     m_buffer = m_stored;
     m_changed = QBitArray(m_info.columns().size());
@@ -505,7 +584,7 @@ bool Dataset::postRow()
     return updateRow();
 }
 
-void Dataset::insertRow()
+qint64 Dataset::insertBuffer()
 {
     QStringList columns;
     QVariantList values;
@@ -524,7 +603,7 @@ void Dataset::insertRow()
     if (!isSqlite(m_db))
         sql += QStringLiteral(" RETURNING ") + quotedKey();
 
-    const qint64 newKey = onConnection(storeDesign, [&] {
+    return onConnection(storeDesign, [&] {
         // The statement outlives the transaction: PostgreSQL frees it only
         // outside a failed one.
         QSqlQuery query(m_db);
@@ -544,7 +623,11 @@ void Dataset::insertRow()
         transaction.commit();
         return key;
     });
+}
 
+void Dataset::insertRow()
+{
+    const qint64 newKey = insertBuffer();
     const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), newKey);
     const int row = int(at - m_keys.begin());
     m_keys.insert(at, newKey);
@@ -558,26 +641,41 @@ void Dataset::insertRow()
 
 bool Dataset::updateRow()
 {
+    // The buffer was read for one row; written anywhere else it would replace
+    // another design with this one.
+    if (!m_bufferKey || m_current < 0 || m_current >= m_keys.size() ||
+        *m_bufferKey != m_keys[m_current])
+        throw DatabaseError(
+            QStringLiteral("%1: the edit does not belong to the design shown; nothing was written")
+                .arg(storeDesign));
     // What the edit started from; after "Overwrite", the row the user agreed to replace.
     QVector<QVariant> expected = m_stored;
     for (;;) {
-        std::optional<QVector<QVariant>> changed = onConnection(storeDesign, [&] {
+        enum class Found { Written, Changed, Deleted };
+        QVector<QVariant> changed;
+        const Found found = onConnection(storeDesign, [&] {
             QSqlQuery read(m_db);
             QSqlQuery write(m_db);
             TransactionGuard transaction(m_db, TransactionGuard::Begin::Write);
-            QVector<QVariant> stored = lockedRow(read);
-            if (!sameStoredRow(stored, expected))
-                return std::optional(std::move(stored));
+            std::optional<QVector<QVariant>> stored = lockedRow(read);
+            if (!stored)
+                return Found::Deleted;
+            if (!sameDesign(*stored, expected)) {
+                changed = std::move(*stored);
+                return Found::Changed;
+            }
             writeChanges(write);
             transaction.commit();
-            return std::optional<QVector<QVariant>>();
+            return Found::Written;
         });
-        if (!changed)
+        if (found == Found::Written)
             break;
         // The transaction is over: nobody waits on the lock while the user decides.
+        if (found == Found::Deleted)
+            return settleDeletedRow();
         switch (askConflict()) {
         case Conflict::Overwrite:
-            expected = std::move(*changed);
+            expected = std::move(changed);
             continue;
         case Conflict::Reload:
             showStoredRow();
@@ -590,7 +688,58 @@ bool Dataset::updateRow()
     return true;
 }
 
-QVector<QVariant> Dataset::lockedRow(QSqlQuery &query) const
+bool Dataset::settleDeletedRow()
+{
+    if (!m_deletedQuestion)
+        throw DatabaseError(QStringLiteral("Record not found: another program deleted it"));
+    switch (m_deletedQuestion(deletedElsewhere + u'.')) {
+    case Deleted::StoreAsNew: {
+        // Every value of the edit goes into the new row, the simulator's
+        // columns included; only the key is the engine's to choose.
+        const int keyIndex = m_keyIsRowId ? -1 : columnIndex(m_keyColumn);
+        const QVariant oldKey = keyIndex >= 0 ? m_buffer[keyIndex] : QVariant();
+        if (keyIndex >= 0)
+            m_buffer[keyIndex] = QVariant();
+        qint64 newKey = 0;
+        try {
+            newKey = insertBuffer();
+        } catch (const DatabaseError &) {
+            if (keyIndex >= 0)
+                m_buffer[keyIndex] = oldKey;
+            throw;
+        }
+        dropCurrentKey();
+        const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), newKey);
+        m_current = int(at - m_keys.begin());
+        m_keys.insert(at, newKey);
+        m_state = State::Browse;
+        loadCurrent();
+        emit stateChanged(m_state);
+        emit rowsReset();
+        return false;
+    }
+    case Deleted::Discard:
+        dropCurrentKey();
+        m_state = State::Browse;
+        if (m_current >= m_keys.size())
+            m_current = int(m_keys.size()) - 1;
+        loadCurrent();
+        emit stateChanged(m_state);
+        emit rowsReset();
+        return false;
+    case Deleted::Keep:
+        return false;
+    }
+    return false;
+}
+
+void Dataset::dropCurrentKey()
+{
+    m_keys.remove(m_current);
+    m_pages.clear();
+}
+
+std::optional<QVector<QVariant>> Dataset::lockedRow(QSqlQuery &query) const
 {
     // SQLite's write transaction already locks the whole database.
     const QString lock = isSqlite(m_db) ? QString() : QStringLiteral(" FOR UPDATE");
@@ -602,7 +751,7 @@ QVector<QVariant> Dataset::lockedRow(QSqlQuery &query) const
     if (!query.exec())
         fail(query.lastError());
     if (!query.next())
-        throw DatabaseError(QStringLiteral("Record not found: another program deleted it"));
+        return std::nullopt;
     QVector<QVariant> stored(m_info.columns().size());
     for (int i = 0; i < m_info.columns().size(); ++i)
         stored[i] = query.value(i);
@@ -684,6 +833,7 @@ void Dataset::remove()
         cancel();
         return;
     }
+    requireWritable();
     if (m_keys.isEmpty() || m_current < 0)
         throw DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
 

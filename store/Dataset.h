@@ -62,6 +62,11 @@ public:
     // Asked with the text of the question, outside any transaction, so no
     // other program waits on a lock while the user decides.
     using ConflictQuestion = std::function<Conflict(const QString &text)>;
+    // The answers to "deleted elsewhere": store the edit as a new row, or drop
+    // it (the row leaves the result); Keep goes on editing with nothing written.
+    enum class Deleted { StoreAsNew, Discard, Keep };
+    Q_ENUM(Deleted)
+    using DeletedQuestion = std::function<Deleted(const QString &text)>;
 
     // A condition "c1 LIKE ? OR c2 LIKE ?" with the pattern bound, never pasted.
     struct Filter {
@@ -85,6 +90,15 @@ public:
     {
         m_conflictQuestion = std::move(question);
     }
+    // Without it, a post that finds its row deleted is refused with an error
+    // and the edit kept.
+    void setDeletedQuestion(DeletedQuestion question) { m_deletedQuestion = std::move(question); }
+    // A database the engine will not let us write (a read-only file, a role
+    // without the right, a read-only session; asked at every open, or set
+    // here): edit, insert and delete are refused before anything changes,
+    // instead of failing at the post.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly || !m_writable; }
 
     void open();
     void close();
@@ -94,6 +108,11 @@ public:
     bool isOpen() const { return m_state != State::Inactive; }
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     bool isModified() const { return m_modified; }
+    // Why the current row could not be read (a lock held too long, a dropped
+    // connection), empty when it was. Such a row shows as an empty design and
+    // cannot be edited until a load succeeds: the next move or reload().
+    QString loadError() const { return m_loadError; }
+    bool canEdit() const { return isOpen() && !isReadOnly() && m_loadError.isEmpty(); }
 
     // Rows of the result; during an insertion the new row is counted last.
     int rowCount() const;
@@ -114,6 +133,8 @@ public:
     void post();
     void cancel();
     void remove();
+    // Reads the current row again; while browsing only.
+    void reload();
 
     // Bookmarks are key values, so they survive reopening and deletions of other rows.
     std::optional<qint64> bookmark() const;
@@ -172,9 +193,17 @@ private:
     // The current row as stored now, locked for this transaction. The queries
     // are the caller's, made before its transaction: PostgreSQL frees a
     // statement only outside a failed transaction.
-    QVector<QVariant> lockedRow(QSqlQuery &query) const;
+    // Empty when the row is gone.
+    std::optional<QVector<QVariant>> lockedRow(QSqlQuery &query) const;
     void writeChanges(QSqlQuery &query);
+    qint64 insertBuffer();
     Conflict askConflict() const;
+    // The row was deleted by someone else during the edit: false when the
+    // edit was not stored (dropped, or kept at the user's word).
+    bool settleDeletedRow();
+    void dropCurrentKey();
+    void requireWritable() const;
+    bool sameDesign(const QVector<QVariant> &a, const QVector<QVariant> &b) const;
     // After a write or a reload: the stored row becomes the current row.
     void showStoredRow();
     void cancelRow();
@@ -206,6 +235,13 @@ private:
     bool m_keyIsRowId = false;
     Filter m_filter;
     ConflictQuestion m_conflictQuestion;
+    DeletedQuestion m_deletedQuestion;
+    bool m_readOnly = false;
+    bool m_writable = true;
+    // The columns another writer may not change unasked: the fields the
+    // program reads. A change to any other column (the simulator's own) is
+    // merged silently, since the post never writes it.
+    QBitArray m_compared;
 
     State m_state = State::Inactive;
     QVector<qint64> m_keys;
@@ -215,6 +251,10 @@ private:
     QVector<QVariant> m_buffer;
     QBitArray m_changed;
     bool m_modified = false;
+    QString m_loadError;
+    // The key m_stored and m_buffer were read for: a post writes its buffer
+    // into that row only.
+    std::optional<qint64> m_bufferKey;
 
     static constexpr int PageSize = 64;
     static constexpr int MaxCachedPages = 32;

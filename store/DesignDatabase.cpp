@@ -27,6 +27,7 @@ void DesignDatabase::open(const DatabaseLocation &location, DatabaseAccess acces
         EquipmentTable::loadCatalog(m_db, m_catalog);
         m_designs.setTable(m_db, DesignTables::Mechs, designFieldNames());
         m_designs.setFilter({});
+        m_designs.setReadOnly(access == DatabaseAccess::ReadOnly);
         m_designs.open();
     } catch (...) {
         close();

@@ -3,6 +3,7 @@
 #include "store/StoreError.h"
 
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -33,6 +34,18 @@ QString engineMessage(const QSqlError &error)
         return text;
     const QString driver = error.driverText().simplified();
     return driver.isEmpty() ? QStringLiteral("the database gave no reason") : driver;
+}
+
+bool isConnectionLost(const QSqlError &error)
+{
+    const QString state = error.nativeErrorCode();
+    return state.size() == 5 && (state.startsWith(QStringLiteral("08")) || state == u"57P01" ||
+                                 state == u"57P02" || state == u"57P03");
+}
+
+bool isLockTimeout(const QSqlError &error)
+{
+    return error.nativeErrorCode() == u"55P03";
 }
 
 QString connectionLostMessage(const QString &operation)
@@ -140,4 +153,23 @@ QSqlDatabase openSqliteFile(const QString &path, const QString &shown,
     }
     QSqlDatabase::removeDatabase(connectionName);
     throw DatabaseError(failure);
+}
+
+bool canWriteTable(const QSqlDatabase &db, const QString &table)
+{
+    if (db.driverName() == u"QSQLITE")
+        return !db.connectOptions().contains(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral(
+            "SELECT current_setting('transaction_read_only') = 'off' "
+            "AND has_table_privilege(?, 'UPDATE') AND has_table_privilege(?, 'INSERT') "
+            "AND has_table_privilege(?, 'DELETE')")))
+        return true;
+    const QString quoted = db.driver()->escapeIdentifier(table, QSqlDriver::TableName);
+    for (int i = 0; i < 3; ++i)
+        query.addBindValue(quoted);
+    if (!query.exec() || !query.next())
+        return true;
+    return query.value(0).toBool();
 }

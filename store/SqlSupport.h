@@ -17,6 +17,17 @@ QString engineMessage(const QSqlError &error);
 // callers tell a lost connection from a refused statement.
 QString connectionLostMessage(const QString &operation);
 
+// Whether the server ended the connection (SQLSTATE class 08, or the server
+// shutting down or terminating the session, 57P01 to 57P03). Qt does not
+// always mark such a connection closed, and libpq's own words for it
+// ("FATAL: terminating connection due to administrator command") mean little
+// to a user.
+bool isConnectionLost(const QSqlError &error);
+
+// PostgreSQL's "lock_not_available": a statement waited for a row another
+// session holds for longer than the session's lock_timeout.
+bool isLockTimeout(const QSqlError &error);
+
 // Closes and reopens a connection the server dropped, with the settings it was
 // opened with (the driver keeps the password). Throws DatabaseError naming the
 // operation when the server cannot be reached; the connection stays closed then.
@@ -63,3 +74,10 @@ inline constexpr int SqliteBusyTimeoutMs = 3000;
 // Throws DatabaseError; the connection is removed again then.
 QSqlDatabase openSqliteFile(const QString &path, const QString &shown,
                             const QString &connectionName, bool readOnly = false);
+
+// Whether this connection may change the rows of a table: false for an SQLite
+// file opened read-only, and on PostgreSQL for a read-only session (a standby
+// server, default_transaction_read_only) or a role without the right to
+// update, insert and delete. Asked once when the database opens; when the
+// question itself fails, the answer is yes and the writes speak for themselves.
+bool canWriteTable(const QSqlDatabase &db, const QString &table);
