@@ -31,6 +31,12 @@ Prompter::Answer ScriptedPrompter::changedElsewhere(const QString &caption, cons
     return next();
 }
 
+Prompter::Answer ScriptedPrompter::deletedElsewhere(const QString &caption, const QString &text)
+{
+    m_asked.append({QStringLiteral("deletedElsewhere"), Icon::Information, caption, text});
+    return next();
+}
+
 QString ScriptedPrompter::saveFileName(const QString &caption, const QString &suggestedPath,
                                        const QString &filter)
 {

@@ -9,8 +9,8 @@
 class ScriptedPrompter : public Prompter {
 public:
     struct Asked {
-        // "message", "confirm", "storeOrDiscard", "changedElsewhere" or
-        // "saveFileName" (its text is the suggested path)
+        // "message", "confirm", "storeOrDiscard", "changedElsewhere",
+        // "deletedElsewhere" or "saveFileName" (its text is the suggested path)
         QString kind;
         Icon icon = Icon::Information;
         QString caption;
@@ -33,6 +33,7 @@ public:
     Answer confirm(const QString &caption, const QString &text) override;
     Answer storeOrDiscard(const QString &caption, const QString &text) override;
     Answer changedElsewhere(const QString &caption, const QString &text) override;
+    Answer deletedElsewhere(const QString &caption, const QString &text) override;
     QString saveFileName(const QString &caption, const QString &suggestedPath,
                          const QString &filter) override;
 

@@ -10,14 +10,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableView>
@@ -58,6 +61,12 @@ private slots:
     void designChangedElsewhereIsAsked();
     void openFailureShowsErrorAndEmptyWindow_data();
     void openFailureShowsErrorAndEmptyWindow();
+    void databaseOpensOnTheNextTry_data();
+    void databaseOpensOnTheNextTry();
+    void unreadableDesignIsNotEdited();
+    void designDeletedElsewhereIsAsked_data();
+    void designDeletedElsewhereIsAsked();
+    void readOnlyDatabaseIsBrowsedOnly();
     void hintsAndResize();
     void exportRecordSheet_data();
     void exportRecordSheet();
@@ -69,6 +78,9 @@ private:
     void click(const char *navigator, const char *button);
     int storedDesigns();
     QString storedName(const QString &like);
+    // A second connection to the test database: the simulator or another designer.
+    [[nodiscard]] bool elsewhere(const QString &sql, const QVariantList &values = {});
+    QWidget *problemBar(const char *name);
 
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_databasePath;
@@ -144,6 +156,32 @@ QString tst_MainWindow::storedName(const QString &like)
     query.addBindValue(like);
     query.exec();
     return query.next() ? query.value(0).toString() : QString();
+}
+
+bool tst_MainWindow::elsewhere(const QString &sql, const QVariantList &values)
+{
+    bool done = false;
+    QString error;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"elsewhere"_s);
+        other.setDatabaseName(m_databasePath);
+        QSqlQuery query(other);
+        if (other.open() && query.prepare(sql)) {
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            done = query.exec();
+        }
+        error = query.lastError().text();
+    }
+    QSqlDatabase::removeDatabase(u"elsewhere"_s);
+    if (!done)
+        QTest::qFail(qPrintable(error + u" in "_s + sql), __FILE__, __LINE__);
+    return done;
+}
+
+QWidget *tst_MainWindow::problemBar(const char *name)
+{
+    return m_window->findChild<QWidget *>(QString::fromLatin1(name));
 }
 
 void tst_MainWindow::startupOpensConfigurationAndDatabase()
@@ -601,6 +639,167 @@ void tst_MainWindow::openFailureShowsErrorAndEmptyWindow()
     QVERIFY(!m_window->sqlMechs().isOpen());
     QCOMPARE(m_window->findChild<QTableView *>(u"DBGrid1"_s)->model()->rowCount(), 0);
     QVERIFY(!navButton("DBNavigatorSpec2", "nbNext")->isEnabled());
+}
+
+void tst_MainWindow::databaseOpensOnTheNextTry_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("try again") << u"cmdTryAgain"_s;
+    QTest::newRow("a search") << u"cmdSearch"_s;
+}
+
+// A database that could not be opened at start (a server that was down, a
+// file not there yet) is opened by the next try, without a restart.
+void tst_MainWindow::databaseOpensOnTheNextTry()
+{
+    QFETCH(QString, how);
+    m_databasePath = m_folder->filePath(u"later.sqlite"_s);
+    start(m_databasePath);
+    QTRY_VERIFY(!m_prompter.asked().isEmpty());
+    QVERIFY(!m_window->sqlMechs().isOpen());
+    auto *problem = qobject_cast<QLabel *>(problemBar("lblProblem"));
+    QVERIFY(problem);
+    QVERIFY(problem->isVisible());
+    QVERIFY2(problem->text().contains(u"does not exist"_s), qPrintable(problem->text()));
+    QVERIFY(problemBar("cmdTryAgain")->isVisible());
+
+    initDatabase(m_databasePath);
+    m_prompter.clear();
+    QTest::mouseClick(m_window->findChild<QAbstractButton *>(how), Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList());
+    QVERIFY(m_window->sqlMechs().isOpen());
+    QVERIFY(!m_window->sqlMechs().text(u"Name"_s).isEmpty());
+    QCOMPARE(m_window->findChild<QLineEdit *>(u"edName"_s)->text(),
+             m_window->sqlMechs().text(u"Name"_s));
+    QVERIFY(!problem->isVisible());
+    QVERIFY(!problemBar("cmdTryAgain")->isVisible());
+    QVERIFY(navButton("DBNavigatorSpec1", "nbEdit")->isEnabled());
+}
+
+// A design another program keeps locked past the busy wait shows as an
+// empty design that cannot be edited, with the reason and "Try again", and
+// is never given the values of the design shown before it.
+void tst_MainWindow::unreadableDesignIsNotEdited()
+{
+    start();
+    auto *name = m_window->findChild<QLineEdit *>(u"edName"_s);
+    const QString first = name->text();
+    QVERIFY(!first.isEmpty());
+    m_prompter.clear();
+
+    QSqlDatabase holder = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"holder"_s);
+    holder.setDatabaseName(m_databasePath);
+    QVERIFY(holder.open());
+    {
+        QSqlQuery lock(holder);
+        QVERIFY(lock.exec(u"BEGIN EXCLUSIVE"_s));
+        click("DBNavigatorSpec2", "nbNext");
+        QCOMPARE(m_prompter.texts(), QStringList{u"Cannot read the design: database is locked."_s});
+        QCOMPARE(name->text(), QString());
+        QVERIFY(!navButton("DBNavigatorSpec1", "nbEdit")->isEnabled());
+        auto *problem = qobject_cast<QLabel *>(problemBar("lblProblem"));
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->text(), u"Cannot read the design: database is locked"_s);
+        QVERIFY(problemBar("cmdTryAgain")->isVisible());
+        QVERIFY(lock.exec(u"ROLLBACK"_s));
+    }
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase(u"holder"_s);
+
+    m_prompter.clear();
+    QTest::mouseClick(m_window->findChild<QAbstractButton *>(u"cmdTryAgain"_s), Qt::LeftButton);
+    QCOMPARE(m_prompter.texts(), QStringList());
+    QVERIFY(!name->text().isEmpty());
+    QVERIFY(name->text() != first);
+    QCOMPARE(name->text(), m_window->sqlMechs().text(u"Name"_s));
+    QVERIFY(!problemBar("lblProblem")->isVisible());
+    QVERIFY(!problemBar("cmdTryAgain")->isVisible());
+    QVERIFY(navButton("DBNavigatorSpec1", "nbEdit")->isEnabled());
+}
+
+void tst_MainWindow::designDeletedElsewhereIsAsked_data()
+{
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::addColumn<QString>("storedMine");
+    QTest::newRow("store as a new design") << Prompter::Answer::StoreAsNew << 0 << u"Mine"_s;
+    QTest::newRow("discard my changes") << Prompter::Answer::Discard << -1 << QString();
+}
+
+void tst_MainWindow::designDeletedElsewhereIsAsked()
+{
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(int, rowsAfter);
+    QFETCH(QString, storedMine);
+    start();
+    Dataset &designs = m_window->sqlMechs();
+    auto *list = m_window->findChild<QTableView *>(u"DBGrid1"_s);
+    const int rows = list->model()->rowCount();
+    const int stored = storedDesigns();
+    const qint64 key = designs.currentKey().value_or(-1);
+    click("DBNavigatorSpec1", "nbEdit");
+    auto *name = m_window->findChild<QLineEdit *>(u"edName"_s);
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, u"Mine"_s);
+    QVERIFY(elsewhere(u"DELETE FROM Mechs WHERE MechID = ?"_s, {key}));
+
+    m_prompter.clear();
+    m_prompter.script(answer);
+    click("DBNavigatorSpec3", "nbPost");
+
+    QCOMPARE(m_prompter.asked().size(), 1);
+    QCOMPARE(m_prompter.asked().first().kind, u"deletedElsewhere"_s);
+    QCOMPARE(m_prompter.asked().first().text, u"The design was deleted elsewhere."_s);
+    QVERIFY(!designs.isEditing());
+    QCOMPARE(list->model()->rowCount(), rows + rowsAfter);
+    QCOMPARE(storedDesigns(), stored + rowsAfter);
+    QCOMPARE(storedName(u"Mine"_s), storedMine);
+    QCOMPARE(name->text(), designs.text(u"Name"_s));
+    QCOMPARE(name->text() == u"Mine"_s, !storedMine.isEmpty());
+    QVERIFY(designs.currentKey() != std::optional<qint64>(key));
+}
+
+// A database file on a read-only file system (as root the only kind that
+// refuses a write) is said to be read-only once, and nothing can be edited.
+void tst_MainWindow::readOnlyDatabaseIsBrowsedOnly()
+{
+    const QString folder = m_folder->filePath(u"shelf"_s);
+    QVERIFY(QDir().mkpath(folder));
+    m_databasePath = folder + u"/designs.sqlite"_s;
+    initDatabase(m_databasePath);
+    const QString mount = m_folder->filePath(u"read-only"_s);
+    QVERIFY(QDir().mkpath(mount));
+    const auto run = [](const QStringList &arguments) {
+        return QProcess::execute(u"mount"_s, arguments) == 0;
+    };
+    if (!run({u"--bind"_s, folder, mount}))
+        QSKIP("a read-only view of a folder needs a bind mount (root)");
+    const bool readOnly = run({u"-o"_s, u"remount,bind,ro"_s, mount});
+    const auto unmount = qScopeGuard([&] {
+        stop();
+        QProcess::execute(u"umount"_s, {mount});
+    });
+    if (!readOnly)
+        QSKIP("the bind mount cannot be made read-only here");
+
+    start(mount + u"/designs.sqlite"_s);
+    const QString said = u" is read-only: designs can be browsed, not changed."_s;
+    const auto saidReadOnly = [&] {
+        const QStringList texts = m_prompter.texts();
+        return std::count_if(texts.cbegin(), texts.cend(),
+                             [&](const QString &text) { return text.endsWith(said); });
+    };
+    QTRY_COMPARE(saidReadOnly(), 1);
+    QVERIFY(m_window->sqlMechs().isOpen());
+    QCOMPARE(qobject_cast<QLabel *>(problemBar("lblProblem"))->text(),
+             u"Read-only: designs can be browsed, not changed"_s);
+    QVERIFY(problemBar("lblProblem")->isVisible());
+    QVERIFY(!problemBar("cmdTryAgain")->isVisible());
+    for (const char *button : {"nbInsert", "nbDelete", "nbEdit"})
+        QVERIFY2(!navButton("DBNavigatorSpec1", button)->isEnabled(), button);
+    QVERIFY(navButton("DBNavigatorSpec2", "nbNext")->isEnabled());
 }
 
 void tst_MainWindow::hintsAndResize()

@@ -6,6 +6,7 @@
 #include "model/DesignFields.h"
 #include "model/Locations.h"
 #include "model/Summary.h"
+#include "store/StoreError.h"
 #include "store/TableInfo.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
@@ -51,6 +52,16 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     m_hintPanel->setObjectName(QStringLiteral("StatusBarPanel1"));
     m_hintPanel->setFixedWidth(400);
     ui->StatusBar->addWidget(m_hintPanel);
+    m_problemText = new QLabel(this);
+    m_problemText->setObjectName(QStringLiteral("lblProblem"));
+    m_problemText->setTextFormat(Qt::PlainText);
+    m_problemText->setWordWrap(false);
+    m_problemText->hide();
+    m_tryAgain = new QPushButton(QStringLiteral("&Try again"), this);
+    m_tryAgain->setObjectName(QStringLiteral("cmdTryAgain"));
+    m_tryAgain->hide();
+    ui->StatusBar->addPermanentWidget(m_problemText, 1);
+    ui->StatusBar->addPermanentWidget(m_tryAgain);
     m_hints = new HintTracker([this](const QString &hint) { DisplayHint(hint); }, this);
     m_hints->watch(this);
 
@@ -65,6 +76,16 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
         this);
     // Whether to replace a design someone else changed meanwhile is the user's
     // call; the dataset asks, the Prompter shows the question.
+    m_sqlMechs.setDeletedQuestion([this](const QString &text) {
+        switch (m_prompter.deletedElsewhere(applicationTitle(), text)) {
+        case Prompter::Answer::StoreAsNew:
+            return Dataset::Deleted::StoreAsNew;
+        case Prompter::Answer::Discard:
+            return Dataset::Deleted::Discard;
+        default:
+            return Dataset::Deleted::Keep;
+        }
+    });
     m_sqlMechs.setConflictQuestion([this](const QString &text) {
         switch (m_prompter.changedElsewhere(applicationTitle(), text)) {
         case Prompter::Answer::Overwrite:
@@ -127,6 +148,10 @@ void TfrmMain::setUpHandlers()
     connect(&m_sqlMechs, &Dataset::dataChanged, this,
             [this](const QString &field) { srcMechsDataChange(field); });
     connect(&m_sqlMechs, &Dataset::updateData, this, [this] { srcMechsUpdateData(); });
+    connect(&m_sqlMechs, &Dataset::stateChanged, this, [this] { showProblem(); });
+    connect(&m_sqlMechs, &Dataset::dataChanged, this, [this] { showProblem(); });
+    connect(m_tryAgain, &QAbstractButton::clicked, this,
+            [this] { runGuarded([this] { cmdTryAgainClick(); }); });
 
     // Buttons and their click handlers. Every handler runs through the error
     // guard, so an exception ends in the error box, never in the event loop.
@@ -222,12 +247,20 @@ void TfrmMain::FormShow()
         TfrmTitle title(this);
         title.exec();
     }
-    auto notice = std::make_unique<TfrmPleaseWait>(this);
-    notice->showNow();
-    runGuarded([this] {
-        OpenDatabase();
-        m_sqlMechs.first();
-    });
+    {
+        auto notice = std::make_unique<TfrmPleaseWait>(this);
+        notice->showNow();
+        runGuarded([this] {
+            OpenDatabase();
+            m_sqlMechs.first();
+        });
+    }
+    // Said once the notice is gone, so it covers nothing.
+    if (m_database.isOpen() && m_sqlMechs.isReadOnly())
+        m_prompter.message(Prompter::Icon::Information, applicationTitle(),
+                           QStringLiteral("The design database %1 is read-only: designs can be "
+                                          "browsed, not changed.")
+                               .arg(resolveDatabaseLocation(m_databaseValue).displayName()));
 }
 
 void TfrmMain::OpenDatabase()
@@ -237,8 +270,54 @@ void TfrmMain::OpenDatabase()
         m_prompter.message(Prompter::Icon::Warning, applicationTitle(), warning);
     });
 
-    m_database.open(resolveDatabaseLocation(m_databaseValue));
+    try {
+        m_database.open(resolveDatabaseLocation(m_databaseValue));
+        m_openError.clear();
+    } catch (const StoreError &error) {
+        m_openError = error.message();
+        showProblem();
+        throw;
+    }
     m_equipment->showStartupList();
+    showProblem();
+}
+
+void TfrmMain::openDatabaseIfClosed()
+{
+    if (m_database.isOpen())
+        return;
+    OpenDatabase();
+    m_sqlMechs.first();
+}
+
+void TfrmMain::cmdTryAgainClick()
+{
+    if (!m_database.isOpen()) {
+        openDatabaseIfClosed();
+        return;
+    }
+    WaitCursor wait;
+    m_sqlMechs.reload();
+}
+
+void TfrmMain::showProblem()
+{
+    QString problem;
+    bool retry = false;
+    if (!m_database.isOpen() && !m_openError.isEmpty()) {
+        problem = m_openError;
+        retry = true;
+    } else if (!m_sqlMechs.loadError().isEmpty()) {
+        problem = m_sqlMechs.loadError();
+        retry = true;
+    } else if (m_sqlMechs.isOpen() && m_sqlMechs.isReadOnly()) {
+        problem = QStringLiteral("Read-only: designs can be browsed, not changed");
+    }
+    if (m_problemText->text() != problem)
+        m_problemText->setText(problem);
+    m_problemText->setToolTip(problem);
+    m_problemText->setVisible(!problem.isEmpty());
+    m_tryAgain->setVisible(retry);
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)
@@ -382,6 +461,7 @@ void TfrmMain::cmdSearchClick()
     if (!settleUnsavedChanges())
         return;
     WaitCursor wait;
+    openDatabaseIfClosed();
     m_database.searchDesigns(text);
 }
 
@@ -391,6 +471,7 @@ void TfrmMain::cmdSearchEquipmentClick()
     if (!searchTextIsUsable(m_prompter, text))
         return;
     ui->edSearchEquipment->setText(text);
+    openDatabaseIfClosed();
     m_equipment->searchEquipment(text);
 }
 

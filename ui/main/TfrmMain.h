@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 
 #include <functional>
 #include <memory>
@@ -88,6 +89,7 @@ private:
     void srcMechsUpdateData();
     void DBGrid1ColEnter();
     void SetNewDesignDefaults();
+    void cmdTryAgainClick();
 
     // The editing handlers (TfrmMainEditing.cpp).
     void setUpEditors();
@@ -136,6 +138,13 @@ private:
     // Cancel. True when the caller may go on.
     bool settleUnsavedChanges();
     bool hasUnsavedChanges() const;
+    // After a start whose database did not open (a server that was down),
+    // the next search or "Try again" opens it.
+    void openDatabaseIfClosed();
+    // The status bar says what keeps the design from being edited: a
+    // database that did not open, a design that could not be read (with
+    // "Try again"), a database that may only be read.
+    void showProblem();
     void showSlotMessage(const QString &message);
     void runGuarded(const std::function<void()> &handler);
     void collectSummaryLabels();
@@ -162,6 +171,9 @@ private:
     DesignEditor *m_editor = nullptr;
     HintTracker *m_hints = nullptr;
     QLabel *m_hintPanel = nullptr;
+    QLabel *m_problemText = nullptr;
+    QPushButton *m_tryAgain = nullptr;
+    QString m_openError;
     QPointer<TfrmDetail> m_frmDetail;
     QPointer<TfrmCrits> m_frmCrits;
     bool m_showsTitle = true;

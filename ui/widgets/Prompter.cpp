@@ -60,6 +60,23 @@ Prompter::Answer MessageBoxPrompter::changedElsewhere(const QString &caption, co
     return Answer::Cancel;
 }
 
+Prompter::Answer MessageBoxPrompter::deletedElsewhere(const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, m_parent);
+    QPushButton *storeAsNew =
+        box.addButton(QObject::tr("Store as a new design"), QMessageBox::AcceptRole);
+    QPushButton *discard =
+        box.addButton(QObject::tr("Discard my changes"), QMessageBox::DestructiveRole);
+    // Enter keeps the work; closing the box keeps editing.
+    box.setDefaultButton(storeAsNew);
+    box.exec();
+    if (box.clickedButton() == storeAsNew)
+        return Answer::StoreAsNew;
+    if (box.clickedButton() == discard)
+        return Answer::Discard;
+    return Answer::Cancel;
+}
+
 QString MessageBoxPrompter::saveFileName(const QString &caption, const QString &suggestedPath,
                                          const QString &filter)
 {

@@ -16,7 +16,7 @@ inline QString applicationTitle()
 class Prompter {
 public:
     enum class Icon { Information, Warning, Error };
-    enum class Answer { Ok, Cancel, Store, Discard, Overwrite, Reload };
+    enum class Answer { Ok, Cancel, Store, Discard, Overwrite, Reload, StoreAsNew };
 
     virtual ~Prompter() = default;
 
@@ -30,6 +30,14 @@ public:
     // Reload or Cancel. A prompter that cannot ask keeps the edit and writes
     // nothing, which loses no one's work.
     virtual Answer changedElsewhere(const QString &caption, const QString &text)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(text);
+        return Answer::Cancel;
+    }
+    // A design someone else deleted while it was being edited: StoreAsNew or
+    // Discard. A prompter that cannot ask keeps the edit (Cancel).
+    virtual Answer deletedElsewhere(const QString &caption, const QString &text)
     {
         Q_UNUSED(caption);
         Q_UNUSED(text);
@@ -57,6 +65,7 @@ public:
     Answer confirm(const QString &caption, const QString &text) override;
     Answer storeOrDiscard(const QString &caption, const QString &text) override;
     Answer changedElsewhere(const QString &caption, const QString &text) override;
+    Answer deletedElsewhere(const QString &caption, const QString &text) override;
     QString saveFileName(const QString &caption, const QString &suggestedPath,
                          const QString &filter) override;
 

@@ -364,11 +364,12 @@ void TDBNavigatorSpec::updateButtons()
         forward,
         forward,
         forward,
-        open,
+        open && !dataset->isReadOnly(),
         // During an insertion, delete discards the new row.
-        open && (editing || !dataset->isEmpty()),
-        // Edit on an empty result starts a new row, so it stays available.
-        open && !editing,
+        open && !dataset->isReadOnly() && (editing || !dataset->isEmpty()),
+        // Edit on an empty result starts a new row, so it stays available;
+        // a row that could not be read is not edited.
+        open && !editing && dataset->canEdit(),
         editing,
         editing,
         open,
