@@ -55,7 +55,9 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     m_problemText = new QLabel(this);
     m_problemText->setObjectName(QStringLiteral("lblProblem"));
     m_problemText->setTextFormat(Qt::PlainText);
-    m_problemText->setWordWrap(false);
+    // A long reason must not widen the window: the label takes the room the
+    // status bar has, and the whole text stands in its tooltip.
+    m_problemText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_problemText->hide();
     m_tryAgain = new QPushButton(QStringLiteral("&Try again"), this);
     m_tryAgain->setObjectName(QStringLiteral("cmdTryAgain"));
