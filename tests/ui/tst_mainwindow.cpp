@@ -28,8 +28,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <utility>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -761,28 +764,42 @@ void tst_MainWindow::designDeletedElsewhereIsAsked()
     QVERIFY(designs.currentKey() != std::optional<qint64>(key));
 }
 
-// A database file on a read-only file system (as root the only kind that
-// refuses a write) is said to be read-only once, and nothing can be edited.
+// A database file that cannot be written (for root, only a read-only file
+// system refuses a write) is said to be read-only once, and nothing can be
+// edited.
 void tst_MainWindow::readOnlyDatabaseIsBrowsedOnly()
 {
     const QString folder = m_folder->filePath(u"shelf"_s);
     QVERIFY(QDir().mkpath(folder));
     m_databasePath = folder + u"/designs.sqlite"_s;
     initDatabase(m_databasePath);
-    const QString mount = m_folder->filePath(u"read-only"_s);
-    QVERIFY(QDir().mkpath(mount));
-    const auto run = [](const QStringList &arguments) {
-        return QProcess::execute(u"mount"_s, arguments) == 0;
-    };
-    if (!run({u"--bind"_s, folder, mount}))
-        QSKIP("a read-only view of a folder needs a bind mount (root)");
-    const bool readOnly = run({u"-o"_s, u"remount,bind,ro"_s, mount});
-    const auto unmount = qScopeGuard([&] {
+    QString mount = folder;
+    std::function<void()> restore = [] {};
+    if (::geteuid() != 0) {
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(m_databasePath, readable));
+        QVERIFY(QFile::setPermissions(folder, readable | QFile::ExeOwner));
+        restore = [this, folder] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+    } else {
+        mount = m_folder->filePath(u"read-only"_s);
+        QVERIFY(QDir().mkpath(mount));
+        const auto run = [](const QStringList &arguments) {
+            return QProcess::execute(u"mount"_s, arguments) == 0;
+        };
+        if (!run({u"--bind"_s, folder, mount}))
+            QSKIP("a read-only view of a folder needs a bind mount");
+        restore = [mount] { QProcess::execute(u"umount"_s, {mount}); };
+        if (!run({u"-o"_s, u"remount,bind,ro"_s, mount})) {
+            restore();
+            QSKIP("the bind mount cannot be made read-only here");
+        }
+    }
+    const auto undo = qScopeGuard([&] {
         stop();
-        QProcess::execute(u"umount"_s, {mount});
+        restore();
     });
-    if (!readOnly)
-        QSKIP("the bind mount cannot be made read-only here");
 
     start(mount + u"/designs.sqlite"_s);
     const QString said = u" is read-only: designs can be browsed, not changed."_s;
