@@ -9,9 +9,15 @@
 // theirs where the library looks, even when the target's folder is shared
 // with others, as /tmp is. The finished file is then moved to its name
 // without ever replacing a file there.
+//
+// The folder's name, ".<target name>.new-<process id>-XXXXXX", tells a later
+// run whose build it was. A run that is killed leaves its folder behind; the
+// next BuildFolder in that folder removes such leftovers when they belong to
+// the same user and their process is gone. Nothing else is touched: no folder
+// of another user, no link, no file, no folder of a run still going.
 class BuildFolder {
 public:
-    // Makes the folder beside target.
+    // Removes the leftovers beside target, then makes the folder.
     explicit BuildFolder(const QString &target);
     // Removes the folder and whatever is still in it.
     ~BuildFolder();

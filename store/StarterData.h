@@ -26,7 +26,8 @@ enum class WhenTaken { UseTheOther, Refuse };
 // file is ever written. The move never replaces a file. shown names the
 // database in messages; connectionName is used while it is built. Throws
 // DatabaseError, with the private folder removed again; one left by a killed
-// program keeps its own name (".<name>.new-<process id>-XXXXXX"), never path.
+// program (".<name>.new-<process id>-XXXXXX") is removed by the next build in
+// that folder.
 void createSqliteDatabase(const QString &path, const QString &shown, const QString &connectionName,
                           WhenTaken whenTaken);
 

@@ -137,6 +137,16 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The number of a process that has ended: no process has it, for a while.
+pid_t endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
 // Waits up to a minute for a child of ours to end, and kills it after that.
 // Its exit code, or -1 when it did not exit by itself.
 int exitCodeOf(pid_t child)
@@ -201,6 +211,7 @@ private slots:
     void initDbNeverOverwrites();
     void initDbFailureLeavesNothing();
     void initDbKilledLeavesNoHalfDatabase();
+    void initDbRemovesOnlyLeftoversOfEndedRuns();
     void initDbIgnoresLinksPlantedByAnotherUser();
     void defaultDatabaseIsCreatedOnFirstUseOnly();
     void defaultDatabaseOfCopiesStartedTogether();
@@ -761,18 +772,24 @@ void tst_Database::initDbFailureLeavesNothing()
 }
 
 // init-db stopped at any moment leaves no database or a whole one, so a rerun
-// never meets tables without rows. Each run is killed a random time after its
-// first file appears, over a little more than the time a whole build takes;
-// a failure names the run, its delay and the seed of the delays.
+// never meets tables without rows, and the next run removes what the killed
+// ones left. Each run is killed a random time after its first file appears,
+// over a little more than the time a whole build takes; a failure names the
+// run, its delay and the seed of the delays. ZENTROVAR_INIT_KILLS sets the
+// number of kills (12 by default).
 void tst_Database::initDbKilledLeavesNoHalfDatabase()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QProcessEnvironment environment = isolatedEnvironment(folder.path());
+    const auto everything = [&folder] {
+        return QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    // The build's first file: its folder, or the file itself.
     const auto firstFileOf = [&folder](const QString &name, QProcess &program) {
         QElapsedTimer waited;
         waited.start();
-        // Its folder or the file itself.
         while (QDir(folder.path())
                    .entryList({u'*' + name + u'*'},
                               QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
@@ -799,10 +816,15 @@ void tst_Database::initDbKilledLeavesNoHalfDatabase()
     const QString wholeRows = rowCounts(folder.filePath(u"whole.sqlite"_s));
     QVERIFY2(wholeRows.startsWith(u"Mechs "_s), qPrintable(wholeRows));
 
+    const int kills = qEnvironmentVariableIsSet("ZENTROVAR_INIT_KILLS")
+                          ? qEnvironmentVariableIntValue("ZENTROVAR_INIT_KILLS")
+                          : 12;
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
+    QStringList databases{u"whole.sqlite"_s};
     int killedEarly = 0;
-    for (int run = 0; run < 12; ++run) {
+    int leftovers = 0;
+    for (int run = 0; run < kills; ++run) {
         const QString name = u"killed-%1.sqlite"_s.arg(run);
         const QString path = folder.filePath(name);
         const qint64 delay = qint64(random.bounded(quint32(buildMicroseconds * 5 / 4)));
@@ -816,15 +838,112 @@ void tst_Database::initDbKilledLeavesNoHalfDatabase()
         QThread::usleep(delay);
         program.kill();
         QVERIFY2(program.waitForFinished(10000), where);
+        // Whatever an earlier run left, this one removed before it began.
+        const QStringList builds =
+            QDir(folder.path())
+                .entryList({u".*.new-*"_s}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(builds.isEmpty() ||
+                     (builds.size() == 1 && builds.first().startsWith(u'.' + name + u".new-"_s)),
+                 where + ": " + builds.join(u' ').toUtf8());
+        leftovers += int(builds.size());
 
         if (!QFileInfo::exists(path)) {
             ++killedEarly;
             continue;
         }
+        databases.append(name);
         const QString rows = rowCounts(path);
         QVERIFY2(rows == wholeRows, where + ": " + rows.toUtf8());
     }
-    qInfo("%d of 12 runs stopped before the database was in place", killedEarly);
+    // The next run in the folder clears up after the killed ones.
+    QProcess next;
+    next.setProcessEnvironment(environment);
+    next.start(QStringLiteral(ZENTROVAR_PROGRAM),
+               {u"init-db"_s, folder.filePath(u"after-the-kills.sqlite"_s)});
+    QVERIFY(next.waitForFinished(30000));
+    QCOMPARE(next.exitCode(), 0);
+    databases.append(u"after-the-kills.sqlite"_s);
+    databases.sort();
+    QCOMPARE(everything(), databases);
+    qInfo("%d of %d runs stopped before the database was in place; %d left a build folder, "
+          "each removed by the next run",
+          killedEarly, kills, leftovers);
+}
+
+// A run killed while it builds leaves its build folder; the next build in the
+// folder removes it. Only such leftovers go: nothing that merely looks like
+// one, no link, nothing of a run still going and nothing of another user's.
+void tst_Database::initDbRemovesOnlyLeftoversOfEndedRuns()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir dir(folder.path());
+    const QString ended = QString::number(endedProcessId());
+    const QString running = QString::number(QCoreApplication::applicationPid());
+    const auto build = [&dir](const QString &name) {
+        QVERIFY(dir.mkdir(name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        writeFile(dir.filePath(name + u"/designs.sqlite"_s), "half a database");
+        writeFile(dir.filePath(name + u"/designs.sqlite-journal"_s), "its journal");
+    };
+    const QStringList leftovers{u".designs.sqlite.new-%1-a1B2c3"_s.arg(ended),
+                                u".notes.sqlite.new-%1-Zz9Yy8"_s.arg(ended)};
+    for (const QString &name : leftovers)
+        build(name);
+
+    build(u".designs.sqlite.new-%1-going1"_s.arg(running));
+    build(u".designs.sqlite.new-x%1-abcdef"_s.arg(ended));
+    build(u".designs.sqlite.new-%1-abc"_s.arg(ended));
+    build(u"designs.sqlite.new-%1-abcdef"_s.arg(ended));
+    writeFile(dir.filePath(u".designs.sqlite.new-%1-file01"_s.arg(ended)), "a file");
+    writeFile(dir.filePath(u"designs.sqlite.new-%1-1"_s.arg(ended)), "an older way's file");
+    build(u"kept"_s);
+    QVERIFY(QFile::link(dir.filePath(u"kept"_s),
+                        dir.filePath(u".designs.sqlite.new-%1-link01"_s.arg(ended))));
+    if (::geteuid() == 0) {
+        const QString foreign = u".designs.sqlite.new-%1-other1"_s.arg(ended);
+        build(foreign);
+        const passwd *nobody = ::getpwnam("nobody");
+        const uid_t other = nobody ? nobody->pw_uid : 65534;
+        for (const QString &path :
+             {foreign, foreign + u"/designs.sqlite"_s, foreign + u"/designs.sqlite-journal"_s})
+            QVERIFY(::lchown(QFile::encodeName(dir.filePath(path)).constData(), other, other) == 0);
+    } else {
+        qInfo("not root: no folder of another user is among the entries");
+    }
+    const auto contents = [&dir] {
+        QStringList entries;
+        QDirIterator it(dir.path(),
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo entry = it.nextFileInfo();
+            entries.append(dir.relativeFilePath(entry.filePath()) + u' ' +
+                           (entry.isSymLink() ? u"-> "_s + entry.symLinkTarget()
+                                              : QString::fromLatin1(readFile(entry.filePath()))));
+        }
+        entries.sort();
+        return entries;
+    };
+    QStringList expected = contents();
+    expected.removeIf([&leftovers](const QString &entry) {
+        return std::any_of(leftovers.begin(), leftovers.end(),
+                           [&entry](const QString &name) { return entry.startsWith(name); });
+    });
+    expected.append(u"new.sqlite "_s);
+
+    QProcess program;
+    program.setProcessEnvironment(isolatedEnvironment(folder.path()));
+    program.start(QStringLiteral(ZENTROVAR_PROGRAM), {u"init-db"_s, dir.filePath(u"new.sqlite"_s)});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 0);
+
+    QStringList after = contents();
+    for (QString &entry : after) {
+        if (entry.startsWith(u"new.sqlite "_s))
+            entry = u"new.sqlite "_s;
+    }
+    expected.sort();
+    QCOMPARE(after, expected);
 }
 
 // In a folder everyone may write to (sticky, as /tmp), another user plants
