@@ -1,10 +1,10 @@
 #include "store/IniFile.h"
 
+#include "store/SafeFile.h"
 #include "store/StoreError.h"
 
 #include <QByteArrayView>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -221,22 +221,6 @@ QByteArray edited(const QByteArray &data, const QString &section, const QString 
     return result;
 }
 
-// QSaveFile::commit() alone is not enough: on a full disk the bytes still in
-// its write buffer fail while the file is closed, and Qt 6.4 then renames the
-// short temporary file over ours all the same. Every byte is pushed out and
-// checked first, and a file that did not take them all is dropped.
-bool save(const QString &path, const QByteArray &data)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 } // namespace
 
 IniFile::IniFile(const QString &path, const QString &displayName)
@@ -300,6 +284,9 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     const QString failure = u"Unable to write to %1"_s.arg(m_displayName);
+    // Asked before reading: opening a pipe to read it would wait for a writer.
+    if (!fileWriteRefusal(m_path).isNull())
+        throw ConfigError(failure);
     const Contents current = load(m_path);
     // Writing what little we know over a file we could not read would lose
     // everything else in it.
@@ -307,7 +294,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         throw ConfigError(failure);
 
     QByteArray data = edited(current.data, section, key, value);
-    if (!save(m_path, data))
+    if (!writeFileSafely(m_path, data))
         throw ConfigError(failure);
     m_contents = {State::Read, std::move(data)};
 }

@@ -51,7 +51,8 @@ public:
     // of the first matching section, or adds the section at the end of the
     // file; the file is created when missing. Every other line keeps its bytes.
     // A write that fails, a full disk included, leaves the file as it was and
-    // throws ConfigError("Unable to write to <displayName>").
+    // throws ConfigError("Unable to write to <displayName>"); so does a path
+    // that is there but no regular file (writeFileSafely, store/SafeFile.h).
     void writeString(const QString &section, const QString &key, const QString &value);
 
 private:

@@ -4,14 +4,13 @@
 #include "model/EquipmentFields.h"
 #include "model/MovementRules.h"
 #include "model/StructureRules.h"
+#include "store/BuildFolder.h"
 #include "store/DatabaseConnection.h"
 #include "store/Schema.h"
 #include "store/SqlSupport.h"
 #include "store/StoreError.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
@@ -21,11 +20,6 @@
 
 #include <array>
 #include <atomic>
-#include <cerrno>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -390,31 +384,6 @@ void initSqliteFile(const QString &path, const QString &shown, const QString &co
         throw DatabaseError(failure);
 }
 
-// The file and the rollback journal SQLite keeps beside it during a write.
-void removeSqliteFile(const QString &path)
-{
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
-}
-
-// Moves the finished file to `to` unless a file of that name is there. A hard
-// link is refused on an existing name, where rename() would replace the file
-// and QFile::rename() checks first, leaving a moment in which another file can
-// appear and be overwritten.
-bool moveIntoPlace(const QString &from, const QString &to)
-{
-#ifdef Q_OS_UNIX
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
-        QFile::remove(from);
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-#endif
-    // A file system without hard links: Qt's rename, which checks first.
-    return QFile::rename(from, to);
-}
-
 } // namespace
 
 void insertStarterData(QSqlDatabase &db)
@@ -447,29 +416,39 @@ void initDatabase(QSqlDatabase &db)
 void createSqliteDatabase(const QString &path, const QString &shown, const QString &connectionName,
                           WhenTaken whenTaken)
 {
-    // The process id keeps two copies of the program apart, the count two
-    // databases built by one.
-    static std::atomic<int> counter{0};
-    const QString partial = QStringLiteral("%1.new-%2-%3")
-                                .arg(path)
-                                .arg(QCoreApplication::applicationPid())
-                                .arg(++counter);
-    removeSqliteFile(partial);
     QString failure;
-    try {
-        initSqliteFile(partial, shown, connectionName);
-    } catch (const DatabaseError &error) {
-        failure = error.message();
+    {
+        // SQLite follows a link at the name it is given, and a folder shared
+        // with others may hold links of theirs at any name that can be
+        // guessed; in a folder of our own there are none.
+        BuildFolder folder(path);
+        if (!folder.isValid()) {
+            failure = QStringLiteral("no folder to build it in can be made beside it (%1)")
+                          .arg(folder.error());
+        } else {
+            try {
+                initSqliteFile(folder.filePath(), shown, connectionName);
+            } catch (const DatabaseError &error) {
+                failure = error.message();
+            }
+        }
+        if (failure.isEmpty()) {
+            switch (folder.moveIntoPlace()) {
+            case BuildFolder::Move::Moved:
+                break;
+            case BuildFolder::Move::Taken:
+                // Unless refused, the other copy of the program was quicker;
+                // its database is just as good.
+                if (whenTaken == WhenTaken::Refuse)
+                    failure = QStringLiteral(
+                        "a file of that name appeared meanwhile; it is left as it is");
+                break;
+            case BuildFolder::Move::Failed:
+                failure = QStringLiteral("the new file could not be moved into place");
+                break;
+            }
+        }
     }
-    if (failure.isEmpty() && !moveIntoPlace(partial, path)) {
-        if (!QFileInfo::exists(path))
-            failure = QStringLiteral("the new file could not be moved into place");
-        else if (whenTaken == WhenTaken::Refuse)
-            failure = QStringLiteral("a file of that name appeared meanwhile; it is left as it is");
-        // Otherwise the other copy of the program was quicker; its database is
-        // just as good.
-    }
-    removeSqliteFile(partial);
     if (!failure.isEmpty())
         throw DatabaseError(
             QStringLiteral("Cannot create the design database %1: %2").arg(shown, failure));

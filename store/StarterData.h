@@ -19,13 +19,15 @@ void initDatabase(QSqlDatabase &db);
 // is there (another copy of the program made it at the same moment).
 enum class WhenTaken { UseTheOther, Refuse };
 
-// Builds a new SQLite design database (schema and starter data) under a
-// temporary name in the folder of path, and moves it to path only when it is
+// Builds a new SQLite design database (schema and starter data) in a private
+// folder beside path (BuildFolder), and moves it to path only when it is
 // complete: whenever the program stops, path holds nothing or a whole
-// database. The move never replaces a file. shown names the database in
-// messages; connectionName is used while it is built. Throws DatabaseError,
-// with the temporary file removed again; one left by a killed program keeps
-// its own name ("<path>.new-<process id>-<n>"), never path.
+// database, and whatever others put in a shared folder, nothing but the new
+// file is ever written. The move never replaces a file. shown names the
+// database in messages; connectionName is used while it is built. Throws
+// DatabaseError, with the private folder removed again; one left by a killed
+// program (".<name>.new-<process id>-XXXXXX") is removed by the next build in
+// that folder.
 void createSqliteDatabase(const QString &path, const QString &shown, const QString &connectionName,
                           WhenTaken whenTaken);
 

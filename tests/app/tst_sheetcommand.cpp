@@ -1,8 +1,10 @@
 #include "ProgramRun.h"
 #include "store/StarterData.h"
+#include "support/TmpfsDisk.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
@@ -11,6 +13,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +29,7 @@ private slots:
     void writesTheSheetOfTheFirstDesignOfThatName();
     void refusesBadInputAndWritesNothing_data();
     void refusesBadInputAndWritesNothing();
+    void fullDiskKeepsTheOldSheet();
 
 private:
     QTemporaryDir m_folder;
@@ -40,6 +46,20 @@ QString pdfText(const QString &path)
     if (!extract.waitForFinished(30000) || extract.exitCode() != 0)
         return QString();
     return QString::fromUtf8(extract.readAllStandardOutput()).simplified();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The kind of node at path, a link not followed; -1 when there is none.
+int nodeKind(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & S_IFMT)
+                                                                      : -1;
 }
 
 // Fields and their values; the items go into Weapon1.. and Weapon1Pos...
@@ -122,6 +142,7 @@ void tst_SheetCommand::refusesBadInputAndWritesNothing_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("node"); // made at %out first: "pipe", "device" or none
 
     // %db is the test's database, %out a file in an empty folder, %dir that folder.
     const QStringList design{u"--design"_s, u"Brasswing Sentinel"_s};
@@ -129,21 +150,28 @@ void tst_SheetCommand::refusesBadInputAndWritesNothing_data()
     const QStringList output{u"--output"_s, u"%out"_s};
     QTest::newRow("unknown design")
         << QStringList{u"--design"_s, u"Brasswing"_s} + database + output << 1
-        << u"No design named 'Brasswing'"_s;
+        << u"No design named 'Brasswing'"_s << QString();
     QTest::newRow("output folder missing")
         << design + database + QStringList{u"--output"_s, u"%dir/missing/sheet.pdf"_s} << 1
-        << u"Cannot write the record sheet"_s;
+        << u"Cannot write the record sheet"_s << QString();
     QTest::newRow("output is a folder") << design + database + QStringList{u"--output"_s, u"%dir"_s}
-                                        << 1 << u"Cannot write the record sheet"_s;
+                                        << 1 << u"Cannot write the record sheet"_s << QString();
     QTest::newRow("database missing")
         << design + QStringList{u"--database"_s, u"%dir/none.sqlite"_s} + output << 1
-        << u"does not exist"_s;
+        << u"does not exist"_s << QString();
     QTest::newRow("database is no database")
-        << design + QStringList{u"--database"_s, u"%junk"_s} + output << 1 << u"junk"_s;
-    QTest::newRow("no design") << database + output << 2 << u"--design"_s;
-    QTest::newRow("no output") << design + database << 2 << u"--output"_s;
-    QTest::newRow("empty design name")
-        << QStringList{u"--design"_s, QString()} + database + output << 2 << u"--design"_s;
+        << design + QStringList{u"--database"_s, u"%junk"_s} + output << 1 << u"junk"_s
+        << QString();
+    QTest::newRow("no design") << database + output << 2 << u"--design"_s << QString();
+    QTest::newRow("no output") << design + database << 2 << u"--output"_s << QString();
+    QTest::newRow("empty design name") << QStringList{u"--design"_s, QString()} + database + output
+                                       << 2 << u"--design"_s << QString();
+    // A node in the sheet's place stays: renaming over it would put a plain
+    // file there, and as root over /dev/null too.
+    QTest::newRow("output is a pipe")
+        << design + database + output << 1 << u"is not a regular file"_s << u"pipe"_s;
+    QTest::newRow("output is a device node")
+        << design + database + output << 1 << u"is not a regular file"_s << u"device"_s;
 }
 
 void tst_SheetCommand::refusesBadInputAndWritesNothing()
@@ -151,7 +179,15 @@ void tst_SheetCommand::refusesBadInputAndWritesNothing()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, says);
+    QFETCH(QString, node);
     QTemporaryDir out;
+    const QString sheet = out.filePath(u"sheet.pdf"_s);
+    const QByteArray sheetName = QFile::encodeName(sheet);
+    if (node == u"pipe")
+        QVERIFY(::mkfifo(sheetName.constData(), 0600) == 0);
+    else if (node == u"device" && ::mknod(sheetName.constData(), S_IFCHR | 0600, makedev(1, 3)))
+        QSKIP("making a device node needs root");
+    const int kindBefore = nodeKind(sheet);
     const QString junk = m_folder.filePath(u"junk.sqlite"_s);
     {
         QFile file(junk);
@@ -171,9 +207,69 @@ void tst_SheetCommand::refusesBadInputAndWritesNothing()
     // A failure is one line; a usage error adds the usage after it.
     if (exitCode == 1)
         QVERIFY2(run.err.endsWith(u'\n') && run.err.count(u'\n') == 1, qPrintable(run.err));
-    // Not the sheet, nor a temporary file left behind.
-    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList());
+    // Not the sheet, nor a temporary file left behind; a node as it was.
+    QCOMPARE(QDir(out.path())
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             node.isEmpty() ? QStringList() : QStringList{u"sheet.pdf"_s});
+    QCOMPARE(nodeKind(sheet), kindBefore);
+}
+
+// The disk is filled to leave each number of free pages from none to a little
+// more than the sheet needs: a run then either writes a whole sheet or fails
+// in one line and leaves the old sheet byte for byte as it was.
+void tst_SheetCommand::fullDiskKeepsTheOldSheet()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QStringList arguments{u"sheet"_s,      u"--design"_s, u"Brasswing Sentinel"_s,
+                                u"--database"_s, m_database,    u"--output"_s};
+    const ProgramRun roomy = runProgram(arguments + QStringList{out.filePath(u"roomy.pdf"_s)});
+    QCOMPARE(roomy.exitCode, 0);
+    const qint64 size = QFileInfo(out.filePath(u"roomy.pdf"_s)).size();
+
+    constexpr qint64 Page = 4096;
+    const TmpfsDisk disk(out.filePath(u"disk"_s), 2 * size + 16 * Page);
+    if (!disk.mounted())
+        QSKIP(disk.skipReason().constData());
+    const QString path = disk.filePath(u"sheet.pdf"_s);
+    const QByteArray oldSheet = "%PDF-1.4\n% the sheet of an earlier design\n%%EOF\n";
+    const QStringList expectedEntries{u"filler"_s, u"sheet.pdf"_s};
+    int succeeded = 0;
+    int failed = 0;
+    for (qint64 room = 0; room <= size + 2 * Page; room += Page) {
+        const QByteArray where = "room " + QByteArray::number(room) + " bytes";
+        QFile::remove(path);
+        QFile::remove(disk.filePath(u"filler"_s));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(oldSheet) == oldSheet.size());
+        }
+        QVERIFY2(disk.leaveFree(room), where);
+
+        const ProgramRun run = runProgram(arguments + QStringList{path}, out.path());
+        const QByteArray bytes = readFile(path);
+        if (run.exitCode == 0) {
+            ++succeeded;
+            QVERIFY2(run.err.isEmpty(), where + ": " + run.err.toUtf8());
+            QVERIFY2(bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF"), where);
+            const QString text = pdfText(path);
+            QVERIFY2(text.contains(u"Brasswing Sentinel"_s) &&
+                         text.contains(u"Particle Projection Cannon"_s),
+                     where + ": " + text.toUtf8());
+        } else {
+            ++failed;
+            QVERIFY2(run.exitCode == 1, where + ": " + QByteArray::number(run.exitCode));
+            QVERIFY2(run.err.startsWith(u"Cannot write the record sheet "_s) &&
+                         run.err.endsWith(u": No space left on device\n"_s),
+                     where + ": " + run.err.toUtf8());
+            QVERIFY2(bytes == oldSheet, where);
+        }
+        QCOMPARE(disk.entries(), expectedEntries);
+    }
+    QVERIFY2(succeeded > 0 && failed > 0,
+             qPrintable(u"%1 succeeded, %2 failed"_s.arg(succeeded).arg(failed)));
+    qInfo("%d fill levels: %d whole sheets, %d runs kept the old sheet", succeeded + failed,
+          succeeded, failed);
 }
 
 QTEST_GUILESS_MAIN(tst_SheetCommand)

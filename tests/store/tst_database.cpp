@@ -13,11 +13,13 @@
 #include "support/TestDatabases.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -27,14 +29,22 @@
 #include <QTest>
 #include <QThread>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using Source = DatabaseLocation::Source;
@@ -121,6 +131,55 @@ QProcessEnvironment isolatedEnvironment(const QString &home)
     return environment;
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The number of a process that has ended: no process has it, for a while.
+pid_t endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Waits up to a minute for a child of ours to end, and kills it after that.
+// Its exit code, or -1 when it did not exit by itself.
+int exitCodeOf(pid_t child)
+{
+    int status = 0;
+    for (int waited = 0; ::waitpid(child, &status, WNOHANG) == 0; waited += 10) {
+        if (waited > 60000) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        QThread::msleep(10);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> stdStrings(const QStringList &texts)
+{
+    std::vector<std::string> result;
+    for (const QString &text : texts)
+        result.push_back(QFile::encodeName(text).toStdString());
+    return result;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &strings)
+{
+    std::vector<char *> result;
+    for (std::string &string : strings)
+        result.push_back(string.data());
+    result.push_back(nullptr);
+    return result;
+}
+
 QString weightClass(int tonnage)
 {
     return tonnage < 40   ? u"Light"_s
@@ -152,7 +211,10 @@ private slots:
     void initDbNeverOverwrites();
     void initDbFailureLeavesNothing();
     void initDbKilledLeavesNoHalfDatabase();
+    void initDbRemovesOnlyLeftoversOfEndedRuns();
+    void initDbIgnoresLinksPlantedByAnotherUser();
     void defaultDatabaseIsCreatedOnFirstUseOnly();
+    void defaultDatabaseOfCopiesStartedTogether();
 
     void openFailsClearly_data();
     void openFailsClearly();
@@ -705,22 +767,33 @@ void tst_Database::initDbFailureLeavesNothing()
     QCOMPARE(program.exitCode(), 1);
     QVERIFY2(error.startsWith(u"Cannot create the design database "_s), qPrintable(error));
     QCOMPARE(error.count(u'\n'), 1);
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 // init-db stopped at any moment leaves no database or a whole one, so a rerun
-// never meets tables without rows. Each run is killed a random time after its
-// first file appears, over a little more than the time a whole build takes;
-// a failure names the run, its delay and the seed of the delays.
+// never meets tables without rows, and the next run removes what the killed
+// ones left. Each run is killed a random time after its first file appears,
+// over a little more than the time a whole build takes; a failure names the
+// run, its delay and the seed of the delays. ZENTROVAR_INIT_KILLS sets the
+// number of kills (12 by default).
 void tst_Database::initDbKilledLeavesNoHalfDatabase()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QProcessEnvironment environment = isolatedEnvironment(folder.path());
+    const auto everything = [&folder] {
+        return QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    // The build's first file: its folder, or the file itself.
     const auto firstFileOf = [&folder](const QString &name, QProcess &program) {
         QElapsedTimer waited;
         waited.start();
-        while (QDir(folder.path()).entryList({name + u'*'}, QDir::Files).isEmpty()) {
+        while (QDir(folder.path())
+                   .entryList({u'*' + name + u'*'},
+                              QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                   .isEmpty()) {
             if (program.waitForFinished(0) || program.state() == QProcess::NotRunning ||
                 waited.elapsed() > 20000)
                 return false;
@@ -743,10 +816,15 @@ void tst_Database::initDbKilledLeavesNoHalfDatabase()
     const QString wholeRows = rowCounts(folder.filePath(u"whole.sqlite"_s));
     QVERIFY2(wholeRows.startsWith(u"Mechs "_s), qPrintable(wholeRows));
 
+    const int kills = qEnvironmentVariableIsSet("ZENTROVAR_INIT_KILLS")
+                          ? qEnvironmentVariableIntValue("ZENTROVAR_INIT_KILLS")
+                          : 12;
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
+    QStringList databases{u"whole.sqlite"_s};
     int killedEarly = 0;
-    for (int run = 0; run < 12; ++run) {
+    int leftovers = 0;
+    for (int run = 0; run < kills; ++run) {
         const QString name = u"killed-%1.sqlite"_s.arg(run);
         const QString path = folder.filePath(name);
         const qint64 delay = qint64(random.bounded(quint32(buildMicroseconds * 5 / 4)));
@@ -760,15 +838,255 @@ void tst_Database::initDbKilledLeavesNoHalfDatabase()
         QThread::usleep(delay);
         program.kill();
         QVERIFY2(program.waitForFinished(10000), where);
+        // Whatever an earlier run left, this one removed before it began.
+        const QStringList builds =
+            QDir(folder.path())
+                .entryList({u".*.new-*"_s}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(builds.isEmpty() ||
+                     (builds.size() == 1 && builds.first().startsWith(u'.' + name + u".new-"_s)),
+                 where + ": " + builds.join(u' ').toUtf8());
+        leftovers += int(builds.size());
 
         if (!QFileInfo::exists(path)) {
             ++killedEarly;
             continue;
         }
+        databases.append(name);
         const QString rows = rowCounts(path);
         QVERIFY2(rows == wholeRows, where + ": " + rows.toUtf8());
     }
-    qInfo("%d of 12 runs stopped before the database was in place", killedEarly);
+    // The next run in the folder clears up after the killed ones.
+    QProcess next;
+    next.setProcessEnvironment(environment);
+    next.start(QStringLiteral(ZENTROVAR_PROGRAM),
+               {u"init-db"_s, folder.filePath(u"after-the-kills.sqlite"_s)});
+    QVERIFY(next.waitForFinished(30000));
+    QCOMPARE(next.exitCode(), 0);
+    databases.append(u"after-the-kills.sqlite"_s);
+    databases.sort();
+    QCOMPARE(everything(), databases);
+    qInfo("%d of %d runs stopped before the database was in place; %d left a build folder, "
+          "each removed by the next run",
+          killedEarly, kills, leftovers);
+}
+
+// A run killed while it builds leaves its build folder; the next build in the
+// folder removes it. Only such leftovers go: nothing that merely looks like
+// one, no link, nothing of a run still going and nothing of another user's.
+void tst_Database::initDbRemovesOnlyLeftoversOfEndedRuns()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir dir(folder.path());
+    const QString ended = QString::number(endedProcessId());
+    const QString running = QString::number(QCoreApplication::applicationPid());
+    const auto build = [&dir](const QString &name) {
+        QVERIFY(dir.mkdir(name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        writeFile(dir.filePath(name + u"/designs.sqlite"_s), "half a database");
+        writeFile(dir.filePath(name + u"/designs.sqlite-journal"_s), "its journal");
+    };
+    const QStringList leftovers{u".designs.sqlite.new-%1-a1B2c3"_s.arg(ended),
+                                u".notes.sqlite.new-%1-Zz9Yy8"_s.arg(ended)};
+    for (const QString &name : leftovers)
+        build(name);
+
+    build(u".designs.sqlite.new-%1-going1"_s.arg(running));
+    build(u".designs.sqlite.new-x%1-abcdef"_s.arg(ended));
+    build(u".designs.sqlite.new-%1-abc"_s.arg(ended));
+    build(u"designs.sqlite.new-%1-abcdef"_s.arg(ended));
+    writeFile(dir.filePath(u".designs.sqlite.new-%1-file01"_s.arg(ended)), "a file");
+    writeFile(dir.filePath(u"designs.sqlite.new-%1-1"_s.arg(ended)), "an older way's file");
+    build(u"kept"_s);
+    QVERIFY(QFile::link(dir.filePath(u"kept"_s),
+                        dir.filePath(u".designs.sqlite.new-%1-link01"_s.arg(ended))));
+    if (::geteuid() == 0) {
+        const QString foreign = u".designs.sqlite.new-%1-other1"_s.arg(ended);
+        build(foreign);
+        const passwd *nobody = ::getpwnam("nobody");
+        const uid_t other = nobody ? nobody->pw_uid : 65534;
+        for (const QString &path :
+             {foreign, foreign + u"/designs.sqlite"_s, foreign + u"/designs.sqlite-journal"_s})
+            QVERIFY(::lchown(QFile::encodeName(dir.filePath(path)).constData(), other, other) == 0);
+    } else {
+        qInfo("not root: no folder of another user is among the entries");
+    }
+    const auto contents = [&dir] {
+        QStringList entries;
+        QDirIterator it(dir.path(),
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo entry = it.nextFileInfo();
+            entries.append(dir.relativeFilePath(entry.filePath()) + u' ' +
+                           (entry.isSymLink() ? u"-> "_s + entry.symLinkTarget()
+                                              : QString::fromLatin1(readFile(entry.filePath()))));
+        }
+        entries.sort();
+        return entries;
+    };
+    QStringList expected = contents();
+    expected.removeIf([&leftovers](const QString &entry) {
+        return std::any_of(leftovers.begin(), leftovers.end(),
+                           [&entry](const QString &name) { return entry.startsWith(name); });
+    });
+    expected.append(u"new.sqlite "_s);
+
+    QProcess program;
+    program.setProcessEnvironment(isolatedEnvironment(folder.path()));
+    program.start(QStringLiteral(ZENTROVAR_PROGRAM), {u"init-db"_s, dir.filePath(u"new.sqlite"_s)});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 0);
+
+    QStringList after = contents();
+    for (QString &entry : after) {
+        if (entry.startsWith(u"new.sqlite "_s))
+            entry = u"new.sqlite "_s;
+    }
+    expected.sort();
+    QCOMPARE(after, expected);
+}
+
+// In a folder everyone may write to (sticky, as /tmp), another user plants
+// links at every name of the build that can be known beforehand: the older
+// "PATH.new-<process id>-<n>" for the very process and its neighbours, and the
+// new build folder's name with the process id and many guessed endings. The
+// links point at another database of the user who runs init-db. SQLite
+// resolves links itself, so the kernel's protection of links in sticky
+// folders would not stop it; the user is not root, so the links cannot be
+// removed either. The other database must stay byte for byte as it was, and
+// the new one must be whole.
+void tst_Database::initDbIgnoresLinksPlantedByAnotherUser()
+{
+    if (::geteuid() != 0)
+        QSKIP("running as two other users needs root");
+    const passwd *nobody = ::getpwnam("nobody");
+    const uid_t attacker = nobody ? nobody->pw_uid : 65534;
+    // A user of its own, neither root nor the attacker.
+    const uid_t user = attacker - 1;
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+    for (const QString &name : {u"shared"_s, u"home"_s, u"attacker"_s})
+        QVERIFY(dir.mkdir(name));
+    const QString shared = dir.filePath(u"shared"_s);
+    const QString home = dir.filePath(u"home"_s);
+    const QString attackerFolder = dir.filePath(u"attacker"_s);
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    QVERIFY(::chown(QFile::encodeName(home).constData(), user, user) == 0);
+    QVERIFY(::chown(QFile::encodeName(attackerFolder).constData(), attacker, attacker) == 0);
+
+    // The user's other database, with a table of its own.
+    const QString other = dir.filePath(u"home/other.sqlite"_s);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other"_s);
+        db.setDatabaseName(other);
+        QVERIFY(db.open());
+        QSqlQuery notes(db);
+        QVERIFY(notes.exec(u"CREATE TABLE Notes (Id INTEGER PRIMARY KEY, Text TEXT)"_s));
+        QVERIFY(notes.exec(u"INSERT INTO Notes (Text) VALUES ('ledger of the northern depot')"_s));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"other"_s);
+    QVERIFY(::chown(QFile::encodeName(other).constData(), user, user) == 0);
+    const QByteArray otherBefore = readFile(other);
+    QVERIFY(!otherBefore.isEmpty());
+
+    const QString target = dir.filePath(u"shared/designs.sqlite"_s);
+    const QString reference = dir.filePath(u"reference.sqlite"_s);
+    VERIFY_NO_ERROR(initDatabase(reference));
+    const QString wholeRows = rowCounts(reference);
+
+    // init-db as the user, held stopped until the links are in place, so
+    // they can name its process id.
+    const QString log = dir.filePath(u"init-db.log"_s);
+    const int logHandle =
+        ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    QVERIFY(logHandle >= 0);
+    std::vector<std::string> arguments =
+        stdStrings({QStringLiteral(ZENTROVAR_PROGRAM), u"init-db"_s, target});
+    std::vector<std::string> environment = stdStrings(isolatedEnvironment(home).toStringList());
+    const std::string homeName = QFile::encodeName(home).toStdString();
+    std::vector<char *> argv = pointers(arguments);
+    std::vector<char *> envp = pointers(environment);
+    const pid_t runner = ::fork();
+    if (runner == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
+            ::setresuid(user, user, user) != 0 || ::chdir(homeName.c_str()) != 0 ||
+            ::dup2(logHandle, 1) < 0 || ::dup2(logHandle, 2) < 0)
+            ::_exit(126);
+        ::raise(SIGSTOP);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(logHandle);
+    QVERIFY(runner > 0);
+    // A step that fails must not leave the stopped program behind.
+    bool ended = false;
+    const auto endRunner = qScopeGuard([&] {
+        if (!ended) {
+            ::kill(runner, SIGKILL);
+            ::waitpid(runner, nullptr, 0);
+        }
+    });
+    int status = 0;
+    QVERIFY(::waitpid(runner, &status, WUNTRACED) == runner && WIFSTOPPED(status));
+
+    QStringList planted;
+    std::vector<std::pair<std::string, std::string>> links;
+    const auto plant = [&](const QString &name, const QString &pointsTo) {
+        planted.append(name);
+        links.emplace_back(QFile::encodeName(pointsTo).toStdString(),
+                           QFile::encodeName(shared + u'/' + name).toStdString());
+    };
+    for (pid_t pid = runner - 16; pid <= runner + 16; ++pid) {
+        for (int count = 1; count <= 4; ++count) {
+            const QString name = u"designs.sqlite.new-%1-%2"_s.arg(pid).arg(count);
+            plant(name, other);
+            plant(name + u"-journal"_s, other + u"-journal"_s);
+        }
+    }
+    // A folder link would lead SQLite to this link, and through it to the
+    // other database.
+    links.emplace_back(QFile::encodeName(other).toStdString(),
+                       QFile::encodeName(attackerFolder + u"/designs.sqlite"_s).toStdString());
+    const QString letters = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"_s;
+    for (int guess = 0; guess < 256; ++guess) {
+        QString ending;
+        for (int i = 0; i < 6; ++i)
+            ending += letters.at(QRandomGenerator::global()->bounded(int(letters.size())));
+        plant(u".designs.sqlite.new-%1-%2"_s.arg(runner).arg(ending), attackerFolder);
+    }
+    const pid_t planter = ::fork();
+    if (planter == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(attacker, attacker, attacker) != 0 ||
+            ::setresuid(attacker, attacker, attacker) != 0)
+            ::_exit(126);
+        for (const auto &[pointsTo, name] : links) {
+            if (::symlink(pointsTo.c_str(), name.c_str()) != 0)
+                ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    const int plantingExit = exitCodeOf(planter);
+    ::kill(runner, SIGCONT);
+    const int exitCode = exitCodeOf(runner);
+    ended = true;
+    QCOMPARE(plantingExit, 0);
+
+    QVERIFY2(readFile(other) == otherBefore, "the other database was written to");
+    QVERIFY2(exitCode == 0, readFile(log).constData());
+    QCOMPARE(rowCounts(target), wholeRows);
+    QCOMPARE(QFileInfo(target).ownerId(), user);
+    // Nothing of the build is left, and every planted link is still there.
+    planted.append(u"designs.sqlite"_s);
+    planted.sort();
+    QStringList entries = QDir(shared).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    entries.sort();
+    QCOMPARE(entries, planted);
+    qInfo("%d links planted; the other database is unchanged", int(planted.size() - 1));
 }
 
 void tst_Database::defaultDatabaseIsCreatedOnFirstUseOnly()
@@ -793,7 +1111,8 @@ void tst_Database::defaultDatabaseIsCreatedOnFirstUseOnly()
     QSqlDatabase::removeDatabase(u"first"_s);
     QVERIFY2(seeded >= 8, qPrintable(QString::number(seeded)));
     // Nothing but the database: the file it was built in is gone.
-    QCOMPARE(QDir(dataFolder).entryList(QDir::Files), QStringList{u"kalvoran.sqlite"_s});
+    QCOMPARE(QDir(dataFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"kalvoran.sqlite"_s});
 
     {
         QSqlDatabase db;
@@ -802,6 +1121,39 @@ void tst_Database::defaultDatabaseIsCreatedOnFirstUseOnly()
         db.close();
     }
     QSqlDatabase::removeDatabase(u"second"_s);
+}
+
+// Copies of the program started at the same moment on a new account each
+// find no default database and build one; the first finished is moved into
+// place, the others use it, and no build is left behind.
+void tst_Database::defaultDatabaseOfCopiesStartedTogether()
+{
+    constexpr int Copies = 4;
+    for (int round = 0; round < 3; ++round) {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        std::array<QProcess, Copies> copies;
+        for (QProcess &copy : copies) {
+            copy.setProcessEnvironment(isolatedEnvironment(home.path()));
+            copy.start(QStringLiteral(ZENTROVAR_PROGRAM),
+                       {u"report"_s, u"--search"_s, u"Harrow"_s, u"--jobs"_s, u"1"_s});
+        }
+        QList<QByteArray> reports;
+        for (QProcess &copy : copies) {
+            QVERIFY(copy.waitForFinished(60000));
+            QVERIFY2(copy.exitCode() == 0, copy.readAllStandardError().constData());
+            reports.append(copy.readAllStandardOutput());
+        }
+        QVERIFY(reports.first().contains("Harrow"));
+        QCOMPARE(reports, QList<QByteArray>(Copies, reports.first()));
+
+        QDirIterator found(home.path(), {u"kalvoran.sqlite"_s}, QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        QVERIFY(found.hasNext());
+        const QFileInfo database = found.nextFileInfo();
+        QCOMPARE(database.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"kalvoran.sqlite"_s});
+    }
 }
 
 void tst_Database::openFailsClearly_data()

@@ -1,6 +1,7 @@
 #include "store/IniFile.h"
 #include "store/SimulatorConfig.h"
 #include "store/StoreError.h"
+#include "support/TmpfsDisk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <climits>
 
@@ -61,49 +62,6 @@ void ageFile(const QString &path)
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(LongAgo, QFileDevice::FileModificationTime));
 }
-
-// A 16 KiB tmpfs mounted over a folder, filled to the last byte on request: a
-// disk that is full the way a real one is, where writes fail only once the
-// buffered bytes reach the file system. Mounting needs root; without it the
-// test that uses one skips.
-class FullDisk {
-public:
-    explicit FullDisk(const QString &folder) : m_folder(folder)
-    {
-        m_mounted = QDir().mkpath(folder) &&
-                    ::mount("tmpfs", qPrintable(folder), "tmpfs", 0, "size=16k") == 0;
-    }
-    ~FullDisk()
-    {
-        if (m_mounted)
-            ::umount2(qPrintable(m_folder), MNT_DETACH);
-    }
-    FullDisk(const FullDisk &) = delete;
-    FullDisk &operator=(const FullDisk &) = delete;
-
-    bool mounted() const { return m_mounted; }
-    QString filePath(const QString &name) const { return m_folder + u'/' + name; }
-
-    // Takes every free byte, so the next write that reaches the disk fails.
-    bool fill() const
-    {
-        QFile filler(filePath(u"filler"_s));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return false;
-        const QByteArray block(512, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        return filler.error() == QFileDevice::ResourceError; // no space left
-    }
-    QStringList entries() const
-    {
-        return QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
 
 // The contents behind a junk line that brings the file to exactly size bytes,
 // so only a reader that takes in the whole file finds them.
@@ -398,11 +356,23 @@ void TestSimulatorConfig::unwritableLocationStopsAfterWarning_data()
     const QString endless = m_dir.filePath(u"endless.ini"_s);
     QVERIFY(QFile::link(u"/dev/zero"_s, endless));
     QTest::newRow("path is an endless device") << endless;
+    // Reading a pipe would wait for a writer forever, and writing it would put
+    // a plain file in its place.
+    const QString pipe = m_dir.filePath(u"pipe.ini"_s);
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    QTest::newRow("path is a pipe") << pipe;
 }
 
 void TestSimulatorConfig::unwritableLocationStopsAfterWarning()
 {
     QFETCH(QString, path);
+    const auto kindOfNode = [&path] {
+        struct stat status {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0
+                   ? int(status.st_mode & S_IFMT)
+                   : -1;
+    };
+    const int kindBefore = kindOfNode();
 
     QStringList shown;
     QString error;
@@ -414,6 +384,7 @@ void TestSimulatorConfig::unwritableLocationStopsAfterWarning()
 
     QCOMPARE(error, u"Unable to write to ..\\Kalvoran.INI"_s);
     QCOMPARE(shown, QStringList{NotFound});
+    QCOMPARE(kindOfNode(), kindBefore);
 }
 
 void TestSimulatorConfig::fullDiskKeepsTheFile_data()
@@ -431,13 +402,13 @@ void TestSimulatorConfig::fullDiskKeepsTheFile()
 {
     QFETCH(QByteArray, before);
 
-    const FullDisk disk(m_dir.filePath(u"full-disk-%1"_s.arg(QTest::currentDataTag())));
+    const TmpfsDisk disk(m_dir.filePath(u"full-disk-%1"_s.arg(QTest::currentDataTag())), 16 * 1024);
     if (!disk.mounted())
-        QSKIP("mounting a small tmpfs needs root");
+        QSKIP(disk.skipReason().constData());
     const QString path = disk.filePath(u"Kalvoran.INI"_s);
     if (!before.isNull())
         writeFile(path, before);
-    QVERIFY(disk.fill());
+    QVERIFY(disk.leaveFree(0));
 
     QStringList shown;
     QString error;

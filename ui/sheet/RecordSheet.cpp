@@ -8,14 +8,15 @@
 #include "model/NumberFormat.h"
 #include "model/Summary.h"
 #include "model/WeaponList.h"
+#include "store/SafeFile.h"
 #include "store/StoreError.h"
 #include "ui/widgets/Prompter.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -541,12 +542,18 @@ void RecordSheet::writePdf(QIODevice &device) const
 
 void RecordSheet::save(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw StoreError(
-            QStringLiteral("Cannot write the record sheet %1: %2").arg(path, file.errorString()));
-    writePdf(file);
-    if (!file.commit())
-        throw StoreError(
-            QStringLiteral("Cannot write the record sheet %1: %2").arg(path, file.errorString()));
+    const auto failure = [&path](const QString &reason) {
+        return StoreError(QStringLiteral("Cannot write the record sheet %1: %2").arg(path, reason));
+    };
+    if (const QString refused = fileWriteRefusal(path); !refused.isNull())
+        throw failure(refused);
+    // The page is made in memory and written in one checked write: QPdfWriter
+    // ignores what its device's write() returns, so a short write straight
+    // into the file would go unnoticed.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    writePdf(pdf);
+    QString reason;
+    if (!writeFileSafely(path, pdf.data(), &reason))
+        throw failure(reason);
 }

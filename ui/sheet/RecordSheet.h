@@ -35,9 +35,10 @@ public:
     // Writes the page as a one-page PDF to device, open for writing. Throws
     // StoreError when the PDF cannot be started on it.
     void writePdf(QIODevice &device) const;
-    // Writes the PDF to path through a temporary file in the same folder that
-    // replaces path only once it is complete, so a failure leaves no partial
-    // file (and an existing file as it was). Throws StoreError naming the path.
+    // Writes the PDF to path with writeFileSafely (store/SafeFile.h): a
+    // failure, a full disk included, leaves no partial file and an existing
+    // file as it was, and a path that is a folder, device, pipe or socket is
+    // refused. Throws StoreError naming the path.
     void save(const QString &path) const;
 
 private:
