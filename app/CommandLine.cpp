@@ -6,6 +6,23 @@
 #include <QSet>
 #include <QTextStream>
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+void fatalOnly(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg)
+        qtHandler(type, context, text);
+}
+
+} // namespace
+
+void dropQtMessages()
+{
+    qtHandler = qInstallMessageHandler(fatalOnly);
+}
+
 const QCommandLineOption &databaseOption()
 {
     static const QCommandLineOption option(

@@ -49,6 +49,13 @@ bool databaseOptionIsUsable(const QCommandLineParser &parser);
 std::optional<int> parseCommandLine(QCommandLineParser &parser, const QStringList &arguments,
                                     int maxPositional = 0);
 
+// Keeps Qt's own messages (a driver's warnings after a dropped connection,
+// the platform's start-up notes, debug output asked for by QT_LOGGING_RULES)
+// off standard error for the rest of the process: a command's failure is
+// the one line it prints itself. A fatal message still gets through, so a
+// crash says why. The program writes its own lines to the streams directly.
+void dropQtMessages();
+
 // Qt's own options (-platform, -style, …), which QApplication takes out of
 // argv itself: left out before the program's options are checked, so they are
 // never "unknown".

@@ -14,32 +14,13 @@
 
 #include <optional>
 
-namespace {
-
-QtMessageHandler platformHandler = nullptr;
-
-// Outside a login session (a container, cron) Qt's platform start-up notes
-// that it has no runtime folder and uses one in /tmp; that is no news to
-// someone writing a file, and would make stderr more than the one line an
-// error gives.
-void quietStartupHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
-        return;
-    platformHandler(type, context, text);
-}
-
-} // namespace
-
 int sheetCommand(int argc, char **argv)
 {
     // The page is drawn with real fonts, which takes a GUI application; over
     // SSH there is no display to give it, and none is needed to write a file.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    platformHandler = qInstallMessageHandler(quietStartupHandler);
     QGuiApplication app(argc, argv);
-    qInstallMessageHandler(platformHandler);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Writes the one-page A4 record sheet of a design as a PDF file.\n"

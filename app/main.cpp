@@ -92,8 +92,10 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(applicationTitle());
     if (argc > 1) {
         for (const Command &command : commands()) {
-            if (qstrcmp(argv[1], command.name) == 0)
+            if (qstrcmp(argv[1], command.name) == 0) {
+                dropQtMessages();
                 return command.run(argc, argv);
+            }
         }
     }
     QCommandLineParser parser;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -17,7 +18,9 @@ struct ProgramRun {
 // The program run as a new user over SSH would: no display, no platform
 // chosen, no database named in the environment, and `home` as the home and
 // working folder, the user's folders in it. Nothing may reach for a window.
-inline ProgramRun runProgram(const QStringList &arguments, const QString &home)
+// `variables` are set on top.
+inline ProgramRun runProgram(const QStringList &arguments, const QString &home,
+                             const QMap<QString, QString> &variables = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name :
@@ -25,6 +28,8 @@ inline ProgramRun runProgram(const QStringList &arguments, const QString &home)
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("DISPLAY"), QString());
     environment.insert(QStringLiteral("HOME"), home);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(home);

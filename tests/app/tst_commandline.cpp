@@ -1,14 +1,18 @@
 #include "ProgramRun.h"
+#include "store/StarterData.h"
 #include "support/TestDatabases.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -23,11 +27,11 @@ private slots:
     void initDbSetsUpAnEmptyDatabaseOnce_data() { TestDatabase::addEngineRows(); }
     void initDbSetsUpAnEmptyDatabaseOnce();
     void reportReadsTheAliasesFileOfTheWindows();
+    void failureIsOneLineWhateverQtSays_data();
+    void failureIsOneLineWhateverQtSays();
+    void droppedConnectionIsOneLine_data();
+    void droppedConnectionIsOneLine();
 };
-
-namespace {
-
-} // namespace
 
 void tst_CommandLine::answersWithoutADisplay_data()
 {
@@ -150,6 +154,112 @@ void tst_CommandLine::reportReadsTheAliasesFileOfTheWindows()
     const ProgramRun run = runProgram({u"report"_s}, home.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(folder + u"/missing.sqlite"_s), qPrintable(run.err));
+}
+
+void tst_CommandLine::failureIsOneLineWhateverQtSays_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // %junk: a file that is no database
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+
+    const QString notADatabase = u"is not a design database"_s;
+    const QStringList junk{u"--database"_s, u"%junk"_s};
+    // The driver is loaded before each of these fails.
+    QTest::newRow("init-db")
+        << QStringList{u"init-db"_s, u"postgresql://designer@/kalvoran?host=%home/no-server"_s} << 1
+        << u"Cannot connect to the design database"_s;
+    QTest::newRow("report") << QStringList{u"report"_s} + junk << 1 << notADatabase;
+    QTest::newRow("check") << QStringList{u"check"_s} + junk << 2 << notADatabase;
+    QTest::newRow("sheet") << QStringList{u"sheet"_s, u"--design"_s, u"Any"_s, u"--output"_s,
+                                          u"%home/sheet.pdf"_s} +
+                                  junk
+                           << 1 << notADatabase;
+}
+
+// Asked to talk (loading plugins, starting the platform), Qt says dozens of
+// lines; a command's failure is still its own one line.
+void tst_CommandLine::failureIsOneLineWhateverQtSays()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    QTemporaryDir home;
+    QFile junk(home.filePath(u"junk.sqlite"_s));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("words, not a database\n");
+    junk.close();
+    for (QString &argument : arguments)
+        argument.replace(u"%junk"_s, junk.fileName()).replace(u"%home"_s, home.path());
+
+    const ProgramRun run =
+        runProgram(arguments, home.path(), {{u"QT_LOGGING_RULES"_s, u"qt.*.debug=true"_s}});
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    QVERIFY2(run.err.endsWith(u'\n') && run.err.count(u'\n') == 1, qPrintable(run.err));
+}
+
+void tst_CommandLine::droppedConnectionIsOneLine_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("report") << u"report"_s << 1;
+    QTest::newRow("check") << u"check"_s << 2;
+}
+
+// The server ends the session in the middle of the read. The driver's
+// warnings about the statements it can no longer free are no news to the
+// user; the command says once that the connection was lost.
+void tst_CommandLine::droppedConnectionIsOneLine()
+{
+    QFETCH(QString, command);
+    QFETCH(int, exitCode);
+    if (!TestDatabase::engines().contains(u"postgres"_s))
+        QSKIP("needs a PostgreSQL server (KALVORANDB_TEST_PG)");
+    auto database = TestDatabase::create(u"postgres"_s);
+    QVERIFY(database);
+    initDatabase(database->location());
+    QSqlDatabase db = database->connection();
+    QSqlQuery sql(db);
+    // Far more rows than the socket and the output pipe hold: the session is
+    // still sending when the program waits for its output to be read.
+    QVERIFY2(sql.exec(u"SELECT string_agg(quote_ident(column_name), ',') FROM "
+                      u"information_schema.columns WHERE table_name = 'Mechs' AND column_name "
+                      u"<> 'MechID'"_s) &&
+                 sql.next(),
+             qPrintable(sql.lastError().text()));
+    const QString columns = sql.value(0).toString();
+    QVERIFY2(sql.exec(u"INSERT INTO \"Mechs\" (%1) SELECT %1 FROM \"Mechs\", "
+                      u"generate_series(1, 3000)"_s.arg(columns)),
+             qPrintable(sql.lastError().text()));
+
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"KALVORANDB"_s);
+    environment.insert(u"HOME"_s, home.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ZENTROVAR_PROGRAM),
+                  {command, u"--database"_s, database->location().displayName()});
+    // Nothing reads the program's output until the session is gone, and no
+    // event loop runs, so the program stops with the rows still coming.
+    int session = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (session == 0 && waited.elapsed() < 30000) {
+        QThread::msleep(20);
+        if (sql.exec(u"SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND "
+                     u"pid <> pg_backend_pid() AND wait_event = 'ClientWrite'"_s) &&
+            sql.next())
+            session = sql.value(0).toInt();
+    }
+    QVERIFY2(session != 0, "the program's session never waited for the program");
+    QVERIFY(sql.exec(u"SELECT pg_terminate_backend(%1)"_s.arg(session)));
+
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
+             u"Cannot read the designs: the connection to the database was lost\n"_s);
+    QCOMPARE(program.exitCode(), exitCode);
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
