@@ -51,6 +51,7 @@ private slots:
     void searchTrimsAndFilters();
     void searchRefusesControlCharacters_data();
     void searchRefusesControlCharacters();
+    void searchBoxesStopAtTheLongestSearch_data();
     void searchBoxesStopAtTheLongestSearch();
     void unsavedWorkIsNeverDroppedSilently_data();
     void unsavedWorkIsNeverDroppedSilently();
@@ -393,18 +394,27 @@ void tst_MainWindow::searchRefusesControlCharacters()
     QCOMPARE(m_window->sqlMechs().text(u"Name"_s), u"Unsaved Work"_s);
 }
 
+void tst_MainWindow::searchBoxesStopAtTheLongestSearch_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::newRow("two UTF-8 bytes") << u"ü"_s;
+    // Two UTF-16 units, one character.
+    QTest::newRow("emoji") << u"\U0001F6E1"_s;
+}
+
 // SQLite refuses a LIKE pattern of 50,000 bytes ("ü" takes two): the boxes
 // take no more than the store searches, so a pasted page of text still searches.
 void tst_MainWindow::searchBoxesStopAtTheLongestSearch()
 {
+    QFETCH(QString, character);
     start();
     m_prompter.clear();
-    const QString pasted(50001, u'ü');
+    const QString pasted = character.repeated(50001);
     for (const auto &[box, button] : {std::pair(u"edSearch"_s, u"cmdSearch"_s),
                                       std::pair(u"edSearchEquipment"_s, u"cmdSearchEquipment"_s)}) {
         auto *edit = m_window->findChild<QLineEdit *>(box);
         edit->setText(pasted);
-        QCOMPARE(edit->text().size(), MaxSearchLength);
+        QCOMPARE(edit->text(), character.repeated(MaxSearchLength));
         QTest::mouseClick(m_window->findChild<QAbstractButton *>(button), Qt::LeftButton);
         QVERIFY2(m_prompter.asked().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
     }
