@@ -40,6 +40,11 @@ const QCommandLineOption &databaseOption();
 // error and returns false.
 bool databaseOptionIsUsable(const QCommandLineParser &parser);
 
+// A postgresql:// URL given on the command line can be read by every user
+// of the computer (ps) while the program runs: one line on standard error
+// says so when `value` holds a password, never the password itself.
+void warnOfPasswordIn(const QString &value);
+
 // Parses a command's own arguments (argv without the program name's
 // successor, the command, which the parser takes as its first positional
 // argument). Nothing when the command should go on; otherwise the exit

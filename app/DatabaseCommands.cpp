@@ -75,6 +75,7 @@ int initDbCommand(int argc, char **argv)
         err << "init-db needs the DATABASE to create\n\n" << parser.helpText();
         return ExitUsage;
     }
+    warnOfPasswordIn(positional.at(1));
     try {
         const DatabaseLocation location = parseDatabaseValue(positional.at(1));
         initDatabase(location);
@@ -120,6 +121,7 @@ int reportCommand(int argc, char **argv)
     }
     const QLocale locale =
         parser.isSet(localeName) ? QLocale(parser.value(localeName)) : QLocale::system();
+    warnOfPasswordIn(parser.value(databaseOption()));
     QFile out;
     if (!openStandardOutput(out))
         return ExitFailure;
@@ -169,6 +171,7 @@ int checkCommand(int argc, char **argv)
         return ExitUsage;
     }
     const CheckFormat format = formatName == u"json" ? CheckFormat::Json : CheckFormat::Text;
+    warnOfPasswordIn(parser.value(databaseOption()));
     QFile out;
     if (!openStandardOutput(out))
         return ExitUnchecked;

@@ -51,6 +51,7 @@ int sheetCommand(int argc, char **argv)
         err << problem << '\n';
         return ExitUsage;
     }
+    warnOfPasswordIn(parser.value(databaseOption()));
     try {
         DesignDatabase database(QStringLiteral("sheet"));
         database.open(resolveDatabaseLocation(parser.value(databaseOption())));

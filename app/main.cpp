@@ -68,6 +68,7 @@ int runWindows(int argc, char **argv, const QCommandLineParser &parser)
     QGuiApplication::setDesktopFileName(QStringLiteral(ZENTROVAR_APP_ID));
     if (!databaseOptionIsUsable(parser))
         return ExitUsage;
+    warnOfPasswordIn(parser.value(databaseOption()));
 
     app.setPrompter(&prompter);
     // The Details and Criticals windows exist before the main window opens the

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 
 using Source = DatabaseLocation::Source;
@@ -117,6 +119,13 @@ DatabaseLocation parsePostgresUrl(const QString &text, Source source)
 }
 
 } // namespace
+
+bool DatabaseLocation::carriesSecret() const
+{
+    return !password.isEmpty() || std::any_of(options.cbegin(), options.cend(), [](const auto &o) {
+        return isSecretParameter(o.first);
+    });
+}
 
 QString DatabaseLocation::displayName() const
 {

@@ -36,6 +36,9 @@ struct DatabaseLocation {
     // Only the default location may be created when it is missing.
     bool isDefault() const { return source == Source::Default; }
 
+    // A password, or the passphrase of a key, written into the URL.
+    bool carriesSecret() const;
+
     // The path, or the URL without its password: safe for messages and the screen.
     QString displayName() const;
 };

@@ -31,7 +31,27 @@ private slots:
     void failureIsOneLineWhateverQtSays();
     void droppedConnectionIsOneLine_data();
     void droppedConnectionIsOneLine();
+    void passwordOnTheCommandLineIsWarnedOf_data();
+    void passwordOnTheCommandLineIsWarnedOf();
+    void windowWarnsOfThePasswordToo();
 };
+
+namespace {
+
+const QString passwordWarning =
+    u"Warning: the password in the database URL can be read by other users of this computer; "
+    "keep it in ~/.pgpass instead.\n"_s;
+
+// No server answers there, so every command fails at once.
+QString serverUrl(const QString &home, const QString &secret = QString(),
+                  const QString &parameter = QString())
+{
+    return u"postgresql://designer%1@/kalvoran?host=%2/no-server%3"_s.arg(
+        secret.isEmpty() || !parameter.isEmpty() ? QString() : u':' + secret, home,
+        parameter.isEmpty() ? QString() : u'&' + parameter + u'=' + secret);
+}
+
+} // namespace
 
 void tst_CommandLine::answersWithoutADisplay_data()
 {
@@ -260,6 +280,81 @@ void tst_CommandLine::droppedConnectionIsOneLine()
     QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
              u"Cannot read the designs: the connection to the database was lost\n"_s);
     QCOMPARE(program.exitCode(), exitCode);
+}
+
+void tst_CommandLine::passwordOnTheCommandLineIsWarnedOf_data()
+{
+    // %url is replaced with serverUrl() of the test's home and the row's
+    // secret, given as `parameter` when that is set.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<bool>("warned");
+    const QStringList database{u"--database"_s, u"%url"_s};
+    QTest::newRow("init-db") << QStringList{u"init-db"_s, u"%url"_s} << QString() << true;
+    QTest::newRow("report") << QStringList{u"report"_s} + database << QString() << true;
+    QTest::newRow("check, as a parameter")
+        << QStringList{u"check"_s} + database << u"password"_s << true;
+    QTest::newRow("check, a key's passphrase")
+        << QStringList{u"check"_s} + database << u"sslpassword"_s << true;
+    QTest::newRow("sheet") << QStringList{u"sheet"_s, u"--design"_s, u"Any"_s, u"--output"_s,
+                                          u"%home/sheet.pdf"_s} +
+                                  database
+                           << QString() << true;
+    QTest::newRow("no password") << QStringList{u"report"_s} + database << QString() << false;
+}
+
+// Said once, before the work, and the failure that follows is still one
+// line of its own; the password itself is never printed.
+void tst_CommandLine::passwordOnTheCommandLineIsWarnedOf()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, parameter);
+    QFETCH(bool, warned);
+    QTemporaryDir home;
+    const QString secret = warned ? u"Wh1sper"_s : QString();
+    for (QString &argument : arguments)
+        argument.replace(u"%url"_s, serverUrl(home.path(), secret, parameter))
+            .replace(u"%home"_s, home.path());
+
+    const ProgramRun run = runProgram(arguments, home.path());
+    QVERIFY2(run.exitCode == 1 || run.exitCode == 2, qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"Cannot connect to the design database"_s), qPrintable(run.err));
+    QCOMPARE(run.err.startsWith(passwordWarning), warned);
+    QCOMPARE(run.err.count(u'\n'), warned ? 2 : 1);
+    if (warned)
+        QVERIFY2(!run.err.contains(secret), qPrintable(run.err));
+}
+
+// The window takes --database too. It shows the connection failure in a box
+// and waits there, so the program is ended once the warning is seen.
+void tst_CommandLine::windowWarnsOfThePasswordToo()
+{
+    QTemporaryDir home;
+    const QString secret = u"Wh1sper"_s;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"KALVORANDB"_s);
+    environment.insert(u"HOME"_s, home.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(home.path());
+    program.start(QStringLiteral(ZENTROVAR_PROGRAM),
+                  {u"--no-splash"_s, u"-platform"_s, u"offscreen"_s, u"--database"_s,
+                   serverUrl(home.path(), secret)});
+    QVERIFY(program.waitForStarted());
+    QByteArray err;
+    QElapsedTimer waited;
+    waited.start();
+    while (!err.contains(passwordWarning.toUtf8()) && waited.elapsed() < 30000 &&
+           program.state() == QProcess::Running) {
+        program.waitForReadyRead(100);
+        err += program.readAllStandardError();
+    }
+    program.kill();
+    program.waitForFinished();
+    err += program.readAllStandardError();
+    QVERIFY2(err.contains(passwordWarning.toUtf8()), err.constData());
+    QCOMPARE(err.count(passwordWarning.toUtf8()), 1);
+    QVERIFY2(!err.contains(secret.toUtf8()), err.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
