@@ -56,6 +56,14 @@ void warnOfPasswordIn(const QString &value)
                            "users of this computer; keep it in ~/.pgpass instead.\n";
 }
 
+QStringList decodedArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(decodeFileName(argv[i]));
+    return arguments;
+}
+
 QString versionText()
 {
     return QStringLiteral("zentrovar %1 (%2 %3)\n")

@@ -45,6 +45,12 @@ bool databaseOptionIsUsable(const QCommandLineParser &parser);
 // says so when `value` holds a password, never the password itself.
 void warnOfPasswordIn(const QString &value);
 
+// The program's arguments as given, argv as the application object left it
+// (it takes Qt's own options out). A file name that is not UTF-8 stays apart
+// (decodeFileName), where QCoreApplication::arguments() would turn it into
+// the name of another file.
+QStringList decodedArguments(int argc, char **argv);
+
 // Parses a command's own arguments (argv without the program name's
 // successor, the command, which the parser takes as its first positional
 // argument). Nothing when the command should go on; otherwise the exit

@@ -35,9 +35,10 @@ bool searchOptionIsUsable(const QCommandLineParser &parser)
 // What the whole-database commands check before they read: the options, the
 // database value and the search text. Nothing when all is usable, otherwise
 // the exit status.
-std::optional<int> checkDatabaseCommandLine(QCommandLineParser &parser)
+std::optional<int> checkDatabaseCommandLine(QCommandLineParser &parser,
+                                            const QStringList &arguments)
 {
-    if (const auto exit = parseCommandLine(parser, QCoreApplication::arguments()))
+    if (const auto exit = parseCommandLine(parser, arguments))
         return exit;
     if (!databaseOptionIsUsable(parser) || !searchOptionIsUsable(parser))
         return ExitUsage;
@@ -67,7 +68,7 @@ int initDbCommand(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("init-db"), QStringLiteral("The command."));
     parser.addPositionalArgument(QStringLiteral("DATABASE"),
                                  QStringLiteral("The database to create."));
-    if (const auto exit = parseCommandLine(parser, QCoreApplication::arguments(), 1))
+    if (const auto exit = parseCommandLine(parser, decodedArguments(argc, argv), 1))
         return *exit;
     QTextStream err(stderr);
     const QStringList positional = parser.positionalArguments();
@@ -107,7 +108,7 @@ int reportCommand(int argc, char **argv)
     parser.addOption(searchOption);
     parser.addOption(localeName);
     parser.addOption(jobsOption);
-    if (const auto exit = checkDatabaseCommandLine(parser))
+    if (const auto exit = checkDatabaseCommandLine(parser, decodedArguments(argc, argv)))
         return *exit;
     QTextStream err(stderr);
     int jobs = 0;
@@ -162,7 +163,7 @@ int checkCommand(int argc, char **argv)
         QStringLiteral("format"));
     parser.addOption(searchOption);
     parser.addOption(formatOption);
-    if (const auto exit = checkDatabaseCommandLine(parser))
+    if (const auto exit = checkDatabaseCommandLine(parser, decodedArguments(argc, argv)))
         return *exit;
     QTextStream err(stderr);
     const QString formatName = parser.value(formatOption);

@@ -4,6 +4,7 @@
 #include "model/Summary.h"
 #include "model/WeaponList.h"
 #include "model/WeaponStorage.h"
+#include "store/DatabaseLocation.h"
 #include "store/DesignDatabase.h"
 #include "store/StoreError.h"
 #include "store/TableInfo.h"
@@ -34,7 +35,7 @@ int sheetCommand(int argc, char **argv)
     parser.addOption(design);
     parser.addOption(databaseOption());
     parser.addOption(output);
-    if (const auto exit = parseCommandLine(parser, withoutQtOptions(QCoreApplication::arguments())))
+    if (const auto exit = parseCommandLine(parser, withoutQtOptions(decodedArguments(argc, argv))))
         return *exit;
     if (!databaseOptionIsUsable(parser))
         return ExitUsage;
@@ -45,6 +46,11 @@ int sheetCommand(int argc, char **argv)
     if (name.isEmpty() || path.isEmpty()) {
         err << "sheet needs --design NAME and --output FILE\n\n" << parser.helpText();
         return ExitUsage;
+    }
+    // QSaveFile would write the file under another name.
+    if (const QString problem = fileNameProblem(path); !problem.isEmpty()) {
+        err << problem << '\n';
+        return ExitFailure;
     }
     // Looked for as the search box would find it, then matched exactly.
     if (const QString problem = searchTextProblem(name); !problem.isEmpty()) {

@@ -32,9 +32,7 @@ const QCommandLineOption noSplashOption(QStringLiteral("no-splash"),
 // Nothing when the windows should open, otherwise the exit status.
 std::optional<int> checkWindowOptions(int argc, char **argv, QCommandLineParser &parser)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList arguments = decodedArguments(argc, argv);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     parser.addOption(help);

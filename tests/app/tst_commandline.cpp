@@ -14,6 +14,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 // The program as a command-line tool, run as a new user over SSH would: no
@@ -34,6 +38,10 @@ private slots:
     void passwordOnTheCommandLineIsWarnedOf_data();
     void passwordOnTheCommandLineIsWarnedOf();
     void windowWarnsOfThePasswordToo();
+    void initDbCreatesTheNameGivenOrNone_data();
+    void initDbCreatesTheNameGivenOrNone();
+    void databaseNamedOutsideUtf8IsRefused_data();
+    void databaseNamedOutsideUtf8IsRefused();
 };
 
 namespace {
@@ -253,11 +261,8 @@ void tst_CommandLine::droppedConnectionIsOneLine()
              qPrintable(sql.lastError().text()));
 
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(u"KALVORANDB"_s);
-    environment.insert(u"HOME"_s, home.path());
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(programEnvironment(home.path()));
     program.start(QStringLiteral(ZENTROVAR_PROGRAM),
                   {command, u"--database"_s, database->location().displayName()});
     // Nothing reads the program's output until the session is gone, and no
@@ -331,11 +336,8 @@ void tst_CommandLine::windowWarnsOfThePasswordToo()
 {
     QTemporaryDir home;
     const QString secret = u"Wh1sper"_s;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(u"KALVORANDB"_s);
-    environment.insert(u"HOME"_s, home.path());
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(programEnvironment(home.path()));
     program.setWorkingDirectory(home.path());
     program.start(QStringLiteral(ZENTROVAR_PROGRAM),
                   {u"--no-splash"_s, u"-platform"_s, u"offscreen"_s, u"--database"_s,
@@ -355,6 +357,110 @@ void tst_CommandLine::windowWarnsOfThePasswordToo()
     QVERIFY2(err.contains(passwordWarning.toUtf8()), err.constData());
     QCOMPARE(err.count(passwordWarning.toUtf8()), 1);
     QVERIFY2(!err.contains(secret.toUtf8()), err.constData());
+}
+
+namespace {
+
+// The folder's entries, read as bytes: Qt leaves out a name it cannot decode.
+int entryCount(const QString &folder)
+{
+    DIR *entries = ::opendir(QFile::encodeName(folder).constData());
+    if (!entries)
+        return -1;
+    int count = 0;
+    while (const dirent *entry = ::readdir(entries))
+        count += qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0;
+    ::closedir(entries);
+    return count;
+}
+
+bool exists(const QString &folder, const QByteArray &name)
+{
+    return ::access(QFile::encodeName(folder) + '/' + name, F_OK) == 0;
+}
+
+} // namespace
+
+void tst_CommandLine::initDbCreatesTheNameGivenOrNone_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("letters beyond ASCII") << QByteArray("Gr\xc3\xb6\xc3\x9f"
+                                                        "e.sqlite")
+                                          << true;
+    // What a name that is not UTF-8 was turned into before; valid all the same.
+    QTest::newRow("replacement characters")
+        << QByteArray("\xef\xbf\xbd\xef\xbf\xbd.sqlite") << true;
+    QTest::newRow("no UTF-8 at all") << QByteArray("\xff\xfe.sqlite") << false;
+    QTest::newRow("Latin-1") << QByteArray("M\xfcller.sqlite") << false;
+    QTest::newRow("a sequence cut short") << QByteArray("ab\xc3.sqlite") << false;
+    QTest::newRow("an encoded surrogate") << QByteArray("\xed\xa0\x80.sqlite") << false;
+    QTest::newRow("beyond the last code point") << QByteArray("\xf4\x90\x80\x80.sqlite") << false;
+}
+
+// Qt hands every name back to the system as UTF-8: a name of other bytes
+// would become another file, so it is refused and nothing is made.
+void tst_CommandLine::initDbCreatesTheNameGivenOrNone()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, utf8);
+    QTemporaryDir home;
+    const ProgramRun run =
+        runProgramWithName({u"init-db"_s}, name, NameGoes::LastArgument, home.path());
+    if (utf8) {
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(exists(home.path(), name), qPrintable(run.out + run.err));
+        QCOMPARE(entryCount(home.path()), 1);
+    } else {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"is not UTF-8"_s), qPrintable(run.err));
+        QCOMPARE(entryCount(home.path()), 0);
+    }
+}
+
+void tst_CommandLine::databaseNamedOutsideUtf8IsRefused_data()
+{
+    QTest::addColumn<QString>("via"); // "argument", "environment" or "aliases file"
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("--database") << u"argument"_s << QStringList{u"check"_s, u"--database"_s} << 2;
+    QTest::newRow("KALVORANDB") << u"environment"_s << QStringList{u"report"_s} << 1;
+    QTest::newRow("aliases file") << u"aliases file"_s << QStringList{u"check"_s} << 2;
+}
+
+// An existing file whose name is not UTF-8: each way of naming it gets the
+// reason, not "does not exist" of the other name it would have become.
+void tst_CommandLine::databaseNamedOutsideUtf8IsRefused()
+{
+    QFETCH(QString, via);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QTemporaryDir home;
+    const QByteArray name("\xff\xfe.sqlite");
+    const int made = ::open(QFile::encodeName(home.path()) + '/' + name, O_CREAT | O_WRONLY, 0644);
+    QVERIFY(made >= 0);
+    ::close(made);
+
+    ProgramRun run;
+    if (via == u"aliases file") {
+        const QString folder = home.filePath(u".config/Zentrovarer"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QFile aliases(folder + u"/aliases.ini"_s);
+        QVERIFY(aliases.open(QIODevice::WriteOnly));
+        aliases.write("KalvoranDB=../../" + name + '\n');
+        aliases.close();
+        run = runProgram(arguments, home.path());
+    } else {
+        run = runProgramWithName(
+            arguments, name, via == u"argument" ? NameGoes::LastArgument : NameGoes::Environment,
+            home.path());
+    }
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.err,
+             u"The file name %1/\\xFF\\xFE.sqlite is not UTF-8 (\\xNN is a byte outside it); "
+             "the program can open and create only files named in UTF-8\n"_s.arg(home.path()));
+    QVERIFY(exists(home.path(), name));
+    QCOMPARE(entryCount(home.path()), via == u"aliases file" ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
