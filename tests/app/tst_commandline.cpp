@@ -265,11 +265,19 @@ void tst_CommandLine::droppedConnectionIsOneLine()
     program.setProcessEnvironment(programEnvironment(home.path()));
     program.start(QStringLiteral(ZENTROVAR_PROGRAM),
                   {command, u"--database"_s, database->location().displayName()});
-    // Nothing reads the program's output until the session is gone, and no
-    // event loop runs, so the program stops with the rows still coming.
-    int session = 0;
+    // Once the pass has written its first batch of designs, the program's
+    // output is left unread and no event loop runs: the program stops with
+    // the rows of its one read still coming, and its session waits to send
+    // them. Earlier, the session may wait as well, on another statement.
     QElapsedTimer waited;
     waited.start();
+    qint64 written = 0;
+    while (written < 1024 && waited.elapsed() < 30000 && program.state() != QProcess::NotRunning) {
+        program.waitForReadyRead(50);
+        written += program.readAllStandardOutput().size();
+    }
+    QVERIFY2(written >= 1024, qPrintable(QString::fromUtf8(program.readAllStandardError())));
+    int session = 0;
     while (session == 0 && waited.elapsed() < 30000) {
         QThread::msleep(20);
         if (sql.exec(u"SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND "
