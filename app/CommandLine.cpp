@@ -1,10 +1,29 @@
 #include "app/CommandLine.h"
 
+#include "store/DatabaseLocation.h"
 #include "store/SimulatorConfig.h"
+#include "store/StoreError.h"
 #include "ui/widgets/Prompter.h"
 
 #include <QSet>
 #include <QTextStream>
+
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+void fatalOnly(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg)
+        qtHandler(type, context, text);
+}
+
+} // namespace
+
+void dropQtMessages()
+{
+    qtHandler = qInstallMessageHandler(fatalOnly);
+}
 
 const QCommandLineOption &databaseOption()
 {
@@ -22,6 +41,27 @@ bool databaseOptionIsUsable(const QCommandLineParser &parser)
     QTextStream(stderr) << "The --database value is empty; it must name an SQLite file or a "
                            "postgresql:// URL, or be left out for the default design database\n";
     return false;
+}
+
+void warnOfPasswordIn(const QString &value)
+{
+    try {
+        if (!parseDatabaseValue(value).carriesSecret())
+            return;
+    } catch (const StoreError &) {
+        // A URL that does not parse is refused at once, with its own message.
+        return;
+    }
+    QTextStream(stderr) << "Warning: the password in the database URL can be read by other "
+                           "users of this computer; keep it in ~/.pgpass instead.\n";
+}
+
+QStringList decodedArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(decodeFileName(argv[i]));
+    return arguments;
 }
 
 QString versionText()

@@ -40,6 +40,17 @@ const QCommandLineOption &databaseOption();
 // error and returns false.
 bool databaseOptionIsUsable(const QCommandLineParser &parser);
 
+// A postgresql:// URL given on the command line can be read by every user
+// of the computer (ps) while the program runs: one line on standard error
+// says so when `value` holds a password, never the password itself.
+void warnOfPasswordIn(const QString &value);
+
+// The program's arguments as given, argv as the application object left it
+// (it takes Qt's own options out). A file name that is not UTF-8 stays apart
+// (decodeFileName), where QCoreApplication::arguments() would turn it into
+// the name of another file.
+QStringList decodedArguments(int argc, char **argv);
+
 // Parses a command's own arguments (argv without the program name's
 // successor, the command, which the parser takes as its first positional
 // argument). Nothing when the command should go on; otherwise the exit
@@ -48,6 +59,13 @@ bool databaseOptionIsUsable(const QCommandLineParser &parser);
 // more positional arguments than maxPositional after the command).
 std::optional<int> parseCommandLine(QCommandLineParser &parser, const QStringList &arguments,
                                     int maxPositional = 0);
+
+// Keeps Qt's own messages (a driver's warnings after a dropped connection,
+// the platform's start-up notes, debug output asked for by QT_LOGGING_RULES)
+// off standard error for the rest of the process: a command's failure is
+// the one line it prints itself. A fatal message still gets through, so a
+// crash says why. The program writes its own lines to the streams directly.
+void dropQtMessages();
 
 // Qt's own options (-platform, -style, …), which QApplication takes out of
 // argv itself: left out before the program's options are checked, so they are

@@ -35,9 +35,10 @@ bool searchOptionIsUsable(const QCommandLineParser &parser)
 // What the whole-database commands check before they read: the options, the
 // database value and the search text. Nothing when all is usable, otherwise
 // the exit status.
-std::optional<int> checkDatabaseCommandLine(QCommandLineParser &parser)
+std::optional<int> checkDatabaseCommandLine(QCommandLineParser &parser,
+                                            const QStringList &arguments)
 {
-    if (const auto exit = parseCommandLine(parser, QCoreApplication::arguments()))
+    if (const auto exit = parseCommandLine(parser, arguments))
         return exit;
     if (!databaseOptionIsUsable(parser) || !searchOptionIsUsable(parser))
         return ExitUsage;
@@ -67,7 +68,7 @@ int initDbCommand(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("init-db"), QStringLiteral("The command."));
     parser.addPositionalArgument(QStringLiteral("DATABASE"),
                                  QStringLiteral("The database to create."));
-    if (const auto exit = parseCommandLine(parser, QCoreApplication::arguments(), 1))
+    if (const auto exit = parseCommandLine(parser, decodedArguments(argc, argv), 1))
         return *exit;
     QTextStream err(stderr);
     const QStringList positional = parser.positionalArguments();
@@ -75,6 +76,7 @@ int initDbCommand(int argc, char **argv)
         err << "init-db needs the DATABASE to create\n\n" << parser.helpText();
         return ExitUsage;
     }
+    warnOfPasswordIn(positional.at(1));
     try {
         const DatabaseLocation location = parseDatabaseValue(positional.at(1));
         initDatabase(location);
@@ -106,7 +108,7 @@ int reportCommand(int argc, char **argv)
     parser.addOption(searchOption);
     parser.addOption(localeName);
     parser.addOption(jobsOption);
-    if (const auto exit = checkDatabaseCommandLine(parser))
+    if (const auto exit = checkDatabaseCommandLine(parser, decodedArguments(argc, argv)))
         return *exit;
     QTextStream err(stderr);
     int jobs = 0;
@@ -120,6 +122,7 @@ int reportCommand(int argc, char **argv)
     }
     const QLocale locale =
         parser.isSet(localeName) ? QLocale(parser.value(localeName)) : QLocale::system();
+    warnOfPasswordIn(parser.value(databaseOption()));
     QFile out;
     if (!openStandardOutput(out))
         return ExitFailure;
@@ -160,7 +163,7 @@ int checkCommand(int argc, char **argv)
         QStringLiteral("format"));
     parser.addOption(searchOption);
     parser.addOption(formatOption);
-    if (const auto exit = checkDatabaseCommandLine(parser))
+    if (const auto exit = checkDatabaseCommandLine(parser, decodedArguments(argc, argv)))
         return *exit;
     QTextStream err(stderr);
     const QString formatName = parser.value(formatOption);
@@ -169,6 +172,7 @@ int checkCommand(int argc, char **argv)
         return ExitUsage;
     }
     const CheckFormat format = formatName == u"json" ? CheckFormat::Json : CheckFormat::Text;
+    warnOfPasswordIn(parser.value(databaseOption()));
     QFile out;
     if (!openStandardOutput(out))
         return ExitUnchecked;

@@ -4,6 +4,7 @@
 #include "model/Summary.h"
 #include "model/WeaponList.h"
 #include "model/WeaponStorage.h"
+#include "store/DatabaseLocation.h"
 #include "store/DesignDatabase.h"
 #include "store/StoreError.h"
 #include "store/TableInfo.h"
@@ -14,32 +15,13 @@
 
 #include <optional>
 
-namespace {
-
-QtMessageHandler platformHandler = nullptr;
-
-// Outside a login session (a container, cron) Qt's platform start-up notes
-// that it has no runtime folder and uses one in /tmp; that is no news to
-// someone writing a file, and would make stderr more than the one line an
-// error gives.
-void quietStartupHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
-        return;
-    platformHandler(type, context, text);
-}
-
-} // namespace
-
 int sheetCommand(int argc, char **argv)
 {
     // The page is drawn with real fonts, which takes a GUI application; over
     // SSH there is no display to give it, and none is needed to write a file.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    platformHandler = qInstallMessageHandler(quietStartupHandler);
     QGuiApplication app(argc, argv);
-    qInstallMessageHandler(platformHandler);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Writes the one-page A4 record sheet of a design as a PDF file.\n"
@@ -53,7 +35,7 @@ int sheetCommand(int argc, char **argv)
     parser.addOption(design);
     parser.addOption(databaseOption());
     parser.addOption(output);
-    if (const auto exit = parseCommandLine(parser, withoutQtOptions(QCoreApplication::arguments())))
+    if (const auto exit = parseCommandLine(parser, withoutQtOptions(decodedArguments(argc, argv))))
         return *exit;
     if (!databaseOptionIsUsable(parser))
         return ExitUsage;
@@ -65,11 +47,17 @@ int sheetCommand(int argc, char **argv)
         err << "sheet needs --design NAME and --output FILE\n\n" << parser.helpText();
         return ExitUsage;
     }
+    // QSaveFile would write the file under another name.
+    if (const QString problem = fileNameProblem(path); !problem.isEmpty()) {
+        err << problem << '\n';
+        return ExitFailure;
+    }
     // Looked for as the search box would find it, then matched exactly.
     if (const QString problem = searchTextProblem(name); !problem.isEmpty()) {
         err << problem << '\n';
         return ExitUsage;
     }
+    warnOfPasswordIn(parser.value(databaseOption()));
     try {
         DesignDatabase database(QStringLiteral("sheet"));
         database.open(resolveDatabaseLocation(parser.value(databaseOption())));

@@ -32,9 +32,7 @@ const QCommandLineOption noSplashOption(QStringLiteral("no-splash"),
 // Nothing when the windows should open, otherwise the exit status.
 std::optional<int> checkWindowOptions(int argc, char **argv, QCommandLineParser &parser)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList arguments = decodedArguments(argc, argv);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     parser.addOption(help);
@@ -68,6 +66,7 @@ int runWindows(int argc, char **argv, const QCommandLineParser &parser)
     QGuiApplication::setDesktopFileName(QStringLiteral(ZENTROVAR_APP_ID));
     if (!databaseOptionIsUsable(parser))
         return ExitUsage;
+    warnOfPasswordIn(parser.value(databaseOption()));
 
     app.setPrompter(&prompter);
     // The Details and Criticals windows exist before the main window opens the
@@ -92,8 +91,10 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(applicationTitle());
     if (argc > 1) {
         for (const Command &command : commands()) {
-            if (qstrcmp(argv[1], command.name) == 0)
+            if (qstrcmp(argv[1], command.name) == 0) {
+                dropQtMessages();
                 return command.run(argc, argv);
+            }
         }
     }
     QCommandLineParser parser;

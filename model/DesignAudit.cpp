@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +40,22 @@ QString freeCount(int count)
     return count == 1 ? u"only 1 is free"_s : u"only %1 are free"_s.arg(count);
 }
 
+// Why no design can carry an item of this weight, empty when one can. The
+// sums saturate, so an item of the largest weight hides another, and one of
+// the most negative cancels it: the budget alone cannot tell such a design
+// from a light one.
+QString weightProblem(float weight, const NumberFormat &numbers)
+{
+    if (std::isnan(weight))
+        return u"has a weight that is not a number"_s;
+    if (weight < 0.0f)
+        return u"weighs %1 t, less than nothing"_s.arg(numbers.general(weight));
+    if (weight > float(MaxTableTonnage))
+        return u"weighs %1 t, more than the largest design, %2 t"_s.arg(numbers.general(weight))
+            .arg(MaxTableTonnage);
+    return QString();
+}
+
 } // namespace
 
 QString findingKindName(FindingKind kind)
@@ -56,6 +73,8 @@ QString findingKindName(FindingKind kind)
         return u"total-armor"_s;
     case FindingKind::UnknownItem:
         return u"unknown-item"_s;
+    case FindingKind::ItemWeight:
+        return u"item-weight"_s;
     case FindingKind::UnplacedItem:
         return u"unplaced-item"_s;
     }
@@ -137,10 +156,13 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
         if (code.isEmpty())
             continue;
         const QString item = u"%1 \"%2\""_s.arg(WeaponField(n), code);
-        if (!m_catalog.find(code)) {
+        const EquipmentItem *known = m_catalog.find(code);
+        if (!known) {
             add(FindingKind::UnknownItem, item + u" is not in Equipment"_s);
             continue;
         }
+        if (const QString problem = weightProblem(known->weight, m_numbers); !problem.isEmpty())
+            add(FindingKind::ItemWeight, item + u' ' + problem);
         const int itemRow = row++;
         const int location = design.integer(WeaponPosField(n));
         if (location == 0) {

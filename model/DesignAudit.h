@@ -18,6 +18,7 @@ enum class FindingKind {
     LocationArmor,
     TotalArmor,
     UnknownItem,
+    ItemWeight,
     UnplacedItem,
 };
 
@@ -30,7 +31,8 @@ struct Finding {
 };
 
 // The name scripts see: "no-structure-row", "overweight", "engine-rating",
-// "location-armor", "total-armor", "unknown-item", "unplaced-item".
+// "location-armor", "total-armor", "unknown-item", "item-weight",
+// "unplaced-item".
 QString findingKindName(FindingKind kind);
 
 // Audits designs one after another with the window's own load and summary
@@ -43,7 +45,8 @@ public:
     explicit DesignAuditor(const EquipmentCatalog &catalog);
 
     // The findings in a fixed order: structure row, weight, reactor, armour by
-    // location then in total, then the items in stored order (Weapon1..32).
+    // location then in total, then the items in stored order (Weapon1..32),
+    // an item's own weight before its place.
     QList<Finding> audit(const DesignRecord &design);
 
 private:

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 
 using Source = DatabaseLocation::Source;
@@ -67,6 +69,39 @@ QString withoutSecrets(const QString &url)
     return url.left(authorityStart + 3) + authority + rest;
 }
 
+// The length of the valid UTF-8 sequence at the start of `bytes`, 0 when
+// there is none: no overlong forms, no surrogates, nothing above U+10FFFF.
+qsizetype utf8SequenceLength(QByteArrayView bytes)
+{
+    const auto at = [&bytes](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0; };
+    const auto follows = [&at](qsizetype i, uchar low = 0x80, uchar high = 0xBF) {
+        return at(i) >= low && at(i) <= high;
+    };
+    const uchar lead = at(0);
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return follows(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const bool second = lead == 0xE0   ? follows(1, 0xA0)
+                            : lead == 0xED ? follows(1, 0x80, 0x9F)
+                                           : follows(1);
+        return second && follows(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const bool second = lead == 0xF0   ? follows(1, 0x90)
+                            : lead == 0xF4 ? follows(1, 0x80, 0x8F)
+                                           : follows(1);
+        return second && follows(2) && follows(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+bool isKeptByte(QChar c)
+{
+    return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF;
+}
+
 DatabaseError badAddress(const QString &url, const QString &why)
 {
     return DatabaseError(
@@ -118,6 +153,13 @@ DatabaseLocation parsePostgresUrl(const QString &text, Source source)
 
 } // namespace
 
+bool DatabaseLocation::carriesSecret() const
+{
+    return !password.isEmpty() || std::any_of(options.cbegin(), options.cend(), [](const auto &o) {
+        return isSecretParameter(o.first);
+    });
+}
+
 QString DatabaseLocation::displayName() const
 {
     if (kind == Kind::SQLite)
@@ -146,6 +188,39 @@ QString DatabaseLocation::displayName() const
     return text;
 }
 
+QString decodeFileName(QByteArrayView bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (QByteArrayView(text.toUtf8()) == bytes)
+        return text;
+    text.clear();
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype length = utf8SequenceLength(bytes.sliced(i));
+        if (length == 0) {
+            text += QChar(0xDC00 + uchar(bytes[i]));
+            ++i;
+        } else {
+            text += QString::fromUtf8(bytes.sliced(i, length));
+            i += length;
+        }
+    }
+    return text;
+}
+
+QString fileNameProblem(const QString &path)
+{
+    if (std::none_of(path.cbegin(), path.cend(), isKeptByte))
+        return QString();
+    QString shown;
+    for (QChar c : QDir::toNativeSeparators(path))
+        shown += isKeptByte(c)
+                     ? QStringLiteral("\\x") + QString::number(c.unicode() - 0xDC00, 16).toUpper()
+                     : QString(c);
+    return QStringLiteral("The file name %1 is not UTF-8 (\\xNN is a byte outside it); the "
+                          "program can open and create only files named in UTF-8")
+        .arg(shown);
+}
+
 DatabaseLocation parseDatabaseValue(const QString &value, DatabaseLocation::Source source,
                                     const QString &baseFolder)
 {
@@ -167,6 +242,8 @@ DatabaseLocation parseDatabaseValue(const QString &value, DatabaseLocation::Sour
     location.source = source;
     const QDir base(baseFolder.isEmpty() ? QDir::currentPath() : baseFolder);
     location.path = QDir::cleanPath(base.absoluteFilePath(text));
+    if (const QString problem = fileNameProblem(location.path); !problem.isEmpty())
+        throw DatabaseError(problem);
     return location;
 }
 
@@ -182,7 +259,8 @@ std::optional<QString> readAliasesFile(const QString &aliasesFilePath, const QSt
             QStringLiteral("Cannot read the aliases file %1: %2")
                 .arg(QDir::toNativeSeparators(aliasesFilePath), file.errorString()));
 
-    QString text = QString::fromUtf8(file.readAll());
+    // The value is a file name, and keeps the bytes of one.
+    QString text = decodeFileName(file.readAll());
     if (text.startsWith(QChar::ByteOrderMark))
         text.remove(0, 1);
     const auto lines = QStringView(text).split(u'\n');
@@ -244,7 +322,7 @@ DatabaseLocation resolveDatabaseLocation(const QString &commandLineValue)
 {
     const std::optional<QString> environmentValue =
         qEnvironmentVariableIsSet(DatabaseEnvironmentVariable)
-            ? std::optional(qEnvironmentVariable(DatabaseEnvironmentVariable))
+            ? std::optional(decodeFileName(qgetenv(DatabaseEnvironmentVariable)))
             : std::nullopt;
     return resolveDatabaseLocation(commandLineValue, environmentValue, defaultAliasesFilePath(),
                                    defaultDatabasePath());

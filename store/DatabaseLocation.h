@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -36,13 +37,29 @@ struct DatabaseLocation {
     // Only the default location may be created when it is missing.
     bool isDefault() const { return source == Source::Default; }
 
+    // A password, or the passphrase of a key, written into the URL.
+    bool carriesSecret() const;
+
     // The path, or the URL without its password: safe for messages and the screen.
     QString displayName() const;
 };
 
+// A file name's bytes (an argument, an environment variable, a line of the
+// aliases file) as text. Qt hands every name back to the system as UTF-8, so
+// a name that is not valid UTF-8 cannot be opened or created under its own
+// bytes: each byte outside valid UTF-8 becomes the lone surrogate
+// U+DC80 + (byte - 0x80), which no text read from UTF-8 holds, so that the
+// name is refused (fileNameProblem) instead of being taken for another one.
+QString decodeFileName(QByteArrayView bytes);
+
+// Why `path` cannot name a file, empty when it can: it holds bytes that
+// decodeFileName kept apart.
+QString fileNameProblem(const QString &path);
+
 // Parses one value: a postgresql:// or postgres:// URL, anything else an SQLite
 // path (made absolute against baseFolder, or the working folder when empty).
-// Throws DatabaseError for a malformed URL; the message never holds the password.
+// Throws DatabaseError for a malformed URL (the message never holds the
+// password) and for a path that fileNameProblem() refuses.
 DatabaseLocation
 parseDatabaseValue(const QString &value,
                    DatabaseLocation::Source source = DatabaseLocation::Source::CommandLine,

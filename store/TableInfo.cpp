@@ -91,9 +91,20 @@ QString containsPattern(const QString &text)
     return QLatin1Char('%') + pattern + QLatin1Char('%');
 }
 
+qsizetype searchTextLimit(QStringView text)
+{
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool secondHalf = text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate();
+        if (!secondHalf && ++characters > MaxSearchLength)
+            return i;
+    }
+    return text.size();
+}
+
 QString searchTextProblem(const QString &text)
 {
-    if (text.size() > MaxSearchLength)
+    if (searchTextLimit(text) < text.size())
         return QStringLiteral("The search text may be at most %1 characters long")
             .arg(MaxSearchLength);
     if (std::any_of(text.begin(), text.end(),

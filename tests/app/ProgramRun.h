@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -14,10 +15,11 @@ struct ProgramRun {
     QString err;
 };
 
-// The program run as a new user over SSH would: no display, no platform
-// chosen, no database named in the environment, and `home` as the home and
-// working folder, the user's folders in it. Nothing may reach for a window.
-inline ProgramRun runProgram(const QStringList &arguments, const QString &home)
+// The environment of a new user over SSH: no display, no platform chosen,
+// no database named, `home` as the home folder, the user's folders in it.
+// `variables` are set on top.
+inline QProcessEnvironment programEnvironment(const QString &home,
+                                              const QMap<QString, QString> &variables = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name :
@@ -25,10 +27,20 @@ inline ProgramRun runProgram(const QStringList &arguments, const QString &home)
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("DISPLAY"), QString());
     environment.insert(QStringLiteral("HOME"), home);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    return environment;
+}
+
+// Runs `command` with `arguments` in programEnvironment(), `home` as the
+// working folder.
+inline ProgramRun runIn(const QString &home, const QString &command, const QStringList &arguments,
+                        const QMap<QString, QString> &variables = {})
+{
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(programEnvironment(home, variables));
     program.setWorkingDirectory(home);
-    program.start(QStringLiteral(ZENTROVAR_PROGRAM), arguments);
+    program.start(command, arguments);
     ProgramRun run;
     if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
         return run;
@@ -36,6 +48,32 @@ inline ProgramRun runProgram(const QStringList &arguments, const QString &home)
     run.out = QString::fromUtf8(program.readAllStandardOutput());
     run.err = QString::fromUtf8(program.readAllStandardError());
     return run;
+}
+
+// The program run as a new user over SSH would. Nothing may reach for a window.
+inline ProgramRun runProgram(const QStringList &arguments, const QString &home,
+                             const QMap<QString, QString> &variables = {})
+{
+    return runIn(home, QStringLiteral(ZENTROVAR_PROGRAM), arguments, variables);
+}
+
+// A QString argument reaches the program as UTF-8, so a name of other bytes
+// goes through the shell: printf writes it as the last argument, or as
+// the value of KALVORANDB.
+enum class NameGoes { LastArgument, Environment };
+inline ProgramRun runProgramWithName(const QStringList &arguments, const QByteArray &name,
+                                     NameGoes where, const QString &home)
+{
+    QString format;
+    for (const char byte : name)
+        format += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+    const QString script =
+        QStringLiteral("name=$(printf '%1'); ").arg(format) +
+        (where == NameGoes::LastArgument ? QStringLiteral("exec \"$0\" \"$@\" \"$name\"")
+                                         : QStringLiteral("KALVORANDB=$name exec \"$0\" \"$@\""));
+    return runIn(home, QStringLiteral("/bin/sh"),
+                 QStringList{QStringLiteral("-c"), script, QStringLiteral(ZENTROVAR_PROGRAM)} +
+                     arguments);
 }
 
 // The same in a new home folder of its own.

@@ -1,14 +1,22 @@
 #include "ProgramRun.h"
+#include "store/StarterData.h"
 #include "support/TestDatabases.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -23,9 +31,33 @@ private slots:
     void initDbSetsUpAnEmptyDatabaseOnce_data() { TestDatabase::addEngineRows(); }
     void initDbSetsUpAnEmptyDatabaseOnce();
     void reportReadsTheAliasesFileOfTheWindows();
+    void failureIsOneLineWhateverQtSays_data();
+    void failureIsOneLineWhateverQtSays();
+    void droppedConnectionIsOneLine_data();
+    void droppedConnectionIsOneLine();
+    void passwordOnTheCommandLineIsWarnedOf_data();
+    void passwordOnTheCommandLineIsWarnedOf();
+    void windowWarnsOfThePasswordToo();
+    void initDbCreatesTheNameGivenOrNone_data();
+    void initDbCreatesTheNameGivenOrNone();
+    void databaseNamedOutsideUtf8IsRefused_data();
+    void databaseNamedOutsideUtf8IsRefused();
 };
 
 namespace {
+
+const QString passwordWarning =
+    u"Warning: the password in the database URL can be read by other users of this computer; "
+    "keep it in ~/.pgpass instead.\n"_s;
+
+// No server answers there, so every command fails at once.
+QString serverUrl(const QString &home, const QString &secret = QString(),
+                  const QString &parameter = QString())
+{
+    return u"postgresql://designer%1@/kalvoran?host=%2/no-server%3"_s.arg(
+        secret.isEmpty() || !parameter.isEmpty() ? QString() : u':' + secret, home,
+        parameter.isEmpty() ? QString() : u'&' + parameter + u'=' + secret);
+}
 
 } // namespace
 
@@ -150,6 +182,293 @@ void tst_CommandLine::reportReadsTheAliasesFileOfTheWindows()
     const ProgramRun run = runProgram({u"report"_s}, home.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(folder + u"/missing.sqlite"_s), qPrintable(run.err));
+}
+
+void tst_CommandLine::failureIsOneLineWhateverQtSays_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // %junk: a file that is no database
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+
+    const QString notADatabase = u"is not a design database"_s;
+    const QStringList junk{u"--database"_s, u"%junk"_s};
+    // The driver is loaded before each of these fails.
+    QTest::newRow("init-db")
+        << QStringList{u"init-db"_s, u"postgresql://designer@/kalvoran?host=%home/no-server"_s} << 1
+        << u"Cannot connect to the design database"_s;
+    QTest::newRow("report") << QStringList{u"report"_s} + junk << 1 << notADatabase;
+    QTest::newRow("check") << QStringList{u"check"_s} + junk << 2 << notADatabase;
+    QTest::newRow("sheet") << QStringList{u"sheet"_s, u"--design"_s, u"Any"_s, u"--output"_s,
+                                          u"%home/sheet.pdf"_s} +
+                                  junk
+                           << 1 << notADatabase;
+}
+
+// Asked to talk (loading plugins, starting the platform), Qt says dozens of
+// lines; a command's failure is still its own one line.
+void tst_CommandLine::failureIsOneLineWhateverQtSays()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    QTemporaryDir home;
+    QFile junk(home.filePath(u"junk.sqlite"_s));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("words, not a database\n");
+    junk.close();
+    for (QString &argument : arguments)
+        argument.replace(u"%junk"_s, junk.fileName()).replace(u"%home"_s, home.path());
+
+    const ProgramRun run =
+        runProgram(arguments, home.path(), {{u"QT_LOGGING_RULES"_s, u"qt.*.debug=true"_s}});
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    QVERIFY2(run.err.endsWith(u'\n') && run.err.count(u'\n') == 1, qPrintable(run.err));
+}
+
+void tst_CommandLine::droppedConnectionIsOneLine_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("report") << u"report"_s << 1;
+    QTest::newRow("check") << u"check"_s << 2;
+}
+
+// The server ends the session in the middle of the read. The driver's
+// warnings about the statements it can no longer free are no news to the
+// user; the command says once that the connection was lost.
+void tst_CommandLine::droppedConnectionIsOneLine()
+{
+    QFETCH(QString, command);
+    QFETCH(int, exitCode);
+    if (!TestDatabase::engines().contains(u"postgres"_s))
+        QSKIP("needs a PostgreSQL server (KALVORANDB_TEST_PG)");
+    auto database = TestDatabase::create(u"postgres"_s);
+    QVERIFY(database);
+    initDatabase(database->location());
+    QSqlDatabase db = database->connection();
+    QSqlQuery sql(db);
+    // Far more rows than the socket and the output pipe hold: the session is
+    // still sending when the program waits for its output to be read.
+    QVERIFY2(sql.exec(u"SELECT string_agg(quote_ident(column_name), ',') FROM "
+                      u"information_schema.columns WHERE table_name = 'Mechs' AND column_name "
+                      u"<> 'MechID'"_s) &&
+                 sql.next(),
+             qPrintable(sql.lastError().text()));
+    const QString columns = sql.value(0).toString();
+    QVERIFY2(sql.exec(u"INSERT INTO \"Mechs\" (%1) SELECT %1 FROM \"Mechs\", "
+                      u"generate_series(1, 3000)"_s.arg(columns)),
+             qPrintable(sql.lastError().text()));
+
+    QTemporaryDir home;
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(home.path()));
+    program.start(QStringLiteral(ZENTROVAR_PROGRAM),
+                  {command, u"--database"_s, database->location().displayName()});
+    // Once the pass has written its first batch of designs, the program's
+    // output is left unread and no event loop runs: the program stops with
+    // the rows of its one read still coming, and its session waits to send
+    // them. Earlier, the session may wait as well, on another statement.
+    QElapsedTimer waited;
+    waited.start();
+    qint64 written = 0;
+    while (written < 1024 && waited.elapsed() < 30000 && program.state() != QProcess::NotRunning) {
+        program.waitForReadyRead(50);
+        written += program.readAllStandardOutput().size();
+    }
+    QVERIFY2(written >= 1024, qPrintable(QString::fromUtf8(program.readAllStandardError())));
+    int session = 0;
+    while (session == 0 && waited.elapsed() < 30000) {
+        QThread::msleep(20);
+        if (sql.exec(u"SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND "
+                     u"pid <> pg_backend_pid() AND wait_event = 'ClientWrite'"_s) &&
+            sql.next())
+            session = sql.value(0).toInt();
+    }
+    QVERIFY2(session != 0, "the program's session never waited for the program");
+    QVERIFY(sql.exec(u"SELECT pg_terminate_backend(%1)"_s.arg(session)));
+
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
+             u"Cannot read the designs: the connection to the database was lost\n"_s);
+    QCOMPARE(program.exitCode(), exitCode);
+}
+
+void tst_CommandLine::passwordOnTheCommandLineIsWarnedOf_data()
+{
+    // %url is replaced with serverUrl() of the test's home and the row's
+    // secret, given as `parameter` when that is set.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<bool>("warned");
+    const QStringList database{u"--database"_s, u"%url"_s};
+    QTest::newRow("init-db") << QStringList{u"init-db"_s, u"%url"_s} << QString() << true;
+    QTest::newRow("report") << QStringList{u"report"_s} + database << QString() << true;
+    QTest::newRow("check, as a parameter")
+        << QStringList{u"check"_s} + database << u"password"_s << true;
+    QTest::newRow("check, a key's passphrase")
+        << QStringList{u"check"_s} + database << u"sslpassword"_s << true;
+    QTest::newRow("sheet") << QStringList{u"sheet"_s, u"--design"_s, u"Any"_s, u"--output"_s,
+                                          u"%home/sheet.pdf"_s} +
+                                  database
+                           << QString() << true;
+    QTest::newRow("no password") << QStringList{u"report"_s} + database << QString() << false;
+}
+
+// Said once, before the work, and the failure that follows is still one
+// line of its own; the password itself is never printed.
+void tst_CommandLine::passwordOnTheCommandLineIsWarnedOf()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, parameter);
+    QFETCH(bool, warned);
+    QTemporaryDir home;
+    const QString secret = warned ? u"Wh1sper"_s : QString();
+    for (QString &argument : arguments)
+        argument.replace(u"%url"_s, serverUrl(home.path(), secret, parameter))
+            .replace(u"%home"_s, home.path());
+
+    const ProgramRun run = runProgram(arguments, home.path());
+    QVERIFY2(run.exitCode == 1 || run.exitCode == 2, qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"Cannot connect to the design database"_s), qPrintable(run.err));
+    QCOMPARE(run.err.startsWith(passwordWarning), warned);
+    QCOMPARE(run.err.count(u'\n'), warned ? 2 : 1);
+    if (warned)
+        QVERIFY2(!run.err.contains(secret), qPrintable(run.err));
+}
+
+// The window takes --database too. It shows the connection failure in a box
+// and waits there, so the program is ended once the warning is seen.
+void tst_CommandLine::windowWarnsOfThePasswordToo()
+{
+    QTemporaryDir home;
+    const QString secret = u"Wh1sper"_s;
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(home.path()));
+    program.setWorkingDirectory(home.path());
+    program.start(QStringLiteral(ZENTROVAR_PROGRAM),
+                  {u"--no-splash"_s, u"-platform"_s, u"offscreen"_s, u"--database"_s,
+                   serverUrl(home.path(), secret)});
+    QVERIFY(program.waitForStarted());
+    QByteArray err;
+    QElapsedTimer waited;
+    waited.start();
+    while (!err.contains(passwordWarning.toUtf8()) && waited.elapsed() < 30000 &&
+           program.state() == QProcess::Running) {
+        program.waitForReadyRead(100);
+        err += program.readAllStandardError();
+    }
+    program.kill();
+    program.waitForFinished();
+    err += program.readAllStandardError();
+    QVERIFY2(err.contains(passwordWarning.toUtf8()), err.constData());
+    QCOMPARE(err.count(passwordWarning.toUtf8()), 1);
+    QVERIFY2(!err.contains(secret.toUtf8()), err.constData());
+}
+
+namespace {
+
+// The folder's entries, read as bytes: Qt leaves out a name it cannot decode.
+int entryCount(const QString &folder)
+{
+    DIR *entries = ::opendir(QFile::encodeName(folder).constData());
+    if (!entries)
+        return -1;
+    int count = 0;
+    while (const dirent *entry = ::readdir(entries))
+        count += qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0;
+    ::closedir(entries);
+    return count;
+}
+
+bool exists(const QString &folder, const QByteArray &name)
+{
+    return ::access(QFile::encodeName(folder) + '/' + name, F_OK) == 0;
+}
+
+} // namespace
+
+void tst_CommandLine::initDbCreatesTheNameGivenOrNone_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("letters beyond ASCII") << QByteArray("Gr\xc3\xb6\xc3\x9f"
+                                                        "e.sqlite")
+                                          << true;
+    // What a name that is not UTF-8 was turned into before; valid all the same.
+    QTest::newRow("replacement characters")
+        << QByteArray("\xef\xbf\xbd\xef\xbf\xbd.sqlite") << true;
+    QTest::newRow("no UTF-8 at all") << QByteArray("\xff\xfe.sqlite") << false;
+    QTest::newRow("Latin-1") << QByteArray("M\xfcller.sqlite") << false;
+    QTest::newRow("a sequence cut short") << QByteArray("ab\xc3.sqlite") << false;
+    QTest::newRow("an encoded surrogate") << QByteArray("\xed\xa0\x80.sqlite") << false;
+    QTest::newRow("beyond the last code point") << QByteArray("\xf4\x90\x80\x80.sqlite") << false;
+}
+
+// Qt hands every name back to the system as UTF-8: a name of other bytes
+// would become another file, so it is refused and nothing is made.
+void tst_CommandLine::initDbCreatesTheNameGivenOrNone()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, utf8);
+    QTemporaryDir home;
+    const ProgramRun run =
+        runProgramWithName({u"init-db"_s}, name, NameGoes::LastArgument, home.path());
+    if (utf8) {
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(exists(home.path(), name), qPrintable(run.out + run.err));
+        QCOMPARE(entryCount(home.path()), 1);
+    } else {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"is not UTF-8"_s), qPrintable(run.err));
+        QCOMPARE(entryCount(home.path()), 0);
+    }
+}
+
+void tst_CommandLine::databaseNamedOutsideUtf8IsRefused_data()
+{
+    QTest::addColumn<QString>("via"); // "argument", "environment" or "aliases file"
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("--database") << u"argument"_s << QStringList{u"check"_s, u"--database"_s} << 2;
+    QTest::newRow("KALVORANDB") << u"environment"_s << QStringList{u"report"_s} << 1;
+    QTest::newRow("aliases file") << u"aliases file"_s << QStringList{u"check"_s} << 2;
+}
+
+// An existing file whose name is not UTF-8: each way of naming it gets the
+// reason, not "does not exist" of the other name it would have become.
+void tst_CommandLine::databaseNamedOutsideUtf8IsRefused()
+{
+    QFETCH(QString, via);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QTemporaryDir home;
+    const QByteArray name("\xff\xfe.sqlite");
+    const int made = ::open(QFile::encodeName(home.path()) + '/' + name, O_CREAT | O_WRONLY, 0644);
+    QVERIFY(made >= 0);
+    ::close(made);
+
+    ProgramRun run;
+    if (via == u"aliases file") {
+        const QString folder = home.filePath(u".config/Zentrovarer"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QFile aliases(folder + u"/aliases.ini"_s);
+        QVERIFY(aliases.open(QIODevice::WriteOnly));
+        aliases.write("KalvoranDB=../../" + name + '\n');
+        aliases.close();
+        run = runProgram(arguments, home.path());
+    } else {
+        run = runProgramWithName(
+            arguments, name, via == u"argument" ? NameGoes::LastArgument : NameGoes::Environment,
+            home.path());
+    }
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.err,
+             u"The file name %1/\\xFF\\xFE.sqlite is not UTF-8 (\\xNN is a byte outside it); "
+             "the program can open and create only files named in UTF-8\n"_s.arg(home.path()));
+    QVERIFY(exists(home.path(), name));
+    QCOMPARE(entryCount(home.path()), via == u"aliases file" ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

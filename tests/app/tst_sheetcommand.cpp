@@ -27,6 +27,7 @@ class tst_SheetCommand : public QObject {
 private slots:
     void initTestCase();
     void writesTheSheetOfTheFirstDesignOfThatName();
+    void refusesAnOutputNameOutsideUtf8();
     void refusesBadInputAndWritesNothing_data();
     void refusesBadInputAndWritesNothing();
     void fullDiskKeepsTheOldSheet();
@@ -135,6 +136,21 @@ void tst_SheetCommand::writesTheSheetOfTheFirstDesignOfThatName()
     // Nothing of the later design of the same name.
     QVERIFY2(!text.contains(u"95 t"_s), qPrintable(text));
     QVERIFY2(!text.contains(u"Coil Gun"_s), qPrintable(text));
+}
+
+// The PDF would be written under the other name Qt makes of it.
+void tst_SheetCommand::refusesAnOutputNameOutsideUtf8()
+{
+    QTemporaryDir out;
+    const ProgramRun run =
+        runProgramWithName({u"sheet"_s, u"--design"_s, u"Brasswing Sentinel"_s, u"--database"_s,
+                            m_database, u"--output"_s},
+                           QByteArray("sheet\xff.pdf"), NameGoes::LastArgument, out.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"sheet\\xFF.pdf is not UTF-8"_s), qPrintable(run.err));
+    QCOMPARE(run.err.count(u'\n'), 1);
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 void tst_SheetCommand::refusesBadInputAndWritesNothing_data()

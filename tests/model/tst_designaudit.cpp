@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 // The audit's reasons carry the window's own figures. Each row is a design
@@ -45,6 +47,14 @@ EquipmentCatalog auditCatalog()
     EquipmentCatalog catalog = sampleCatalog();
     // Four kilograms more than a Flicker.
     catalog.add(makeItem(u"WAD", u"Wadding", u"Equipment", 1, 0.504f));
+    // Weights another program stored: ±1e308 read as the largest floats.
+    constexpr float largest = std::numeric_limits<float>::max();
+    catalog.add(makeItem(u"HVY", u"Hull Block", u"Equipment", 1, largest));
+    catalog.add(makeItem(u"NEG", u"Balloon", u"Equipment", 1, -largest));
+    catalog.add(makeItem(u"TOP", u"Fortress", u"Equipment", 1, 100.0f));
+    catalog.add(makeItem(u"OVR", u"Citadel", u"Equipment", 1, 100.5f));
+    catalog.add(
+        makeItem(u"NAN", u"Mirage", u"Equipment", 1, std::numeric_limits<float>::quiet_NaN()));
     return catalog;
 }
 
@@ -132,6 +142,36 @@ void tst_DesignAudit::findingsAndReasons_data()
                u"slots"_s,
                u"unplaced-item: Weapon5 \"FLK\" is stored at location 12, which does not exist"_s,
                u"unplaced-item: Weapon6 \"TAG\" is not placed in any location"_s};
+    // Sums saturate: the two largest weights weigh the largest, and the most
+    // negative one cancels them, so only the items themselves tell.
+    QTest::newRow("largest weights cancel")
+        << clean({{u"Weapon1"_s, u"HVY"_s},
+                  {u"Weapon1Pos"_s, 3},
+                  {u"Weapon2"_s, u"HVY"_s},
+                  {u"Weapon2Pos"_s, 3},
+                  {u"Weapon3"_s, u"NEG"_s},
+                  {u"Weapon3Pos"_s, 4}})
+        << QStringList{u"item-weight: Weapon1 \"HVY\" weighs 3.4028235e+38 t, more than the "
+                       u"largest design, 100 t"_s,
+                       u"item-weight: Weapon2 \"HVY\" weighs 3.4028235e+38 t, more than the "
+                       u"largest design, 100 t"_s,
+                       u"item-weight: Weapon3 \"NEG\" weighs -3.4028235e+38 t, less than "
+                       u"nothing"_s};
+    QTest::newRow("as heavy as the largest design")
+        << clean({{u"Weapon1"_s, u"TOP"_s}, {u"Weapon1Pos"_s, 3}})
+        << QStringList{u"overweight: over the tonnage by 77.44 t (\"Still Available\" is "
+                       u"-77.44)"_s};
+    QTest::newRow("heavier than the largest design, unplaced")
+        << clean({{u"Weapon1"_s, u"OVR"_s}, {u"Weapon1Pos"_s, 0}})
+        << QStringList{u"overweight: over the tonnage by 77.94 t (\"Still Available\" is "
+                       u"-77.94)"_s,
+                       u"item-weight: Weapon1 \"OVR\" weighs 100.5 t, more than the largest "
+                       u"design, 100 t"_s,
+                       u"unplaced-item: Weapon1 \"OVR\" is not placed in any location"_s};
+    QTest::newRow("weight not a number")
+        << clean({{u"Weapon1"_s, u"NAN"_s}, {u"Weapon1Pos"_s, 3}})
+        << QStringList{u"item-weight: Weapon1 \"NAN\" has a weight that is not a number"_s};
+
     // The head has one slot, the center torso two; the left arm ten without
     // its actuators, eight with them, here taken by a seven-slot item first.
     // The heat sinks go, so that 26.5 t of items fit the tonnage.

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 // The check over a small database holding one design of each finding and
@@ -53,6 +55,11 @@ const QStringList expectedLines{
     u"Sprinter: walking 21 at 20 t needs an engine rating of 420, above the largest, 400"_s,
     u"Split Line: Weapon2 \"BIG\" does not fit in the Head: it needs 3 slots and none is free"_s,
     u"(unnamed design 9): Weapon1 \"GONE\" is not in Equipment"_s,
+    u"Balanced Hull: Weapon1 \"HVY\" weighs 3.4028235e+38 t, more than the largest design, "
+    u"100 t"_s,
+    u"Balanced Hull: Weapon2 \"HVY\" weighs 3.4028235e+38 t, more than the largest design, "
+    u"100 t"_s,
+    u"Balanced Hull: Weapon3 \"NEG\" weighs -3.4028235e+38 t, less than nothing"_s,
 };
 
 QByteArray checked(const TestDatabase &database, CheckFormat format, CheckCounts *counts = nullptr)
@@ -81,8 +88,9 @@ QByteArray fileDigest(const QString &path)
 } // namespace
 
 // A clean 20-ton base weighing 9.06 tons; each further design breaks one rule
-// (Plated Wall two, as a total above the maximum always is), the last two
-// have a name the lines cannot show as it is.
+// (Plated Wall two, as a total above the maximum always is). Split Line and
+// the unnamed one have a name the lines cannot show as it is; the last one
+// weighs what the base weighs, its items' impossible weights cancelling out.
 bool tst_DesignCheck::fillDatabase(TestDatabase &database)
 {
     QSqlDatabase db = database.connection();
@@ -98,8 +106,13 @@ bool tst_DesignCheck::fillDatabase(TestDatabase &database)
                            {u"Crits"_s, crits}, {u"Weight"_s, weight},
                            {u"Cost"_s, 1000}};
     };
+    // The largest weights a REAL column of either engine holds: two of them
+    // weigh as much as one, and the negative one cancels that.
+    constexpr double largest = std::numeric_limits<float>::max();
     if (!insertRow(db, u"Equipment"_s, item(u"LAS"_s, 1, 1.0)) ||
-        !insertRow(db, u"Equipment"_s, item(u"BIG"_s, 3, 0.5)))
+        !insertRow(db, u"Equipment"_s, item(u"BIG"_s, 3, 0.5)) ||
+        !insertRow(db, u"Equipment"_s, item(u"HVY"_s, 1, largest)) ||
+        !insertRow(db, u"Equipment"_s, item(u"NEG"_s, 1, -largest)))
         return false;
 
     const QVariantMap base{{u"Era"_s, u"3025"_s}, {u"MaxTonnage"_s, 20}, {u"Engine"_s, 80},
@@ -124,6 +137,13 @@ bool tst_DesignCheck::fillDatabase(TestDatabase &database)
          {u"Weapon2"_s, u"BIG"_s},
          {u"Weapon2Pos"_s, 1}},
         {{u"Name"_s, u"  "_s}, {u"Weapon1"_s, u"GONE"_s}, {u"Weapon1Pos"_s, 2}},
+        {{u"Name"_s, u"Balanced Hull"_s},
+         {u"Weapon1"_s, u"HVY"_s},
+         {u"Weapon1Pos"_s, 3},
+         {u"Weapon2"_s, u"HVY"_s},
+         {u"Weapon2Pos"_s, 3},
+         {u"Weapon3"_s, u"NEG"_s},
+         {u"Weapon3Pos"_s, 4}},
     };
     for (const QVariantMap &change : changes) {
         QVariantMap design = base;
@@ -143,7 +163,7 @@ void tst_DesignCheck::findingsOfEachKind()
     CheckCounts counts;
     const QByteArray text = checked(*database, CheckFormat::Text, &counts);
     QCOMPARE(QString::fromUtf8(text), expectedLines.join(u'\n') + u'\n');
-    QCOMPARE(counts.designs, 9);
+    QCOMPARE(counts.designs, 10);
     QCOMPARE(counts.findings, expectedLines.size());
 }
 
@@ -167,7 +187,8 @@ void tst_DesignCheck::jsonNamesEachFinding()
     }
     QCOMPARE(kinds, (QStringList{u"2 overweight"_s, u"3 location-armor"_s, u"3 total-armor"_s,
                                  u"4 unplaced-item"_s, u"5 unknown-item"_s, u"6 no-structure-row"_s,
-                                 u"7 engine-rating"_s, u"8 unplaced-item"_s, u"9 unknown-item"_s}));
+                                 u"7 engine-rating"_s, u"8 unplaced-item"_s, u"9 unknown-item"_s,
+                                 u"10 item-weight"_s, u"10 item-weight"_s, u"10 item-weight"_s}));
     // The name as stored, the reason as the text form has it.
     QCOMPARE(findings[7][u"name"_s].toString(), u"Split\nLine"_s);
     QCOMPARE(findings[8][u"name"_s].toString(), u"  "_s);

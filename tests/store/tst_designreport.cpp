@@ -307,6 +307,10 @@ void tst_DesignReport::refusedSearchWritesNothing_data()
     QTest::newRow("delete") << u"Str\x7fiker"_s << controls;
     QTest::newRow("201 characters")
         << QString(201, u'a') << u"The search text may be at most 200 characters long"_s;
+    const QString emoji = u"\U0001F6E1"_s;
+    QTest::newRow("201 emoji") << emoji.repeated(201)
+                               << u"The search text may be at most 200 characters long"_s;
+    QTest::newRow("emoji and a control character") << emoji.repeated(199) + u"\x01"_s << controls;
 }
 
 void tst_DesignReport::refusedSearchWritesNothing()
@@ -431,6 +435,12 @@ void tst_DesignReport::commandLineExitsWithTheFailure_data()
                               << u"The search text may be at most 200 characters long\n"_s;
     QTest::newRow("at the longest")
         << QStringList{u"--search"_s, QString(200, u'a')} << QString() << 0 << QString();
+    // Each takes two UTF-16 units and is one character.
+    const QString emoji = u"\U0001F6E1"_s;
+    QTest::newRow("200 emoji") << QStringList{u"--search"_s, emoji.repeated(200)} << QString() << 0
+                               << QString();
+    QTest::newRow("201 emoji") << QStringList{u"--search"_s, emoji.repeated(201)} << QString() << 2
+                               << u"The search text may be at most 200 characters long\n"_s;
 }
 
 // What the program itself tells the shell: an exit code that is not 0 and one

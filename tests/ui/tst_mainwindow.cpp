@@ -57,6 +57,7 @@ private slots:
     void searchTrimsAndFilters();
     void searchRefusesControlCharacters_data();
     void searchRefusesControlCharacters();
+    void searchBoxesStopAtTheLongestSearch_data();
     void searchBoxesStopAtTheLongestSearch();
     void unsavedWorkIsNeverDroppedSilently_data();
     void unsavedWorkIsNeverDroppedSilently();
@@ -434,18 +435,27 @@ void tst_MainWindow::searchRefusesControlCharacters()
     QCOMPARE(m_window->sqlMechs().text(u"Name"_s), u"Unsaved Work"_s);
 }
 
+void tst_MainWindow::searchBoxesStopAtTheLongestSearch_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::newRow("two UTF-8 bytes") << u"ü"_s;
+    // Two UTF-16 units, one character.
+    QTest::newRow("emoji") << u"\U0001F6E1"_s;
+}
+
 // SQLite refuses a LIKE pattern of 50,000 bytes ("ü" takes two): the boxes
 // take no more than the store searches, so a pasted page of text still searches.
 void tst_MainWindow::searchBoxesStopAtTheLongestSearch()
 {
+    QFETCH(QString, character);
     start();
     m_prompter.clear();
-    const QString pasted(50001, u'ü');
+    const QString pasted = character.repeated(50001);
     for (const auto &[box, button] : {std::pair(u"edSearch"_s, u"cmdSearch"_s),
                                       std::pair(u"edSearchEquipment"_s, u"cmdSearchEquipment"_s)}) {
         auto *edit = m_window->findChild<QLineEdit *>(box);
         edit->setText(pasted);
-        QCOMPARE(edit->text().size(), MaxSearchLength);
+        QCOMPARE(edit->text(), character.repeated(MaxSearchLength));
         QTest::mouseClick(m_window->findChild<QAbstractButton *>(button), Qt::LeftButton);
         QVERIFY2(m_prompter.asked().isEmpty(), qPrintable(m_prompter.texts().join(u'\n')));
     }
@@ -453,7 +463,8 @@ void tst_MainWindow::searchBoxesStopAtTheLongestSearch()
     QCOMPARE(m_window->findChild<QTableView *>(u"DBGrid2"_s)->model()->rowCount(), 0);
 }
 
-enum class Leave { Close, Search };
+// Closing and a search ask; a move to another design stores, as a post would.
+enum class Leave { Close, Search, NextDesign, PickInList };
 
 void tst_MainWindow::unsavedWorkIsNeverDroppedSilently_data()
 {
@@ -469,6 +480,12 @@ void tst_MainWindow::unsavedWorkIsNeverDroppedSilently_data()
         QTest::addRow("%s, Store", how) << leave << true << A::Store << true << true << false;
         QTest::addRow("%s, Discard", how) << leave << true << A::Discard << true << false << false;
         QTest::addRow("%s, Cancel", how) << leave << true << A::Cancel << true << false << true;
+        QTest::addRow("%s, unmodified", how)
+            << leave << false << A::Cancel << false << false << false;
+    }
+    for (const Leave leave : {Leave::NextDesign, Leave::PickInList}) {
+        const char *how = leave == Leave::NextDesign ? "next design" : "pick in the list";
+        QTest::addRow("%s, modified", how) << leave << true << A::Cancel << false << true << false;
         QTest::addRow("%s, unmodified", how)
             << leave << false << A::Cancel << false << false << false;
     }
@@ -494,8 +511,13 @@ void tst_MainWindow::unsavedWorkIsNeverDroppedSilently()
         QVERIFY(m_window->isVisible());
         m_window->findChild<QAction *>(u"Quit1"_s)->trigger();
         QCOMPARE(m_window->isVisible(), stillEditing);
-    } else {
+    } else if (leave == Leave::Search) {
         QTest::mouseClick(m_window->findChild<QAbstractButton *>(u"cmdSearch"_s), Qt::LeftButton);
+    } else if (leave == Leave::NextDesign) {
+        click("DBNavigatorSpec1", "nbNext");
+    } else {
+        auto *grid = m_window->findChild<QTableView *>(u"DBGrid1"_s);
+        grid->setCurrentIndex(grid->model()->index(designs.currentRow() + 2, 0));
     }
 
     QCOMPARE(m_prompter.asked().size(), asked ? 1 : 0);
@@ -503,8 +525,10 @@ void tst_MainWindow::unsavedWorkIsNeverDroppedSilently()
         QCOMPARE(m_prompter.asked().first().kind, u"storeOrDiscard"_s);
     QCOMPARE(storedName(u"Unsaved Work"_s).isEmpty(), !stored);
     // A closed window ends the program: an unmodified edit simply goes with it.
-    if (leave == Leave::Search || stillEditing)
+    if (leave != Leave::Close || stillEditing)
         QCOMPARE(designs.isEditing(), stillEditing);
+    if (leave == Leave::NextDesign || leave == Leave::PickInList)
+        QCOMPARE(designs.currentRow(), leave == Leave::NextDesign ? 1 : 2);
     if (stillEditing)
         QCOMPARE(designs.text(u"Name"_s), u"Unsaved Work"_s);
 }

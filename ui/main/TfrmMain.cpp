@@ -171,8 +171,16 @@ void TfrmMain::setUpHandlers()
         connect(click.button, &QAbstractButton::clicked, this,
                 [this, handler = click.handler] { runGuarded([&] { (this->*handler)(); }); });
     }
-    ui->edSearch->setMaxLength(MaxSearchLength);
-    ui->edSearchEquipment->setMaxLength(MaxSearchLength);
+    // A line edit counts UTF-16 units and the search characters: the boxes
+    // take the units the longest search can need, and cut what goes past
+    // its characters.
+    for (QLineEdit *box : {ui->edSearch, ui->edSearchEquipment}) {
+        box->setMaxLength(2 * MaxSearchLength);
+        connect(box, &QLineEdit::textChanged, box, [box](const QString &text) {
+            if (const qsizetype limit = searchTextLimit(text); limit < text.size())
+                box->setText(text.left(limit));
+        });
+    }
     connect(ui->edSearch, &QLineEdit::returnPressed, ui->cmdSearch, &QPushButton::click);
     connect(ui->edSearchEquipment, &QLineEdit::returnPressed, ui->cmdSearchEquipment,
             &QPushButton::click);
