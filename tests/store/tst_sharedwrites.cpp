@@ -463,7 +463,8 @@ void tst_SharedWrites::deletedElsewhereAsks_data()
     QTest::addColumn<QString>("shownName");
     using D = Dataset::Deleted;
     for (const QString &engine : TestDatabase::engines()) {
-        const char *e = qPrintable(engine);
+        const QByteArray name = engine.toLatin1();
+        const char *e = name.constData();
         QTest::addRow("%s: store as new", e)
             << engine << Via::Post << D::StoreAsNew << QStringList{u"Bravo"_s, u"Mine"_s}
             << Dataset::State::Browse << u"Mine"_s;
