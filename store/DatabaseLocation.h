@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -51,6 +52,16 @@ struct DatabaseLocation {
 // U+DC80 + (byte - 0x80), which no text read from UTF-8 holds, so that the
 // name is refused (fileNameProblem) instead of being taken for another one.
 QString decodeFileName(QByteArrayView bytes);
+
+// The bytes of a name decodeFileName() made: each kept byte as itself, the
+// rest in UTF-8.
+QByteArray encodeFileName(const QString &name);
+
+// Whether `name` holds bytes decodeFileName() kept apart.
+bool hasKeptBytes(const QString &name);
+
+// `name` for messages and the screen: each kept byte as \xNN.
+QString shownFileName(const QString &name);
 
 // Why `path` cannot name a file, empty when it can: it holds bytes that
 // decodeFileName kept apart.
