@@ -167,7 +167,7 @@ bool DatabaseLocation::carriesSecret() const
 QString DatabaseLocation::displayName() const
 {
     if (kind == Kind::SQLite)
-        return QDir::toNativeSeparators(path);
+        return shownFileName(path);
 
     const bool socketFolder = host.startsWith(u'/');
     QString text = QStringLiteral("postgresql://");
@@ -247,13 +247,15 @@ QString shownFileName(const QString &name)
     return QDir::toNativeSeparators(shown);
 }
 
-QString fileNameProblem(const QString &path)
+QString sqliteFileUri(const QString &path)
 {
-    if (!hasKeptBytes(path))
-        return QString();
-    return QStringLiteral("The file name %1 is not UTF-8 (\\xNN is a byte outside it); the "
-                          "program can open and create only files named in UTF-8")
-        .arg(shownFileName(path));
+    // Encoded but for letters, digits, "-._~" and the separators, so that no
+    // byte of the name is read as the start of SQLite's URI parameters ('?')
+    // or of a fragment ('#'). An absolute path gets the empty authority, as a
+    // path starting "//" would otherwise be taken for a host.
+    const QByteArray encoded = encodeFileName(path).toPercentEncoding("/");
+    return (path.startsWith(u'/') ? QStringLiteral("file://") : QStringLiteral("file:")) +
+           QString::fromLatin1(encoded);
 }
 
 DatabaseLocation parseDatabaseValue(const QString &value, DatabaseLocation::Source source,
@@ -277,8 +279,6 @@ DatabaseLocation parseDatabaseValue(const QString &value, DatabaseLocation::Sour
     location.source = source;
     const QDir base(baseFolder.isEmpty() ? QDir::currentPath() : baseFolder);
     location.path = QDir::cleanPath(base.absoluteFilePath(text));
-    if (const QString problem = fileNameProblem(location.path); !problem.isEmpty())
-        throw DatabaseError(problem);
     return location;
 }
 

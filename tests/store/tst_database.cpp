@@ -221,6 +221,7 @@ private slots:
     void openFailsClearly_data();
     void openFailsClearly();
     void readOnlyFileOpensForBrowsing();
+    void fileNamedOutsideUtf8TakesWrites();
     void readOnlyAccessRefusesWrites_data() { TestDatabase::addEngineRows(); }
     void readOnlyAccessRefusesWrites();
     void readOnlyAccessNeverCreatesTheDefault();
@@ -1302,6 +1303,41 @@ void tst_Database::readOnlyFileOpensForBrowsing()
         db.close();
     }
     QSqlDatabase::removeDatabase(u"readonly"_s);
+}
+
+// Opened under its own bytes, such a file is also asked under them whether it
+// may be written, and the write lands in it rather than in a file of the name
+// Qt would make of it.
+void tst_Database::fileNamedOutsideUtf8TakesWrites()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString plain = folder.filePath(u"designs.sqlite"_s);
+    VERIFY_NO_ERROR(initDatabase(plain));
+    const QByteArray named = QFile::encodeName(folder.path()) + "/\xff\xfe.sqlite";
+    QVERIFY(::rename(QFile::encodeName(plain).constData(), named.constData()) == 0);
+    {
+        QSqlDatabase db;
+        VERIFY_NO_ERROR(db = openDatabase(parseDatabaseValue(decodeFileName(named)), u"named"_s));
+        QSqlQuery write(db);
+        QVERIFY2(write.exec(u"UPDATE \"Mechs\" SET \"Name\" = 'Renamed'"_s),
+                 qPrintable(write.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"named"_s);
+    QVERIFY(::rename(named.constData(), QFile::encodeName(plain).constData()) == 0);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"designs.sqlite"_s});
+    {
+        QSqlDatabase db;
+        VERIFY_NO_ERROR(db = openDatabase(parseDatabaseValue(plain), u"plain"_s));
+        QSqlQuery renamed(db);
+        QVERIFY(renamed.exec(u"SELECT COUNT(*) FROM \"Mechs\" WHERE \"Name\" <> 'Renamed'"_s) &&
+                renamed.next());
+        QCOMPARE(renamed.value(0).toInt(), 0);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"plain"_s);
 }
 
 // Work that must not change the database asks the engine to refuse writes,
