@@ -48,8 +48,10 @@ int sheetCommand(int argc, char **argv)
         return ExitUsage;
     }
     // QSaveFile would write the file under another name.
-    if (const QString problem = fileNameProblem(path); !problem.isEmpty()) {
-        err << problem << '\n';
+    if (hasKeptBytes(path)) {
+        err << "The file name " << shownFileName(path)
+            << " is not UTF-8 (\\xNN is a byte outside it); the record sheet can be written "
+               "only under a name in UTF-8\n";
         return ExitFailure;
     }
     // Looked for as the search box would find it, then matched exactly.

@@ -1,7 +1,8 @@
 #include "store/BuildFolder.h"
 
+#include "store/DatabaseLocation.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -85,7 +86,7 @@ void removeOwnFolder(int parent, const QByteArray &name)
 void removeLeftovers(const QString &folder)
 {
     const int parent =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::open(encodeFileName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
         return;
     const int listing = ::fcntl(parent, F_DUPFD_CLOEXEC, 0);
@@ -98,7 +99,7 @@ void removeLeftovers(const QString &folder)
     }
     QList<QByteArray> leftovers;
     while (const dirent *entry = ::readdir(entries)) {
-        const pid_t builder = builderOf(QFile::decodeName(entry->d_name));
+        const pid_t builder = builderOf(decodeFileName(entry->d_name));
         struct stat status {};
         if (builder == 0 || ::fstatat(parent, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
@@ -118,10 +119,10 @@ BuildFolder::BuildFolder(const QString &target) : m_target(target)
 {
     const QFileInfo info(target);
     removeLeftovers(info.absolutePath());
-    QByteArray name = QFile::encodeName(info.absolutePath() + u"/."_s + info.fileName() +
-                                        NewMarker + QString::number(::getpid()) + u"-XXXXXX"_s);
+    QByteArray name = encodeFileName(info.absolutePath() + u"/."_s + info.fileName() + NewMarker +
+                                     QString::number(::getpid()) + u"-XXXXXX"_s);
     if (::mkdtemp(name.data()))
-        m_folder = QFile::decodeName(name);
+        m_folder = decodeFileName(name);
     else
         m_error = systemError(errno);
 }
@@ -131,11 +132,11 @@ BuildFolder::~BuildFolder()
     if (m_folder.isEmpty())
         return;
     const QFileInfo folder(m_folder);
-    const int parent = ::open(QFile::encodeName(folder.absolutePath()).constData(),
+    const int parent = ::open(encodeFileName(folder.absolutePath()).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
         return;
-    removeOwnFolder(parent, QFile::encodeName(folder.fileName()));
+    removeOwnFolder(parent, encodeFileName(folder.fileName()));
     ::close(parent);
 }
 
@@ -146,8 +147,8 @@ QString BuildFolder::filePath() const
 
 BuildFolder::Move BuildFolder::moveIntoPlace()
 {
-    const QByteArray from = QFile::encodeName(filePath());
-    const QByteArray to = QFile::encodeName(m_target);
+    const QByteArray from = encodeFileName(filePath());
+    const QByteArray to = encodeFileName(m_target);
     // rename() would replace a file that appeared meanwhile, and
     // QFile::rename() checks first, leaving a moment in which one can appear
     // and be overwritten; the system's refusal to replace leaves none.
@@ -163,9 +164,12 @@ BuildFolder::Move BuildFolder::moveIntoPlace()
     }
     if (errno == EEXIST)
         return Move::Taken;
-    // Nor hard links: Qt's rename, which checks first.
-    if (QFile::rename(filePath(), m_target))
+    // Nor hard links: look first, then rename, as Qt's rename does, but under
+    // the names' own bytes.
+    struct stat status {};
+    if (::lstat(to.constData(), &status) == 0)
+        return Move::Taken;
+    if (::rename(from.constData(), to.constData()) == 0)
         return Move::Moved;
-    return QFileInfo::exists(m_target) || QFileInfo(m_target).isSymLink() ? Move::Taken
-                                                                          : Move::Failed;
+    return ::lstat(to.constData(), &status) == 0 ? Move::Taken : Move::Failed;
 }

@@ -1,5 +1,6 @@
 #include "store/DatabaseConnection.h"
 
+#include "store/PathStatus.h"
 #include "store/StarterData.h"
 #include "store/StoreError.h"
 
@@ -9,8 +10,6 @@
 #include <QStringList>
 
 #include <algorithm>
-
-#include <unistd.h>
 
 namespace {
 
@@ -58,28 +57,25 @@ QSqlDatabase openSqlite(const DatabaseLocation &location, const QString &connect
 {
     const QString shown = location.displayName();
     const bool readOnly = access == DatabaseAccess::ReadOnly;
-    QFileInfo info(location.path);
-    if (!info.exists() && location.isDefault() && !readOnly) {
+    PathKind kind = pathKind(location.path);
+    if (kind == PathKind::Missing && location.isDefault() && !readOnly) {
         createDefaultDatabase(location.path, shown, connectionName);
-        info.refresh();
+        kind = pathKind(location.path);
     }
     // The driver would create a missing file, and a mistyped path would then
     // show an empty database instead of an error.
-    if (!info.exists())
+    if (kind == PathKind::Missing)
         throw DatabaseError(QStringLiteral("The design database %1 does not exist").arg(shown));
-    if (info.isDir())
+    if (kind == PathKind::Folder)
         throw DatabaseError(QStringLiteral("%1 is a folder, not a database file").arg(shown));
     if (!QSqlDatabase::isDriverAvailable(sqliteDriver))
         throw DatabaseError(QStringLiteral("The SQLite driver of Qt is not installed"));
 
     // SQLite writes its journal beside the file: a file in a folder we may not
-    // write takes no change either. access() also answers for root on a
-    // read-only file system, where the permission bits alone would say yes.
-    const auto writable = [](const QString &path) {
-        return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
-    };
+    // write takes no change either.
     return openSqliteFile(location.path, shown, connectionName,
-                          readOnly || !writable(location.path) || !writable(info.absolutePath()));
+                          readOnly || !isWritable(location.path) ||
+                              !isWritable(QFileInfo(location.path).absolutePath()));
 }
 
 QSqlDatabase openPostgres(const DatabaseLocation &location, const QString &connectionName,

@@ -97,9 +97,13 @@ qsizetype utf8SequenceLength(QByteArrayView bytes)
     return 0;
 }
 
-bool isKeptByte(QChar c)
+// Whether name[i] is a byte decodeFileName() kept apart. The second half of a
+// pair can look the same (U+1F480 is D83D DC80), but decodeFileName() never
+// puts a kept byte right after the first half of a pair.
+bool isKeptByteAt(QStringView name, qsizetype i)
 {
-    return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF;
+    const char16_t c = name[i].unicode();
+    return c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && name[i - 1].isHighSurrogate());
 }
 
 DatabaseError badAddress(const QString &url, const QString &why)
@@ -163,7 +167,7 @@ bool DatabaseLocation::carriesSecret() const
 QString DatabaseLocation::displayName() const
 {
     if (kind == Kind::SQLite)
-        return QDir::toNativeSeparators(path);
+        return shownFileName(path);
 
     const bool socketFolder = host.startsWith(u'/');
     QString text = QStringLiteral("postgresql://");
@@ -207,18 +211,51 @@ QString decodeFileName(QByteArrayView bytes)
     return text;
 }
 
-QString fileNameProblem(const QString &path)
+QByteArray encodeFileName(const QString &name)
 {
-    if (std::none_of(path.cbegin(), path.cend(), isKeptByte))
-        return QString();
+    QByteArray bytes;
+    qsizetype textStart = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (!isKeptByteAt(name, i))
+            continue;
+        bytes += QStringView(name).sliced(textStart, i - textStart).toUtf8();
+        bytes += char(name[i].unicode() - 0xDC00);
+        textStart = i + 1;
+    }
+    return bytes + QStringView(name).sliced(textStart).toUtf8();
+}
+
+bool hasKeptBytes(const QString &name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (isKeptByteAt(name, i))
+            return true;
+    }
+    return false;
+}
+
+QString shownFileName(const QString &name)
+{
+    if (!hasKeptBytes(name))
+        return QDir::toNativeSeparators(name);
     QString shown;
-    for (QChar c : QDir::toNativeSeparators(path))
-        shown += isKeptByte(c)
-                     ? QStringLiteral("\\x") + QString::number(c.unicode() - 0xDC00, 16).toUpper()
-                     : QString(c);
-    return QStringLiteral("The file name %1 is not UTF-8 (\\xNN is a byte outside it); the "
-                          "program can open and create only files named in UTF-8")
-        .arg(shown);
+    for (qsizetype i = 0; i < name.size(); ++i)
+        shown +=
+            isKeptByteAt(name, i)
+                ? QStringLiteral("\\x") + QString::number(name[i].unicode() - 0xDC00, 16).toUpper()
+                : QString(name[i]);
+    return QDir::toNativeSeparators(shown);
+}
+
+QString sqliteFileUri(const QString &path)
+{
+    // Encoded but for letters, digits, "-._~" and the separators, so that no
+    // byte of the name is read as the start of SQLite's URI parameters ('?')
+    // or of a fragment ('#'). An absolute path gets the empty authority, as a
+    // path starting "//" would otherwise be taken for a host.
+    const QByteArray encoded = encodeFileName(path).toPercentEncoding("/");
+    return (path.startsWith(u'/') ? QStringLiteral("file://") : QStringLiteral("file:")) +
+           QString::fromLatin1(encoded);
 }
 
 DatabaseLocation parseDatabaseValue(const QString &value, DatabaseLocation::Source source,
@@ -242,8 +279,6 @@ DatabaseLocation parseDatabaseValue(const QString &value, DatabaseLocation::Sour
     location.source = source;
     const QDir base(baseFolder.isEmpty() ? QDir::currentPath() : baseFolder);
     location.path = QDir::cleanPath(base.absoluteFilePath(text));
-    if (const QString problem = fileNameProblem(location.path); !problem.isEmpty())
-        throw DatabaseError(problem);
     return location;
 }
 

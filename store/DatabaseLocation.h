@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -45,21 +46,31 @@ struct DatabaseLocation {
 };
 
 // A file name's bytes (an argument, an environment variable, a line of the
-// aliases file) as text. Qt hands every name back to the system as UTF-8, so
-// a name that is not valid UTF-8 cannot be opened or created under its own
-// bytes: each byte outside valid UTF-8 becomes the lone surrogate
-// U+DC80 + (byte - 0x80), which no text read from UTF-8 holds, so that the
-// name is refused (fileNameProblem) instead of being taken for another one.
+// aliases file) as text. Qt decodes such bytes lossily and hands every name
+// back to the system as UTF-8, so a name that is not valid UTF-8 would become
+// another one: each byte outside valid UTF-8 becomes the lone surrogate
+// U+DC80 + (byte - 0x80) instead, which no text read from UTF-8 holds (a "kept
+// byte"), and encodeFileName() gives the bytes back.
 QString decodeFileName(QByteArrayView bytes);
 
-// Why `path` cannot name a file, empty when it can: it holds bytes that
-// decodeFileName kept apart.
-QString fileNameProblem(const QString &path);
+// The bytes of a name decodeFileName() made: each kept byte as itself, the
+// rest in UTF-8. This is the name to hand to the system or to SQLite; Qt's
+// own file classes would open another file when the name has kept bytes.
+QByteArray encodeFileName(const QString &name);
+
+// Whether `name` holds bytes decodeFileName() kept apart.
+bool hasKeptBytes(const QString &name);
+
+// `name` for messages and the screen: each kept byte as \xNN.
+QString shownFileName(const QString &name);
+
+// The "file:" URI by which SQLite opens `path` under its own bytes, given the
+// driver's QSQLITE_OPEN_URI; the driver would hand the plain path over in UTF-8.
+QString sqliteFileUri(const QString &path);
 
 // Parses one value: a postgresql:// or postgres:// URL, anything else an SQLite
 // path (made absolute against baseFolder, or the working folder when empty).
-// Throws DatabaseError for a malformed URL (the message never holds the
-// password) and for a path that fileNameProblem() refuses.
+// Throws DatabaseError for a malformed URL; the message never holds the password.
 DatabaseLocation
 parseDatabaseValue(const QString &value,
                    DatabaseLocation::Source source = DatabaseLocation::Source::CommandLine,

@@ -1,5 +1,6 @@
 #include "store/SqlSupport.h"
 
+#include "store/DatabaseLocation.h"
 #include "store/StoreError.h"
 
 #include <QSet>
@@ -134,11 +135,16 @@ QSqlDatabase openSqliteFile(const QString &path, const QString &shown,
     QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs)};
     if (readOnly)
         options.append(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    // The driver hands a plain path to SQLite in UTF-8; a name that is not
+    // UTF-8 reaches it under its own bytes only as a URI.
+    const bool asUri = hasKeptBytes(path);
+    if (asUri)
+        options.append(QStringLiteral("QSQLITE_OPEN_URI"));
 
     QString failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(path);
+        db.setDatabaseName(asUri ? sqliteFileUri(path) : path);
         db.setConnectOptions(options.join(u';'));
         if (!db.open()) {
             failure = QStringLiteral("Cannot open the design database %1: %2")

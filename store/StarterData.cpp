@@ -6,11 +6,11 @@
 #include "model/StructureRules.h"
 #include "store/BuildFolder.h"
 #include "store/DatabaseConnection.h"
+#include "store/PathStatus.h"
 #include "store/Schema.h"
 #include "store/SqlSupport.h"
 #include "store/StoreError.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
@@ -482,18 +482,19 @@ void initDatabase(const QString &sqlitePath)
 {
     const QFileInfo info(sqlitePath);
     const QString path = info.absoluteFilePath();
-    const QString shown = QDir::toNativeSeparators(path);
-    if (info.isDir())
+    const QString shown = shownFileName(path);
+    const PathKind kind = pathKind(path);
+    if (kind == PathKind::Folder)
         throw DatabaseError(QStringLiteral("%1 is a folder, not a database file").arg(shown));
     // Whatever the file holds, it is not ours to add tables to; a link that
     // points nowhere is refused too, as the move would not follow it.
-    if (info.exists() || info.isSymLink())
+    if (kind != PathKind::Missing || isSymbolicLink(path))
         throw DatabaseError(QStringLiteral("%1 already exists; init-db makes a new design "
                                            "database and leaves existing files as they are")
                                 .arg(shown));
-    if (!info.absoluteDir().exists())
-        throw DatabaseError(QStringLiteral("The folder %1 does not exist")
-                                .arg(QDir::toNativeSeparators(info.absolutePath())));
+    if (pathKind(info.absolutePath()) != PathKind::Folder)
+        throw DatabaseError(
+            QStringLiteral("The folder %1 does not exist").arg(shownFileName(info.absolutePath())));
 
     static std::atomic<int> counter{0};
     createSqliteDatabase(path, shown, QStringLiteral("zentrovar-init-%1").arg(++counter),

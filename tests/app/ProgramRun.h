@@ -59,10 +59,10 @@ inline ProgramRun runProgram(const QStringList &arguments, const QString &home,
 
 // A QString argument reaches the program as UTF-8, so a name of other bytes
 // goes through the shell: printf writes it as the last argument, or as
-// the value of KALVORANDB.
+// the value of KALVORANDB. The arguments for /bin/sh that run the program so.
 enum class NameGoes { LastArgument, Environment };
-inline ProgramRun runProgramWithName(const QStringList &arguments, const QByteArray &name,
-                                     NameGoes where, const QString &home)
+inline QStringList shellArgumentsWithName(const QStringList &arguments, const QByteArray &name,
+                                          NameGoes where)
 {
     QString format;
     for (const char byte : name)
@@ -71,9 +71,13 @@ inline ProgramRun runProgramWithName(const QStringList &arguments, const QByteAr
         QStringLiteral("name=$(printf '%1'); ").arg(format) +
         (where == NameGoes::LastArgument ? QStringLiteral("exec \"$0\" \"$@\" \"$name\"")
                                          : QStringLiteral("KALVORANDB=$name exec \"$0\" \"$@\""));
-    return runIn(home, QStringLiteral("/bin/sh"),
-                 QStringList{QStringLiteral("-c"), script, QStringLiteral(ZENTROVAR_PROGRAM)} +
-                     arguments);
+    return QStringList{QStringLiteral("-c"), script, QStringLiteral(ZENTROVAR_PROGRAM)} + arguments;
+}
+
+inline ProgramRun runProgramWithName(const QStringList &arguments, const QByteArray &name,
+                                     NameGoes where, const QString &home)
+{
+    return runIn(home, QStringLiteral("/bin/sh"), shellArgumentsWithName(arguments, name, where));
 }
 
 // The same in a new home folder of its own.

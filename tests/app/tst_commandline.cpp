@@ -1,4 +1,5 @@
 #include "ProgramRun.h"
+#include "store/SimulatorConfig.h"
 #include "store/StarterData.h"
 #include "support/TestDatabases.h"
 
@@ -14,8 +15,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+
 #include <dirent.h>
-#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -38,10 +43,11 @@ private slots:
     void passwordOnTheCommandLineIsWarnedOf_data();
     void passwordOnTheCommandLineIsWarnedOf();
     void windowWarnsOfThePasswordToo();
-    void initDbCreatesTheNameGivenOrNone_data();
-    void initDbCreatesTheNameGivenOrNone();
-    void databaseNamedOutsideUtf8IsRefused_data();
-    void databaseNamedOutsideUtf8IsRefused();
+    void initDbCreatesExactlyTheNameGiven_data();
+    void initDbCreatesExactlyTheNameGiven();
+    void existingDatabaseOfAnyNameOpens_data();
+    void existingDatabaseOfAnyNameOpens();
+    void windowOpensADatabaseOfAnyName();
 };
 
 namespace {
@@ -369,86 +375,144 @@ void tst_CommandLine::windowWarnsOfThePasswordToo()
 
 namespace {
 
-// The folder's entries, read as bytes: Qt leaves out a name it cannot decode.
-int entryCount(const QString &folder)
+// The names in a folder, as bytes and sorted: QDir leaves out a name it
+// cannot decode.
+QList<QByteArray> entries(const QByteArray &folder)
 {
-    DIR *entries = ::opendir(QFile::encodeName(folder).constData());
-    if (!entries)
-        return -1;
-    int count = 0;
-    while (const dirent *entry = ::readdir(entries))
-        count += qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0;
-    ::closedir(entries);
-    return count;
+    QList<QByteArray> names;
+    DIR *listing = ::opendir(folder.constData());
+    if (!listing)
+        return {"(no folder)"};
+    while (const dirent *entry = ::readdir(listing)) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names.append(entry->d_name);
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
-bool exists(const QString &folder, const QByteArray &name)
+// A temporary folder that may come to hold names QTemporaryDir cannot
+// decode, and so could not remove.
+struct ByteNamedTemporaryDir : QTemporaryDir {
+    ~ByteNamedTemporaryDir()
+    {
+        ::nftw(
+            QFile::encodeName(path()).constData(),
+            [](const char *entry, const struct stat *, int, FTW *) { return ::remove(entry); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+    }
+};
+
+pid_t endedProcessId()
 {
-    return ::access(QFile::encodeName(folder) + '/' + name, F_OK) == 0;
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
 
 } // namespace
 
-void tst_CommandLine::initDbCreatesTheNameGivenOrNone_data()
+void tst_CommandLine::initDbCreatesExactlyTheNameGiven_data()
 {
+    // A folder in the home folder, made first; empty for the home folder itself.
+    QTest::addColumn<QByteArray>("folder");
     QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<bool>("utf8");
-    QTest::newRow("letters beyond ASCII") << QByteArray("Gr\xc3\xb6\xc3\x9f"
+    QTest::addColumn<QString>("shown"); // the path below the home folder, as messages show it
+    QTest::newRow("letters beyond ASCII") << QByteArray()
+                                          << QByteArray("Gr\xc3\xb6\xc3\x9f"
                                                         "e.sqlite")
-                                          << true;
-    // What a name that is not UTF-8 was turned into before; valid all the same.
+                                          << u"Gr\u00f6\u00dfe.sqlite"_s;
+    // What a name that is not UTF-8 used to be turned into; real characters.
     QTest::newRow("replacement characters")
-        << QByteArray("\xef\xbf\xbd\xef\xbf\xbd.sqlite") << true;
-    QTest::newRow("no UTF-8 at all") << QByteArray("\xff\xfe.sqlite") << false;
-    QTest::newRow("Latin-1") << QByteArray("M\xfcller.sqlite") << false;
-    QTest::newRow("a sequence cut short") << QByteArray("ab\xc3.sqlite") << false;
-    QTest::newRow("an encoded surrogate") << QByteArray("\xed\xa0\x80.sqlite") << false;
-    QTest::newRow("beyond the last code point") << QByteArray("\xf4\x90\x80\x80.sqlite") << false;
+        << QByteArray() << QByteArray("\xef\xbf\xbd\xef\xbf\xbd.sqlite")
+        << u"\ufffd\ufffd.sqlite"_s;
+    // Its second half in UTF-16 looks like a byte kept apart.
+    QTest::newRow("beyond the first plane")
+        << QByteArray() << QByteArray("\xf0\x9f\x92\x80.sqlite") << u"\U0001F480.sqlite"_s;
+    QTest::newRow("no UTF-8 at all")
+        << QByteArray() << QByteArray("\xff\xfe.sqlite") << u"\\xFF\\xFE.sqlite"_s;
+    QTest::newRow("Latin-1") << QByteArray() << QByteArray("M\xfcller.sqlite")
+                             << u"M\\xFCller.sqlite"_s;
+    QTest::newRow("a sequence cut short")
+        << QByteArray() << QByteArray("ab\xc3.sqlite") << u"ab\\xC3.sqlite"_s;
+    QTest::newRow("an encoded surrogate")
+        << QByteArray() << QByteArray("\xed\xa0\x80.sqlite") << u"\\xED\\xA0\\x80.sqlite"_s;
+    QTest::newRow("beyond the last code point")
+        << QByteArray() << QByteArray("\xf4\x90\x80\x80.sqlite")
+        << u"\\xF4\\x90\\x80\\x80.sqlite"_s;
+    // SQLite is handed such a name as a URI, where these would mean more.
+    QTest::newRow("signs of a URI") << QByteArray() << QByteArray("\xff 100%?mode=ro#a.sqlite")
+                                    << u"\\xFF 100%?mode=ro#a.sqlite"_s;
+    QTest::newRow("in a folder of such a name")
+        << QByteArray("Entw\xfc"
+                      "rfe")
+        << QByteArray("\xfe.sqlite") << u"Entw\\xFCrfe/\\xFE.sqlite"_s;
 }
 
-// Qt hands every name back to the system as UTF-8: a name of other bytes
-// would become another file, so it is refused and nothing is made.
-void tst_CommandLine::initDbCreatesTheNameGivenOrNone()
+// The new file has exactly the bytes given, whatever they are, and is the
+// only thing left in its folder: the private folder it was built in, and
+// that of an earlier run that was killed, are gone. A second init-db finds it.
+void tst_CommandLine::initDbCreatesExactlyTheNameGiven()
 {
+    QFETCH(QByteArray, folder);
     QFETCH(QByteArray, name);
-    QFETCH(bool, utf8);
-    QTemporaryDir home;
-    const ProgramRun run =
-        runProgramWithName({u"init-db"_s}, name, NameGoes::LastArgument, home.path());
-    if (utf8) {
-        QCOMPARE(run.exitCode, 0);
-        QVERIFY2(exists(home.path(), name), qPrintable(run.out + run.err));
-        QCOMPARE(entryCount(home.path()), 1);
-    } else {
-        QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(u"is not UTF-8"_s), qPrintable(run.err));
-        QCOMPARE(entryCount(home.path()), 0);
-    }
+    QFETCH(QString, shown);
+    ByteNamedTemporaryDir home;
+    const QByteArray homeBytes = QFile::encodeName(home.path());
+    const QByteArray folderBytes = folder.isEmpty() ? homeBytes : homeBytes + '/' + folder;
+    if (!folder.isEmpty())
+        QVERIFY(::mkdir(folderBytes.constData(), 0700) == 0);
+    const QByteArray leftover =
+        folderBytes + "/." + name + ".new-" + QByteArray::number(endedProcessId()) + "-a1B2c3";
+    QVERIFY(::mkdir(leftover.constData(), 0700) == 0);
+    const QByteArray given = folder.isEmpty() ? name : folder + '/' + name;
+    const QString shownPath = home.path() + u'/' + shown;
+
+    const ProgramRun made =
+        runProgramWithName({u"init-db"_s}, given, NameGoes::LastArgument, home.path());
+    QCOMPARE(made.err, QString());
+    QCOMPARE(made.out, u"Created %1\n"_s.arg(shownPath));
+    QCOMPARE(made.exitCode, 0);
+    QCOMPARE(entries(folderBytes), QList<QByteArray>{name});
+
+    const ProgramRun again =
+        runProgramWithName({u"init-db"_s}, given, NameGoes::LastArgument, home.path());
+    QCOMPARE(again.err, u"%1 already exists; init-db makes a new design database and leaves "
+                        "existing files as they are\n"_s.arg(shownPath));
+    QCOMPARE(again.exitCode, 1);
+    QCOMPARE(entries(folderBytes), QList<QByteArray>{name});
 }
 
-void tst_CommandLine::databaseNamedOutsideUtf8IsRefused_data()
+void tst_CommandLine::existingDatabaseOfAnyNameOpens_data()
 {
     QTest::addColumn<QString>("via"); // "argument", "environment" or "aliases file"
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("exitCode");
-    QTest::newRow("--database") << u"argument"_s << QStringList{u"check"_s, u"--database"_s} << 2;
-    QTest::newRow("KALVORANDB") << u"environment"_s << QStringList{u"report"_s} << 1;
-    QTest::newRow("aliases file") << u"aliases file"_s << QStringList{u"check"_s} << 2;
+    QTest::addColumn<QString>("command");
+    QTest::newRow("--database, check") << u"argument"_s << u"check"_s;
+    QTest::newRow("--database, report") << u"argument"_s << u"report"_s;
+    QTest::newRow("KALVORANDB") << u"environment"_s << u"report"_s;
+    QTest::newRow("aliases file") << u"aliases file"_s << u"check"_s;
 }
 
-// An existing file whose name is not UTF-8: each way of naming it gets the
-// reason, not "does not exist" of the other name it would have become.
-void tst_CommandLine::databaseNamedOutsideUtf8IsRefused()
+// A database whose name is not UTF-8 reads as the same database under a
+// plain name does, however it is named, and nothing else appears beside it.
+void tst_CommandLine::existingDatabaseOfAnyNameOpens()
 {
     QFETCH(QString, via);
-    QFETCH(QStringList, arguments);
-    QFETCH(int, exitCode);
-    QTemporaryDir home;
+    QFETCH(QString, command);
+    ByteNamedTemporaryDir home;
+    const QString plain = home.filePath(u"plain.sqlite"_s);
+    initDatabase(plain);
+    const ProgramRun expected = runProgram({command, u"--database"_s, plain}, home.path());
+    QCOMPARE(expected.err, QString());
+    QVERIFY(!expected.out.isEmpty());
+    const QByteArray homeBytes = QFile::encodeName(home.path());
     const QByteArray name("\xff\xfe.sqlite");
-    const int made = ::open(QFile::encodeName(home.path()) + '/' + name, O_CREAT | O_WRONLY, 0644);
-    QVERIFY(made >= 0);
-    ::close(made);
+    QVERIFY(::rename(QFile::encodeName(plain).constData(), homeBytes + '/' + name) == 0);
 
+    QList<QByteArray> before{name};
     ProgramRun run;
     if (via == u"aliases file") {
         const QString folder = home.filePath(u".config/Zentrovarer"_s);
@@ -457,18 +521,65 @@ void tst_CommandLine::databaseNamedOutsideUtf8IsRefused()
         QVERIFY(aliases.open(QIODevice::WriteOnly));
         aliases.write("KalvoranDB=../../" + name + '\n');
         aliases.close();
-        run = runProgram(arguments, home.path());
+        before.prepend(".config");
+        run = runProgram({command}, home.path());
+    } else if (via == u"argument") {
+        run = runProgramWithName({command, u"--database"_s}, name, NameGoes::LastArgument,
+                                 home.path());
     } else {
-        run = runProgramWithName(
-            arguments, name, via == u"argument" ? NameGoes::LastArgument : NameGoes::Environment,
-            home.path());
+        run = runProgramWithName({command}, name, NameGoes::Environment, home.path());
     }
-    QCOMPARE(run.exitCode, exitCode);
-    QCOMPARE(run.err,
-             u"The file name %1/\\xFF\\xFE.sqlite is not UTF-8 (\\xNN is a byte outside it); "
-             "the program can open and create only files named in UTF-8\n"_s.arg(home.path()));
-    QVERIFY(exists(home.path(), name));
-    QCOMPARE(entryCount(home.path()), via == u"aliases file" ? 2 : 1);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, expected.exitCode);
+    QCOMPARE(run.out, expected.out);
+    QCOMPARE(entries(homeBytes), before);
+}
+
+// The window opens it too: once the database is open, the program holds the
+// file of exactly that name.
+void tst_CommandLine::windowOpensADatabaseOfAnyName()
+{
+    ByteNamedTemporaryDir home;
+    // The window reads its configuration from the working folder's parent;
+    // with one there, no message box waits for a click before the database opens.
+    const QString work = home.filePath(u"work"_s);
+    QVERIFY(QDir().mkpath(work));
+    CreateDefaultConfig(home.filePath(u"Kalvoran.INI"_s));
+    const QByteArray name("\xff\xfe.sqlite");
+    const QByteArray target = QFile::encodeName(work) + '/' + name;
+    const QString plain = work + u"/plain.sqlite"_s;
+    initDatabase(plain);
+    QVERIFY(::rename(QFile::encodeName(plain).constData(), target.constData()) == 0);
+
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(home.path()));
+    program.setWorkingDirectory(work);
+    program.start(u"/bin/sh"_s, shellArgumentsWithName({u"--no-splash"_s, u"-platform"_s,
+                                                        u"offscreen"_s, u"--database"_s},
+                                                       name, NameGoes::LastArgument));
+    QVERIFY(program.waitForStarted());
+    // The shell becomes the program (exec), so the process stays the same.
+    const QByteArray handles = "/proc/" + QByteArray::number(program.processId()) + "/fd";
+    const auto holdsTarget = [&] {
+        for (const QByteArray &handle : entries(handles)) {
+            char link[4096];
+            const ssize_t length =
+                ::readlink((handles + '/' + handle).constData(), link, sizeof link);
+            if (length > 0 && QByteArrayView(link, length) == target)
+                return true;
+        }
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    bool held = false;
+    while (!(held = holdsTarget()) && waited.elapsed() < 30000 &&
+           program.state() == QProcess::Running)
+        QThread::msleep(50);
+    program.kill();
+    program.waitForFinished();
+    QVERIFY2(held, program.readAllStandardError().constData());
+    QCOMPARE(entries(QFile::encodeName(work)), QList<QByteArray>{name});
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

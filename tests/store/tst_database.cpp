@@ -204,6 +204,8 @@ private slots:
     void postgresUrl();
     void malformedValueKeepsPasswordSecret_data();
     void malformedValueKeepsPasswordSecret();
+    void fileNameKeepsItsBytes_data();
+    void fileNameKeepsItsBytes();
 
     void initDbWritesSchemaAndStarterData_data() { TestDatabase::addEngineRows(); }
     void initDbWritesSchemaAndStarterData();
@@ -219,6 +221,7 @@ private slots:
     void openFailsClearly_data();
     void openFailsClearly();
     void readOnlyFileOpensForBrowsing();
+    void fileNamedOutsideUtf8TakesWrites();
     void readOnlyAccessRefusesWrites_data() { TestDatabase::addEngineRows(); }
     void readOnlyAccessRefusesWrites();
     void readOnlyAccessNeverCreatesTheDefault();
@@ -502,6 +505,64 @@ void tst_Database::malformedValueKeepsPasswordSecret()
     QVERIFY2(!message.isNull(), "accepted");
     QVERIFY2(message.contains(expected), qPrintable(message));
     QVERIFY2(!message.contains(secret), qPrintable(message));
+}
+
+void tst_Database::fileNameKeepsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown"); // as messages show the name
+    QTest::addColumn<bool>("kept");     // whether bytes were kept apart
+
+    QTest::newRow("ASCII") << "/home/ida/designs.sqlite"_ba << u"/home/ida/designs.sqlite"_s
+                           << false;
+    QTest::newRow("letters beyond ASCII") << "Gr\xc3\xb6\xc3\x9f"
+                                             "e.sqlite"_ba
+                                          << u"Gr\u00f6\u00dfe.sqlite"_s << false;
+    // What a name that is not UTF-8 turns into elsewhere; these are real
+    // characters and stay so.
+    QTest::newRow("replacement characters")
+        << "\xef\xbf\xbd\xef\xbf\xbd.sqlite"_ba << u"\ufffd\ufffd.sqlite"_s << false;
+    // U+1F480 is the pair D83D DC80, whose second half looks like a kept 0x80.
+    QTest::newRow("beyond the first plane")
+        << "\xf0\x9f\x92\x80.sqlite"_ba << u"\U0001F480.sqlite"_s << false;
+    QTest::newRow("a byte after a character beyond the first plane")
+        << "\xf0\x9f\x92\x80\x80"_ba << u"\U0001F480\\x80"_s << true;
+    QTest::newRow("Latin-1") << "M\xfcller.sqlite"_ba << u"M\\xFCller.sqlite"_s << true;
+    QTest::newRow("a lone continuation byte") << "a\x80"
+                                                 "b"_ba
+                                              << u"a\\x80b"_s << true;
+    QTest::newRow("a sequence cut short before a whole one")
+        << "\xe2\x82\xc3\xa9"_ba << u"\\xE2\\x82\u00e9"_s << true;
+    QTest::newRow("an overlong slash") << "a\xc0\xaf"
+                                          "b"_ba
+                                       << u"a\\xC0\\xAFb"_s << true;
+    QTest::newRow("an encoded surrogate")
+        << "\xed\xb2\x80.sqlite"_ba << u"\\xED\\xB2\\x80.sqlite"_s << true;
+    QTest::newRow("beyond the last code point")
+        << "\xf4\x90\x80\x80"_ba << u"\\xF4\\x90\\x80\\x80"_s << true;
+    // In this order no two of them make a character.
+    QByteArray everyByte;
+    QString everyByteShown;
+    for (int byte = 0x80; byte <= 0xff; ++byte) {
+        everyByte += char(byte);
+        everyByteShown += u"\\x"_s + QString::number(byte, 16).toUpper();
+    }
+    QTest::newRow("every byte above ASCII") << everyByte << everyByteShown << true;
+}
+
+// The name goes to the system as the bytes it came as, and messages show
+// them; text that is UTF-8 is left exactly as it is.
+void tst_Database::fileNameKeepsItsBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(bool, kept);
+    const QString name = decodeFileName(bytes);
+    QCOMPARE(encodeFileName(name), bytes);
+    QCOMPARE(hasKeptBytes(name), kept);
+    QCOMPARE(shownFileName(name), shown);
+    if (!kept)
+        QCOMPARE(name, QString::fromUtf8(bytes));
 }
 
 void tst_Database::initDbWritesSchemaAndStarterData()
@@ -1242,6 +1303,41 @@ void tst_Database::readOnlyFileOpensForBrowsing()
         db.close();
     }
     QSqlDatabase::removeDatabase(u"readonly"_s);
+}
+
+// Opened under its own bytes, such a file is also asked under them whether it
+// may be written, and the write lands in it rather than in a file of the name
+// Qt would make of it.
+void tst_Database::fileNamedOutsideUtf8TakesWrites()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString plain = folder.filePath(u"designs.sqlite"_s);
+    VERIFY_NO_ERROR(initDatabase(plain));
+    const QByteArray named = QFile::encodeName(folder.path()) + "/\xff\xfe.sqlite";
+    QVERIFY(::rename(QFile::encodeName(plain).constData(), named.constData()) == 0);
+    {
+        QSqlDatabase db;
+        VERIFY_NO_ERROR(db = openDatabase(parseDatabaseValue(decodeFileName(named)), u"named"_s));
+        QSqlQuery write(db);
+        QVERIFY2(write.exec(u"UPDATE \"Mechs\" SET \"Name\" = 'Renamed'"_s),
+                 qPrintable(write.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"named"_s);
+    QVERIFY(::rename(named.constData(), QFile::encodeName(plain).constData()) == 0);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"designs.sqlite"_s});
+    {
+        QSqlDatabase db;
+        VERIFY_NO_ERROR(db = openDatabase(parseDatabaseValue(plain), u"plain"_s));
+        QSqlQuery renamed(db);
+        QVERIFY(renamed.exec(u"SELECT COUNT(*) FROM \"Mechs\" WHERE \"Name\" <> 'Renamed'"_s) &&
+                renamed.next());
+        QCOMPARE(renamed.value(0).toInt(), 0);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"plain"_s);
 }
 
 // Work that must not change the database asks the engine to refuse writes,
