@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,8 @@ private slots:
     void refusedPostKeepsEdit();
     void lostConnectionComesBack_data();
     void lostConnectionComesBack();
+    void postsGoThroughDuringAPass_data();
+    void postsGoThroughDuringAPass();
 
 private:
     [[nodiscard]] bool setUp(const QString &engine);
@@ -411,6 +414,79 @@ void tst_SharedWrites::lostConnectionComesBack()
     // Moving on reads through the statements prepared on the new connection.
     designs.next();
     QVERIFY(designs.text(u"Name"_s) != expected);
+}
+
+void tst_SharedWrites::postsGoThroughDuringAPass_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("search");
+    for (const QString &engine : TestDatabase::engines()) {
+        QTest::addRow("%s: every design", qPrintable(engine)) << engine << QString();
+        // Rows 300 to 1999 fail the search: whole chunks find nothing.
+        QTest::addRow("%s: a search", qPrintable(engine)) << engine << u"Row 2"_s;
+    }
+}
+
+// A pass over a few thousand designs (the report's read) while the window,
+// on a connection of its own, stores its design again and again from inside
+// the pass: every post goes through at once, and the pass hands out every
+// design the search finds once, in key order, down to the lowest and up to
+// the highest key the column can hold.
+void tst_SharedWrites::postsGoThroughDuringAPass()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, search);
+    QVERIFY(setUp(engine));
+    QVERIFY(elsewhere(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                      "3000) INSERT INTO %1 (%2, %3) SELECT 'Row ' || i, 20 + i % 80 FROM n"_s.arg(
+                          q(u"Mechs"_s), q(u"Name"_s), q(u"MaxTonnage"_s))));
+    const bool sqlite = engine == u"sqlite";
+    const qint64 lowest =
+        sqlite ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint32>::min();
+    const qint64 highest =
+        sqlite ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint32>::max();
+    const QString insert = u"INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, 40)"_s.arg(
+        q(u"Mechs"_s), q(u"MechID"_s), q(u"Name"_s), q(u"MaxTonnage"_s));
+    QVERIFY(elsewhere(insert, {lowest, u"Lowest"_s}));
+    QVERIFY(elsewhere(insert, {highest, u"Highest"_s}));
+
+    QList<qint64> expected;
+    {
+        QSqlQuery all(m_elsewhere);
+        QVERIFY(all.exec(u"SELECT %1, %2 FROM %3 ORDER BY %1"_s.arg(q(u"MechID"_s), q(u"Name"_s),
+                                                                    q(u"Mechs"_s))));
+        while (all.next()) {
+            if (all.value(1).toString().contains(search))
+                expected.append(all.value(0).toLongLong());
+        }
+    }
+    QVERIFY(expected.size() > 2);
+
+    Dataset window;
+    window.setTable(m_elsewhere, u"Mechs"_s, {u"Name"_s, u"MaxTonnage"_s});
+    QList<qint64> visited;
+    int posts = 0;
+    try {
+        window.open();
+        window.gotoBookmark(m_alpha);
+        const Dataset::Filter filter =
+            search.isEmpty() ? Dataset::Filter{} : Dataset::Filter{{u"Name"_s}, search};
+        m_dataset->forEachRow(filter, [&](StoredRow &&row) {
+            if (visited.size() % 100 == 0) {
+                window.edit();
+                window.setValue(u"MaxTonnage"_s, 60 + posts % 30);
+                window.post();
+                ++posts;
+            }
+            visited.append(row.key());
+        });
+    } catch (const DatabaseError &error) {
+        QFAIL(qPrintable(u"after %1 designs and %2 posts: %3"_s.arg(visited.size())
+                             .arg(posts)
+                             .arg(error.message())));
+    }
+    QCOMPARE(visited, expected);
+    QCOMPARE(storedValue(u"MaxTonnage"_s, u"Alpha"_s).toInt(), 60 + (posts - 1) % 30);
 }
 
 QTEST_GUILESS_MAIN(tst_SharedWrites)
