@@ -51,7 +51,7 @@ void createDefaultDatabase(const QString &path, const QString &shown, const QStr
 }
 
 QSqlDatabase openSqlite(const DatabaseLocation &location, const QString &connectionName,
-                        DatabaseAccess access)
+                        DatabaseAccess access, int busyTimeoutMs)
 {
     const QString shown = location.displayName();
     const bool readOnly = access == DatabaseAccess::ReadOnly;
@@ -69,7 +69,8 @@ QSqlDatabase openSqlite(const DatabaseLocation &location, const QString &connect
     if (!QSqlDatabase::isDriverAvailable(sqliteDriver))
         throw DatabaseError(QStringLiteral("The SQLite driver of Qt is not installed"));
 
-    return openSqliteFile(location.path, shown, connectionName, readOnly || !info.isWritable());
+    return openSqliteFile(location.path, shown, connectionName, readOnly || !info.isWritable(),
+                          busyTimeoutMs);
 }
 
 QSqlDatabase openPostgres(const DatabaseLocation &location, const QString &connectionName,
@@ -127,9 +128,9 @@ QSqlDatabase openPostgres(const DatabaseLocation &location, const QString &conne
 } // namespace
 
 QSqlDatabase openDatabase(const DatabaseLocation &location, const QString &connectionName,
-                          DatabaseAccess access)
+                          DatabaseAccess access, int sqliteBusyTimeoutMs)
 {
     return location.kind == DatabaseLocation::Kind::PostgreSQL
                ? openPostgres(location, connectionName, access)
-               : openSqlite(location, connectionName, access);
+               : openSqlite(location, connectionName, access, sqliteBusyTimeoutMs);
 }

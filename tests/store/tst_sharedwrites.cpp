@@ -1,18 +1,27 @@
 #include "store/DatabaseConnection.h"
 #include "store/Dataset.h"
+#include "store/DesignCheck.h"
 #include "store/DesignDatabase.h"
+#include "store/DesignReport.h"
+#include "store/SqlSupport.h"
 #include "store/StarterData.h"
 #include "store/StoreError.h"
 #include "support/TestDatabases.h"
 
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
+#include <future>
 #include <limits>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +50,8 @@ private slots:
     void lostConnectionComesBack();
     void postsGoThroughDuringAPass_data();
     void postsGoThroughDuringAPass();
+    void passesOutwaitAWriter_data();
+    void passesOutwaitAWriter();
 
 private:
     [[nodiscard]] bool setUp(const QString &engine);
@@ -487,6 +498,77 @@ void tst_SharedWrites::postsGoThroughDuringAPass()
     }
     QCOMPARE(visited, expected);
     QCOMPARE(storedValue(u"MaxTonnage"_s, u"Alpha"_s).toInt(), 60 + (posts - 1) % 30);
+}
+
+void tst_SharedWrites::passesOutwaitAWriter_data()
+{
+    QTest::addColumn<bool>("report");
+    QTest::newRow("report") << true;
+    QTest::newRow("check") << false;
+}
+
+// The simulator holds the write lock longer than a post of the window would
+// wait for it: the report and the check wait it out and read every design.
+void tst_SharedWrites::passesOutwaitAWriter()
+{
+    QFETCH(bool, report);
+    m_database = TestDatabase::create(u"sqlite"_s);
+    QVERIFY(m_database);
+    int designs = 0;
+    {
+        QSqlDatabase db = m_database->connection();
+        try {
+            initDatabase(db);
+        } catch (const DatabaseError &error) {
+            QFAIL(qPrintable(error.message()));
+        }
+        QSqlQuery count(db);
+        QVERIFY(count.exec(u"SELECT COUNT(*) FROM Mechs"_s) && count.next());
+        designs = count.value(0).toInt();
+    }
+
+    std::promise<bool> locked;
+    std::thread simulator([path = m_database->location().path, &locked] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"simulator"_s);
+            db.setDatabaseName(path);
+            QSqlQuery lock(db);
+            const bool held = db.open() && lock.exec(u"BEGIN EXCLUSIVE"_s);
+            locked.set_value(held);
+            if (held) {
+                QThread::msleep(SqliteBusyTimeoutMs + 1000);
+                lock.exec(u"COMMIT"_s);
+            }
+            lock = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"simulator"_s);
+    });
+    const bool held = locked.get_future().get();
+
+    QString failure;
+    qint64 read = -1;
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (held) {
+        try {
+            if (report) {
+                writeDesignReport(m_database->location(), QString(), QLocale::c(), buffer);
+                read = QJsonDocument::fromJson(out)[u"designs"_s].toArray().size();
+            } else {
+                read =
+                    writeDesignCheck(m_database->location(), QString(), CheckFormat::Text, buffer)
+                        .designs;
+            }
+        } catch (const StoreError &error) {
+            failure = error.message();
+        }
+    }
+    simulator.join();
+    QVERIFY2(held, "the simulator could not lock the database");
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(read, designs);
 }
 
 QTEST_GUILESS_MAIN(tst_SharedWrites)
