@@ -6,11 +6,15 @@
 // Everything opens and searches through DesignDatabase, the path the window
 // and the report take.
 #include "bench/DesignFixtures.h"
+#include "model/DesignFields.h"
+#include "store/DatabaseConnection.h"
 #include "store/DatabaseLocation.h"
 #include "store/DesignCheck.h"
 #include "store/DesignDatabase.h"
 #include "store/DesignReport.h"
 #include "store/Schema.h"
+#include "store/StarterData.h"
+#include "store/StoreError.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +22,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -27,6 +32,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -315,6 +322,123 @@ void BM_ReportMillionDesigns(benchmark::State &state)
     state.counters["peakRSS_MB"] = peakResidentMB();
 }
 
+// The 10,000 designs copied into a database of the run's own on the server
+// KALVORANDB_TEST_PG names (as for the tests), dropped again when the run ends.
+class PostgresDesigns {
+public:
+    explicit PostgresDesigns(const QString &url)
+    {
+        m_location = parseDatabaseValue(url);
+        m_admin = openDatabase(m_location, QStringLiteral("bench-pg-admin"));
+        m_location.databaseName =
+            QStringLiteral("zentrovar_bench_%1").arg(QCoreApplication::applicationPid());
+        exec(m_admin, QStringLiteral("CREATE DATABASE ") + m_location.databaseName);
+        m_db = openDatabase(m_location, QStringLiteral("bench-pg"));
+        initDatabase(m_db);
+        exec(m_db, QStringLiteral("DELETE FROM \"Mechs\""));
+
+        QStringList columns = designFieldNames();
+        columns.prepend(QStringLiteral("MechID"));
+        QStringList quoted;
+        for (const QString &column : columns)
+            quoted.append(m_db.driver()->escapeIdentifier(column, QSqlDriver::FieldName));
+        QSqlQuery read(tenThousandDesigns().connection());
+        read.setForwardOnly(true);
+        QSqlQuery insert(m_db);
+        if (!read.exec(QStringLiteral("SELECT %1 FROM Mechs").arg(columns.join(u", "))) ||
+            !insert.prepare(QStringLiteral("INSERT INTO \"Mechs\" (%1) VALUES (%2)")
+                                .arg(quoted.join(u", "),
+                                     QStringList(columns.size(), QStringLiteral("?")).join(u", "))))
+            giveUp(read.lastError().isValid() ? read.lastError() : insert.lastError());
+        m_db.transaction();
+        while (read.next()) {
+            for (int i = 0; i < columns.size(); ++i)
+                insert.addBindValue(read.value(i));
+            if (!insert.exec())
+                giveUp(insert.lastError());
+        }
+        m_db.commit();
+    }
+    ~PostgresDesigns()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-pg"));
+        exec(m_admin, QStringLiteral("DROP DATABASE ") + m_location.databaseName);
+        m_admin.close();
+        m_admin = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-pg-admin"));
+    }
+    PostgresDesigns(const PostgresDesigns &) = delete;
+    PostgresDesigns &operator=(const PostgresDesigns &) = delete;
+
+    const DatabaseLocation &location() const { return m_location; }
+    QSqlDatabase connection() const { return m_db; }
+
+private:
+    [[noreturn]] static void giveUp(const QSqlError &error)
+    {
+        std::fprintf(stderr, "Cannot copy the designs to PostgreSQL: %s\n",
+                     qPrintable(error.text()));
+        std::exit(1);
+    }
+    static void exec(const QSqlDatabase &db, const QString &sql)
+    {
+        QSqlQuery query(db);
+        if (!query.exec(sql))
+            giveUp(query.lastError());
+    }
+
+    DatabaseLocation m_location;
+    QSqlDatabase m_admin;
+    QSqlDatabase m_db;
+};
+
+QString postgresServer()
+{
+    return qEnvironmentVariable("KALVORANDB_TEST_PG").trimmed();
+}
+
+// Made on first use; main drops it before the application goes.
+std::unique_ptr<PostgresDesigns> postgresDesigns;
+
+const PostgresDesigns &postgresTenThousand()
+{
+    if (!postgresDesigns)
+        postgresDesigns = std::make_unique<PostgresDesigns>(postgresServer());
+    return *postgresDesigns;
+}
+
+void BM_ReportTenThousandDesignsPostgres(benchmark::State &state)
+{
+    const PostgresDesigns &designs = postgresTenThousand();
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        writeDesignReport(designs.location(), QString(), QLocale::c(), out);
+        state.counters["MB"] = double(out.size()) / 1e6;
+    }
+}
+
+void BM_ReadTenThousandDesignsRawPostgres(benchmark::State &state)
+{
+    const PostgresDesigns &designs = postgresTenThousand();
+    int rows = 0;
+    for (auto _ : state) {
+        QSqlQuery query(designs.connection());
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("SELECT * FROM \"Mechs\" ORDER BY \"MechID\""));
+        const int columns = query.record().count();
+        rows = 0;
+        while (query.next()) {
+            for (int column = 0; column < columns; ++column)
+                benchmark::DoNotOptimize(query.value(column));
+            ++rows;
+        }
+    }
+    state.counters["designs"] = rows;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -329,8 +453,19 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("BM_ReportMillionDesigns", BM_ReportMillionDesigns)
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
+    // The PostgreSQL pair runs only where there is a server to run it on.
+    if (!postgresServer().isEmpty()) {
+        benchmark::RegisterBenchmark("BM_ReportTenThousandDesignsPostgres",
+                                     BM_ReportTenThousandDesignsPostgres)
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_ReadTenThousandDesignsRawPostgres",
+                                     BM_ReadTenThousandDesignsRawPostgres)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    postgresDesigns.reset();
     return 0;
 }

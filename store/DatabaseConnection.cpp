@@ -53,7 +53,7 @@ void createDefaultDatabase(const QString &path, const QString &shown, const QStr
 }
 
 QSqlDatabase openSqlite(const DatabaseLocation &location, const QString &connectionName,
-                        DatabaseAccess access)
+                        DatabaseAccess access, int busyTimeoutMs)
 {
     const QString shown = location.displayName();
     const bool readOnly = access == DatabaseAccess::ReadOnly;
@@ -75,7 +75,8 @@ QSqlDatabase openSqlite(const DatabaseLocation &location, const QString &connect
     // write takes no change either.
     return openSqliteFile(location.path, shown, connectionName,
                           readOnly || !isWritable(location.path) ||
-                              !isWritable(QFileInfo(location.path).absolutePath()));
+                              !isWritable(QFileInfo(location.path).absolutePath()),
+                          busyTimeoutMs);
 }
 
 QSqlDatabase openPostgres(const DatabaseLocation &location, const QString &connectionName,
@@ -136,9 +137,9 @@ QSqlDatabase openPostgres(const DatabaseLocation &location, const QString &conne
 } // namespace
 
 QSqlDatabase openDatabase(const DatabaseLocation &location, const QString &connectionName,
-                          DatabaseAccess access)
+                          DatabaseAccess access, int sqliteBusyTimeoutMs)
 {
     return location.kind == DatabaseLocation::Kind::PostgreSQL
                ? openPostgres(location, connectionName, access)
-               : openSqlite(location, connectionName, access);
+               : openSqlite(location, connectionName, access, sqliteBusyTimeoutMs);
 }

@@ -30,7 +30,10 @@ enum class DatabaseAccess { ReadWrite, ReadOnly };
 // browsing works and writes fail with the engine's error. A PostgreSQL
 // password in the location is handed to the driver and nowhere else; without
 // one, libpq reads the user's password file.
+// sqliteBusyTimeoutMs is how long an SQLite connection waits for a lock another
+// program holds; PostgreSQL readers never wait for writers.
 // Throws DatabaseError (with the server's message where there is one, never a
 // password); the connection is removed again then.
 QSqlDatabase openDatabase(const DatabaseLocation &location, const QString &connectionName,
-                          DatabaseAccess access = DatabaseAccess::ReadWrite);
+                          DatabaseAccess access = DatabaseAccess::ReadWrite,
+                          int sqliteBusyTimeoutMs = SqliteBusyTimeoutMs);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -214,37 +216,105 @@ QString Dataset::filterCondition(const Filter &filter) const
     return filter.isEmpty() ? QString() : m_info.likeCondition(filter.columns);
 }
 
+namespace {
+
+// Stored rows an SQLite pass reads under one lock: a few milliseconds, which
+// is all a post waits for. The fixed cost of a chunk's statements (Qt
+// describes every column again, SQLite takes the lock and checks its cache)
+// does not show against reading so many rows; longer chunks would only keep
+// writers waiting longer.
+constexpr int PassChunkRows = 512;
+
+constexpr qint64 lowestKey = std::numeric_limits<qint64>::min();
+constexpr qint64 highestKey = std::numeric_limits<qint64>::max();
+
+} // namespace
+
 void Dataset::forEachRow(const Filter &filter, const std::function<void(StoredRow &&)> &visit)
 {
     requireOpen();
     onConnection(readDesigns, [&] {
+        const QString table = m_info.quotedTable();
+        const QString key = quotedKey();
         const QString condition = filterCondition(filter);
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
         // A row id is no column of the table: it is read after the columns.
         const int columns = int(m_info.columns().size());
         const int keyIndex = m_keyIsRowId ? columns : columnIndex(m_keyColumn);
         const QString select =
-            m_keyIsRowId ? selectList() + QStringLiteral(", ") + quotedKey() : selectList();
-        if (!query.prepare(
-                QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                    .arg(select, m_info.quotedTable(),
-                         condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition,
-                         quotedKey())))
-            fail(query.lastError());
-        bindFilter(query, filter);
-        if (!query.exec())
-            fail(query.lastError());
-        while (query.next()) {
-            QVector<QVariant> values(columns);
-            for (int i = 0; i < columns; ++i)
-                values[i] = query.value(i);
-            const qint64 key = query.value(keyIndex).toLongLong();
-            visit(StoredRow(m_info, std::move(values), key));
+            m_keyIsRowId ? selectList() + QStringLiteral(", ") + key : selectList();
+        // The bounds go through BIGINT: the lowest lies below every key, which
+        // a PostgreSQL parameter typed after an INTEGER key could not hold.
+        QSqlQuery rows(m_db);
+        rows.setForwardOnly(true);
+        if (!rows.prepare(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3 BETWEEN CAST(? AS BIGINT) AND "
+                               "CAST(? AS BIGINT)%4 ORDER BY %3")
+                    .arg(select, table, key,
+                         condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition)))
+            fail(rows.lastError());
+        const auto readRows = [&](qint64 from, qint64 last,
+                                  const std::function<void(StoredRow &&)> &take) {
+            rows.addBindValue(from);
+            rows.addBindValue(last);
+            bindFilter(rows, filter);
+            if (!rows.exec())
+                fail(rows.lastError());
+            while (rows.next()) {
+                QVector<QVariant> values(columns);
+                for (int i = 0; i < columns; ++i)
+                    values[i] = rows.value(i);
+                take(StoredRow(m_info, std::move(values), rows.value(keyIndex).toLongLong()));
+            }
+            // A forward-only read that stops early reports it only here.
+            if (rows.lastError().isValid())
+                fail(rows.lastError());
+            rows.finish();
+        };
+
+        // PostgreSQL readers never hold up a writer, so one statement reads
+        // the whole table as of one moment, and the server sends rows while
+        // the caller works on the last ones.
+        if (!isSqlite(m_db)) {
+            readRows(lowestKey, highestKey, visit);
+            return;
         }
-        // A forward-only read that stops early reports it only here.
-        if (query.lastError().isValid())
-            fail(query.lastError());
+
+        // SQLite lets no writer commit while a statement reads, so the rows
+        // come in chunks of consecutive keys, each read by statements of its
+        // own and handed out only once they are finished: a writer waits for
+        // one chunk at most, never for the pass or for what the caller does
+        // with the rows (waiting for workers, writing to a full pipe). A
+        // chunk ends after so many stored rows, not found ones, so a search
+        // that finds few designs holds the lock no longer than one that finds
+        // them all.
+        QSqlQuery chunkEnd(m_db);
+        chunkEnd.setForwardOnly(true);
+        if (!chunkEnd.prepare(QStringLiteral("SELECT max(k) FROM (SELECT %1 AS k FROM %2 WHERE %1 "
+                                             ">= CAST(? AS BIGINT) ORDER BY %1 LIMIT %3) AS chunk")
+                                  .arg(key, table)
+                                  .arg(PassChunkRows)))
+            fail(chunkEnd.lastError());
+        std::vector<StoredRow> chunk;
+        chunk.reserve(PassChunkRows);
+        for (qint64 from = lowestKey;;) {
+            chunkEnd.addBindValue(from);
+            if (!chunkEnd.exec())
+                fail(chunkEnd.lastError());
+            const QVariant end = chunkEnd.next() ? chunkEnd.value(0) : QVariant();
+            if (chunkEnd.lastError().isValid())
+                fail(chunkEnd.lastError());
+            chunkEnd.finish();
+            if (end.isNull())
+                return;
+            const qint64 last = end.toLongLong();
+            readRows(from, last, [&chunk](StoredRow &&row) { chunk.push_back(std::move(row)); });
+            for (StoredRow &row : chunk)
+                visit(std::move(row));
+            chunk.clear();
+            if (last == highestKey)
+                return;
+            from = last + 1;
+        }
     });
 }
 

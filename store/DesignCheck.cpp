@@ -4,6 +4,7 @@
 #include "store/DesignDatabase.h"
 #include "store/DesignPass.h"
 #include "store/JsonWriter.h"
+#include "store/SqlSupport.h"
 #include "store/StoreError.h"
 
 #include <QFileDevice>
@@ -90,7 +91,7 @@ CheckCounts writeDesignCheck(const DatabaseLocation &location, const QString &se
                              const std::function<void(qint64 checked)> &progress)
 {
     DesignDatabase database(u"check"_s);
-    database.open(location, DatabaseAccess::ReadOnly);
+    database.open(location, DatabaseAccess::ReadOnly, SqlitePassBusyTimeoutMs);
 
     // A check cut short must never pass for a clean one.
     const auto put = [&out](const QByteArray &bytes) {

@@ -19,10 +19,11 @@ DesignDatabase::~DesignDatabase()
     close();
 }
 
-void DesignDatabase::open(const DatabaseLocation &location, DatabaseAccess access)
+void DesignDatabase::open(const DatabaseLocation &location, DatabaseAccess access,
+                          int sqliteBusyTimeoutMs)
 {
     close();
-    m_db = openDatabase(location, m_connectionName, access);
+    m_db = openDatabase(location, m_connectionName, access, sqliteBusyTimeoutMs);
     try {
         EquipmentTable::loadCatalog(m_db, m_catalog);
         m_designs.setTable(m_db, DesignTables::Mechs, designFieldNames());

@@ -26,7 +26,9 @@ public:
     // Opens the location, reads the catalogue and opens every design. Whatever
     // was open is closed first. Throws DatabaseError; nothing stays open then.
     // A read-only database refuses every write with the engine's error.
-    void open(const DatabaseLocation &location, DatabaseAccess access = DatabaseAccess::ReadWrite);
+    // sqliteBusyTimeoutMs: as openDatabase() takes it.
+    void open(const DatabaseLocation &location, DatabaseAccess access = DatabaseAccess::ReadWrite,
+              int sqliteBusyTimeoutMs = SqliteBusyTimeoutMs);
     void close();
     bool isOpen() const { return m_db.isOpen(); }
 

@@ -9,6 +9,7 @@
 #include "store/DesignDatabase.h"
 #include "store/DesignPass.h"
 #include "store/JsonWriter.h"
+#include "store/SqlSupport.h"
 #include "store/StoreError.h"
 
 #include <QFileDevice>
@@ -123,7 +124,7 @@ void writeDesignReport(const DatabaseLocation &location, const QString &searchTe
                        const std::function<void(qint64 written)> &progress)
 {
     DesignDatabase database(QStringLiteral("report"));
-    database.open(location);
+    database.open(location, DatabaseAccess::ReadWrite, SqlitePassBusyTimeoutMs);
 
     // A report cut short must never pass for a whole one: a full disk or a
     // closed pipe stops it with an error, the last buffered bytes included.

@@ -130,9 +130,9 @@ void TransactionGuard::commit()
 }
 
 QSqlDatabase openSqliteFile(const QString &path, const QString &shown,
-                            const QString &connectionName, bool readOnly)
+                            const QString &connectionName, bool readOnly, int busyTimeoutMs)
 {
-    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs)};
+    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs)};
     if (readOnly)
         options.append(QStringLiteral("QSQLITE_OPEN_READONLY"));
     // The driver hands a plain path to SQLite in UTF-8; a name that is not

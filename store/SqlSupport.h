@@ -64,8 +64,15 @@ private:
 };
 
 // How long SQLite waits for a lock another program (the simulator) holds before
-// it reports "database is locked".
+// it reports "database is locked": what the window waits for its reads and posts.
 inline constexpr int SqliteBusyTimeoutMs = 3000;
+
+// What the whole-database passes (report, check) wait. A pass takes the lock
+// anew for every chunk it reads, so it queues behind every writer that comes
+// meanwhile, and a writer may itself wait up to SqliteBusyTimeoutMs before it
+// commits; ten times that outlasts any burst of posts, so a long pass is never
+// the one to give up.
+inline constexpr int SqlitePassBusyTimeoutMs = 30000;
 
 // Opens an SQLite file under the given connection name with the busy timeout,
 // and proves it is a database that can be read: SQLite opens any file, and
@@ -73,7 +80,8 @@ inline constexpr int SqliteBusyTimeoutMs = 3000;
 // that must not create one check first. shown is the name the messages use.
 // Throws DatabaseError; the connection is removed again then.
 QSqlDatabase openSqliteFile(const QString &path, const QString &shown,
-                            const QString &connectionName, bool readOnly = false);
+                            const QString &connectionName, bool readOnly = false,
+                            int busyTimeoutMs = SqliteBusyTimeoutMs);
 
 // Whether this connection may change the rows of a table: false for an SQLite
 // file opened read-only, and on PostgreSQL for a read-only session (a standby

@@ -1,17 +1,27 @@
 #include "store/DatabaseConnection.h"
 #include "store/Dataset.h"
+#include "store/DesignCheck.h"
 #include "store/DesignDatabase.h"
+#include "store/DesignReport.h"
+#include "store/SqlSupport.h"
 #include "store/StarterData.h"
 #include "store/StoreError.h"
 #include "support/TestDatabases.h"
 
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
+#include <future>
+#include <limits>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +55,10 @@ private slots:
     void lockedRowEndsTheWait();
     void readOnlyDatabaseRefusesEdits_data();
     void readOnlyDatabaseRefusesEdits();
+    void postsGoThroughDuringAPass_data();
+    void postsGoThroughDuringAPass();
+    void passesOutwaitAWriter_data();
+    void passesOutwaitAWriter();
 
 private:
     [[nodiscard]] bool setUp(const QString &engine);
@@ -724,6 +738,150 @@ void tst_SharedWrites::readOnlyDatabaseRefusesEdits()
         run(u"DROP OWNED BY %1"_s.arg(role));
         run(u"DROP ROLE %1"_s.arg(role));
     }
+}
+
+void tst_SharedWrites::postsGoThroughDuringAPass_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("search");
+    for (const QString &engine : TestDatabase::engines()) {
+        QTest::addRow("%s: every design", qPrintable(engine)) << engine << QString();
+        // Rows 300 to 1999 fail the search: whole chunks find nothing.
+        QTest::addRow("%s: a search", qPrintable(engine)) << engine << u"Row 2"_s;
+    }
+}
+
+// A pass over a few thousand designs (the report's read) while the window,
+// on a connection of its own, stores its design again and again from inside
+// the pass: every post goes through at once, and the pass hands out every
+// design the search finds once, in key order, down to the lowest and up to
+// the highest key the column can hold.
+void tst_SharedWrites::postsGoThroughDuringAPass()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, search);
+    QVERIFY(setUp(engine));
+    QVERIFY(elsewhere(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                      "3000) INSERT INTO %1 (%2, %3) SELECT 'Row ' || i, 20 + i % 80 FROM n"_s.arg(
+                          q(u"Mechs"_s), q(u"Name"_s), q(u"MaxTonnage"_s))));
+    const bool sqlite = engine == u"sqlite";
+    const qint64 lowest =
+        sqlite ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint32>::min();
+    const qint64 highest =
+        sqlite ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint32>::max();
+    const QString insert = u"INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, 40)"_s.arg(
+        q(u"Mechs"_s), q(u"MechID"_s), q(u"Name"_s), q(u"MaxTonnage"_s));
+    QVERIFY(elsewhere(insert, {lowest, u"Lowest"_s}));
+    QVERIFY(elsewhere(insert, {highest, u"Highest"_s}));
+
+    QList<qint64> expected;
+    {
+        QSqlQuery all(m_elsewhere);
+        QVERIFY(all.exec(u"SELECT %1, %2 FROM %3 ORDER BY %1"_s.arg(q(u"MechID"_s), q(u"Name"_s),
+                                                                    q(u"Mechs"_s))));
+        while (all.next()) {
+            if (all.value(1).toString().contains(search))
+                expected.append(all.value(0).toLongLong());
+        }
+    }
+    QVERIFY(expected.size() > 2);
+
+    Dataset window;
+    window.setTable(m_elsewhere, u"Mechs"_s, {u"Name"_s, u"MaxTonnage"_s});
+    QList<qint64> visited;
+    int posts = 0;
+    try {
+        window.open();
+        window.gotoBookmark(m_alpha);
+        const Dataset::Filter filter =
+            search.isEmpty() ? Dataset::Filter{} : Dataset::Filter{{u"Name"_s}, search};
+        m_dataset->forEachRow(filter, [&](StoredRow &&row) {
+            if (visited.size() % 100 == 0) {
+                window.edit();
+                window.setValue(u"MaxTonnage"_s, 60 + posts % 30);
+                window.post();
+                ++posts;
+            }
+            visited.append(row.key());
+        });
+    } catch (const DatabaseError &error) {
+        QFAIL(qPrintable(u"after %1 designs and %2 posts: %3"_s.arg(visited.size())
+                             .arg(posts)
+                             .arg(error.message())));
+    }
+    QCOMPARE(visited, expected);
+    QCOMPARE(storedValue(u"MaxTonnage"_s, u"Alpha"_s).toInt(), 60 + (posts - 1) % 30);
+}
+
+void tst_SharedWrites::passesOutwaitAWriter_data()
+{
+    QTest::addColumn<bool>("report");
+    QTest::newRow("report") << true;
+    QTest::newRow("check") << false;
+}
+
+// The simulator holds the write lock longer than a post of the window would
+// wait for it: the report and the check wait it out and read every design.
+void tst_SharedWrites::passesOutwaitAWriter()
+{
+    QFETCH(bool, report);
+    m_database = TestDatabase::create(u"sqlite"_s);
+    QVERIFY(m_database);
+    int designs = 0;
+    {
+        QSqlDatabase db = m_database->connection();
+        try {
+            initDatabase(db);
+        } catch (const DatabaseError &error) {
+            QFAIL(qPrintable(error.message()));
+        }
+        QSqlQuery count(db);
+        QVERIFY(count.exec(u"SELECT COUNT(*) FROM Mechs"_s) && count.next());
+        designs = count.value(0).toInt();
+    }
+
+    std::promise<bool> locked;
+    std::thread simulator([path = m_database->location().path, &locked] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"simulator"_s);
+            db.setDatabaseName(path);
+            QSqlQuery lock(db);
+            const bool held = db.open() && lock.exec(u"BEGIN EXCLUSIVE"_s);
+            locked.set_value(held);
+            if (held) {
+                QThread::msleep(SqliteBusyTimeoutMs + 1000);
+                lock.exec(u"COMMIT"_s);
+            }
+            lock = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"simulator"_s);
+    });
+    const bool held = locked.get_future().get();
+
+    QString failure;
+    qint64 read = -1;
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (held) {
+        try {
+            if (report) {
+                writeDesignReport(m_database->location(), QString(), QLocale::c(), buffer);
+                read = QJsonDocument::fromJson(out)[u"designs"_s].toArray().size();
+            } else {
+                read =
+                    writeDesignCheck(m_database->location(), QString(), CheckFormat::Text, buffer)
+                        .designs;
+            }
+        } catch (const StoreError &error) {
+            failure = error.message();
+        }
+    }
+    simulator.join();
+    QVERIFY2(held, "the simulator could not lock the database");
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(read, designs);
 }
 
 QTEST_GUILESS_MAIN(tst_SharedWrites)
