@@ -1,9 +1,11 @@
 #include "store/TableInfo.h"
 
+#include "store/SqlSupport.h"
 #include "store/StoreError.h"
 
 #include <QSqlDriver>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -20,6 +22,16 @@ TableInfo TableInfo::resolve(const QSqlDatabase &db, const QString &table,
     if (!db.isOpen())
         throw DatabaseError(QStringLiteral("The design database is not open"));
 
+    // The driver lists no tables and no columns when it cannot read the
+    // schema (another program holding an SQLite file locked past the busy
+    // wait), which would read as a table that does not exist.
+    if (db.driverName() == u"QSQLITE") {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            throw DatabaseError(QStringLiteral("Cannot read the tables of the design database: %1")
+                                    .arg(engineMessage(probe.lastError())));
+    }
+
     TableInfo info;
     info.m_db = db;
     const QStringList tables = db.tables(QSql::Tables);
@@ -34,6 +46,14 @@ TableInfo TableInfo::resolve(const QSqlDatabase &db, const QString &table,
     info.m_quotedTable = db.driver()->escapeIdentifier(info.m_name, QSqlDriver::TableName);
 
     const QSqlRecord record = db.record(info.m_name);
+    // The driver answers a description it could not read (a lock held past
+    // the busy wait) with no columns at all, which would read as a table
+    // lacking every field.
+    if (record.isEmpty())
+        throw DatabaseError(
+            QStringLiteral("Cannot read the columns of table %1; another program may hold the "
+                           "database locked")
+                .arg(table));
     for (int i = 0; i < record.count(); ++i) {
         info.m_columns.append(record.fieldName(i));
         info.m_byName.insert(record.fieldName(i), i);

@@ -6,6 +6,7 @@
 #include "store/SqlSupport.h"
 #include "store/StarterData.h"
 #include "store/StoreError.h"
+#include "store/TableInfo.h"
 #include "support/TestDatabases.h"
 
 #include <QBuffer>
@@ -55,6 +56,7 @@ private slots:
     void lockedRowEndsTheWait();
     void readOnlyDatabaseRefusesEdits_data();
     void readOnlyDatabaseRefusesEdits();
+    void lockedSchemaSaysLocked();
     void postsGoThroughDuringAPass_data();
     void postsGoThroughDuringAPass();
     void passesOutwaitAWriter_data();
@@ -738,6 +740,23 @@ void tst_SharedWrites::readOnlyDatabaseRefusesEdits()
         run(u"DROP OWNED BY %1"_s.arg(role));
         run(u"DROP ROLE %1"_s.arg(role));
     }
+}
+
+// A schema another program keeps locked is said to be locked, not taken for
+// a database without the table.
+void tst_SharedWrites::lockedSchemaSaysLocked()
+{
+    QVERIFY(setUp(u"sqlite"_s));
+    QSqlQuery lock(m_elsewhere);
+    QVERIFY(lock.exec(u"BEGIN EXCLUSIVE"_s));
+    try {
+        TableInfo::resolve(m_database->connection(), u"Mechs"_s, {u"Name"_s});
+        QFAIL("the schema cannot be read while it is locked");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.message(),
+                 u"Cannot read the tables of the design database: database is locked"_s);
+    }
+    QVERIFY(lock.exec(u"ROLLBACK"_s));
 }
 
 void tst_SharedWrites::postsGoThroughDuringAPass_data()
