@@ -61,7 +61,9 @@ void TestCostRules::lines_data()
     row("50 t: legs upper", base, &CostBreakdown::legsUpper, 300.0f * 50);
     row("50 t: legs lower", base, &CostBreakdown::legsLower, 160.0f * 50);
     row("50 t: feet", base, &CostBreakdown::feet, 120.0f * 50 * 2);
-    row("50 t: reactor", base, &CostBreakdown::engine, float(200.0 * 5000 * 50 / 75));
+    // 200 × 5000 × 50 / 75 = 666 666.67, which single precision keeps as
+    // 666 666.6875 (a step of 1/16 at that size).
+    row("50 t: reactor", base, &CostBreakdown::engine, 666666.6875f);
     row("50 t: gyroscope", base, &CostBreakdown::gyro, 2.0f * 300000);
     row("50 t: jump jets", base, &CostBreakdown::jumpJets, 0.0f);
     row("50 t: heat sinks", base, &CostBreakdown::heatSinks, 0.0f);
@@ -78,8 +80,8 @@ void TestCostRules::lines_data()
     row("turret", {{u"HasTurret"_s, true}}, &CostBreakdown::internalStructure, 400.0f * 50 * 1.5f);
     row("endo steel and turret", {{u"HasTurret"_s, true}, {u"EndoSteel"_s, true}},
         &CostBreakdown::internalStructure, 1600.0f * 50 * 1.5f);
-    row("XL reactor", {{u"XLEngine"_s, true}}, &CostBreakdown::engine,
-        float(200.0 * 20000 * 50 / 75));
+    // 200 × 20 000 × 50 / 75 = 2 666 666.67, kept as 2 666 666.75 (steps of 1/4).
+    row("XL reactor", {{u"XLEngine"_s, true}}, &CostBreakdown::engine, 2666666.75f);
     row("gyroscope of rating 205", {{u"Engine"_s, 205}}, &CostBreakdown::gyro, 3.0f * 300000);
     row("4 jump jets", {{u"JJ"_s, 4}}, &CostBreakdown::jumpJets, 16.0f * 50 * 200);
     row("12 double heat sinks", {{u"HS"_s, 12}, {u"DHS"_s, true}}, &CostBreakdown::heatSinks,
@@ -89,8 +91,12 @@ void TestCostRules::lines_data()
     row("TSM", {{u"TSM"_s, true}}, &CostBreakdown::musculature, 16000.0f * 50);
     row("TSM and MASC", {{u"TSM"_s, true}, {u"MASC"_s, true}}, &CostBreakdown::musculature,
         16000.0f * 50);
+    // 128 points are 8 t of standard armour; ferro takes 1.2 points for one, so
+    // 8 / 1.2 = 6.667 t, a single-precision weight of 6.6666665 t. At 20 000 a
+    // ton that is 133 333.330, kept as 133 333.328125; pricing the exact 20/3 t
+    // would give 133 333.3359375 instead.
     row("ferro doubles the price per ton", {{u"Ferro"_s, true}}, &CostBreakdown::armor,
-        float(double(float(128 * 0.0625 / double(1.2f))) * 20000));
+        133333.328125f);
     row("empty actuator fields count as not ticked",
         {{u"LowerArmLeft"_s, QVariant()}, {u"HandRight"_s, QVariant()}}, &CostBreakdown::armsLower,
         1.0f * 50 * 50);
@@ -105,7 +111,10 @@ void TestCostRules::lines()
     MemoryRecord record = fiftyTonBiped();
     for (const auto &[field, value] : changes)
         record.setValue(field, value);
-    QCOMPARE(ComputeCost(record, WeaponList()).*line, expected);
+    // Compared as doubles, which QCOMPARE holds to about 1 part in 10^12, so the
+    // single-precision figure must match to its last bit; as floats it would
+    // pass anything within 1 part in 10^5.
+    QCOMPARE(double(ComputeCost(record, WeaponList()).*line), double(expected));
 }
 
 void TestCostRules::subtotalAssemblyAndTotal()
@@ -116,12 +125,17 @@ void TestCostRules::subtotalAssemblyAndTotal()
     const CostBreakdown c = ComputeCost(fiftyTonBiped(), weapons);
     QCOMPARE(c.equipment, 3500.0f);
 
-    // The line items of the 50-ton example plus the equipment, summed once in
-    // double and stored to single precision.
-    const float subtotal = float(1874666.6875 + 3500);
-    QCOMPARE(c.subtotal, subtotal);
-    QCOMPARE(c.assembly, float(1.5 * double(subtotal)));
-    QCOMPARE(c.total, float(double(subtotal) + double(c.assembly)));
+    // Compared as doubles, to the last bit, as in lines(). The line items of
+    // the 50-ton example come to 1 874 666.6875, plus the equipment
+    // 1 878 166.6875, summed once in double. Single precision steps by
+    // 1/8 there, and the tie goes to the even neighbour: 1 878 166.75.
+    QCOMPARE(double(c.subtotal), 1878166.75);
+    // Assembly is (1 + 50 × 0.01) = 1.5 times that: 2 817 250.125, a tie between
+    // steps of 1/4 that goes to 2 817 250.
+    QCOMPARE(double(c.assembly), 2817250.0);
+    // 1 878 166.75 + 2 817 250 = 4 695 416.75, a tie between steps of 1/2 that
+    // goes to 4 695 417.
+    QCOMPARE(double(c.total), 4695417.0);
 }
 
 QTEST_GUILESS_MAIN(TestCostRules)
