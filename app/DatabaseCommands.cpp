@@ -4,9 +4,9 @@
 #include "store/DatabaseLocation.h"
 #include "store/DesignCheck.h"
 #include "store/DesignReport.h"
+#include "store/SearchText.h"
 #include "store/StarterData.h"
 #include "store/StoreError.h"
-#include "store/TableInfo.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,27 +22,29 @@ const QCommandLineOption searchOption(QStringLiteral("search"),
                                       QStringLiteral("Only designs whose Name or Era contains it."),
                                       QStringLiteral("text"));
 
-// The commands trim the text as the search box does, and what is searched is
-// checked; a refused one is said on standard error.
-bool searchOptionIsUsable(const QCommandLineParser &parser)
-{
-    const QString problem = searchTextProblem(parser.value(searchOption).trimmed());
-    if (!problem.isEmpty())
-        QTextStream(stderr) << problem << '\n';
-    return problem.isEmpty();
-}
+// The command line of a whole-database command, checked before anything is read.
+struct DatabaseCommandLine {
+    // Set when the command is to stop with this status.
+    std::optional<int> exit;
+    SearchText search;
+};
 
 // What the whole-database commands check before they read: the options, the
-// database value and the search text. Nothing when all is usable, otherwise
-// the exit status.
-std::optional<int> checkDatabaseCommandLine(QCommandLineParser &parser,
-                                            const QStringList &arguments)
+// database value and the search text, which they take as the search box
+// does; a refused one is said on standard error.
+DatabaseCommandLine checkDatabaseCommandLine(QCommandLineParser &parser,
+                                             const QStringList &arguments)
 {
     if (const auto exit = parseCommandLine(parser, arguments))
-        return exit;
-    if (!databaseOptionIsUsable(parser) || !searchOptionIsUsable(parser))
-        return ExitUsage;
-    return std::nullopt;
+        return {exit, {}};
+    if (!databaseOptionIsUsable(parser))
+        return {ExitUsage, {}};
+    const SearchTextCheck search = SearchText::fromInput(parser.value(searchOption));
+    if (!search.search) {
+        QTextStream(stderr) << search.problem << '\n';
+        return {ExitUsage, {}};
+    }
+    return {std::nullopt, *search.search};
 }
 
 // The descriptor rather than the C stream: with no stdio buffer in between,
@@ -108,8 +110,10 @@ int reportCommand(int argc, char **argv)
     parser.addOption(searchOption);
     parser.addOption(localeName);
     parser.addOption(jobsOption);
-    if (const auto exit = checkDatabaseCommandLine(parser, decodedArguments(argc, argv)))
-        return *exit;
+    const DatabaseCommandLine commandLine =
+        checkDatabaseCommandLine(parser, decodedArguments(argc, argv));
+    if (commandLine.exit)
+        return *commandLine.exit;
     QTextStream err(stderr);
     int jobs = 0;
     if (parser.isSet(jobsOption)) {
@@ -129,7 +133,7 @@ int reportCommand(int argc, char **argv)
     try {
         TerminalProgress progress(QStringLiteral("zentrovar report"));
         writeDesignReport(resolveDatabaseLocation(parser.value(databaseOption())),
-                          parser.value(searchOption), locale, out, jobs,
+                          commandLine.search, locale, out, jobs,
                           [&progress](qint64 written) { progress.update(written); });
     } catch (const StoreError &error) {
         out.flush();
@@ -163,8 +167,10 @@ int checkCommand(int argc, char **argv)
         QStringLiteral("format"));
     parser.addOption(searchOption);
     parser.addOption(formatOption);
-    if (const auto exit = checkDatabaseCommandLine(parser, decodedArguments(argc, argv)))
-        return *exit;
+    const DatabaseCommandLine commandLine =
+        checkDatabaseCommandLine(parser, decodedArguments(argc, argv));
+    if (commandLine.exit)
+        return *commandLine.exit;
     QTextStream err(stderr);
     const QString formatName = parser.value(formatOption);
     if (parser.isSet(formatOption) && formatName != u"text" && formatName != u"json") {
@@ -180,7 +186,7 @@ int checkCommand(int argc, char **argv)
     try {
         TerminalProgress progress(QStringLiteral("zentrovar check"));
         counts = writeDesignCheck(resolveDatabaseLocation(parser.value(databaseOption())),
-                                  parser.value(searchOption), format, out, 0,
+                                  commandLine.search, format, out, 0,
                                   [&progress](qint64 checked) { progress.update(checked); });
     } catch (const StoreError &error) {
         out.flush();

@@ -11,6 +11,7 @@
 #include "store/DesignDatabase.h"
 #include "store/DesignReport.h"
 #include "store/Schema.h"
+#include "store/SearchText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,7 +109,7 @@ void BM_SearchByName(benchmark::State &state)
     DesignDatabase designs(QStringLiteral("search"));
     designs.open(generated.location());
     for (auto _ : state) {
-        designs.searchDesigns(searchText);
+        designs.searchDesigns(SearchText::fromInput(searchText).search.value());
         benchmark::DoNotOptimize(designs.designs().text(QStringLiteral("Name")));
     }
     state.counters["found"] = designs.designs().rowCount();
@@ -256,7 +257,7 @@ void BM_ReportTenThousandDesigns(benchmark::State &state)
     for (auto _ : state) {
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        writeDesignReport(generated.location(), QString(), QLocale::c(), out);
+        writeDesignReport(generated.location(), SearchText(), QLocale::c(), out);
         state.counters["MB"] = double(out.size()) / 1e6;
     }
 }
@@ -271,7 +272,7 @@ void BM_CheckTenThousandDesigns(benchmark::State &state)
         QBuffer out;
         out.open(QIODevice::WriteOnly);
         const CheckCounts counts =
-            writeDesignCheck(generated.location(), QString(), CheckFormat::Text, out);
+            writeDesignCheck(generated.location(), SearchText(), CheckFormat::Text, out);
         state.counters["designs"] = double(counts.designs);
         state.counters["findings"] = double(counts.findings);
     }
@@ -309,7 +310,7 @@ void BM_ReportMillionDesigns(benchmark::State &state)
     resetPeakResident();
     for (auto _ : state) {
         DiscardingDevice out;
-        writeDesignReport(generated.location(), QString(), QLocale::c(), out);
+        writeDesignReport(generated.location(), SearchText(), QLocale::c(), out);
         state.counters["MB"] = double(out.written()) / 1e6;
     }
     state.counters["peakRSS_MB"] = peakResidentMB();

@@ -1,5 +1,6 @@
 #include "store/DesignReport.h"
 #include "store/Schema.h"
+#include "store/SearchText.h"
 #include "store/StoreError.h"
 #include "support/TestDatabases.h"
 
@@ -42,8 +43,6 @@ private slots:
     void searchAndLocaleShapeTheReport();
     void searchMeansTheSameOnEachEngine_data();
     void searchMeansTheSameOnEachEngine();
-    void refusedSearchWritesNothing_data();
-    void refusedSearchWritesNothing();
     void parallelRunWritesTheSameBytes_data() { TestDatabase::addEngineRows(); }
     void parallelRunWritesTheSameBytes();
     void shortWriteStopsTheReport_data();
@@ -176,7 +175,12 @@ bool tst_DesignReport::report(const TestDatabase &database, const QString &searc
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     try {
-        writeDesignReport(database.location(), search, locale, buffer);
+        const SearchTextCheck check = SearchText::fromInput(search);
+        if (!check.search) {
+            QTest::qFail(qPrintable(check.problem), __FILE__, __LINE__);
+            return false;
+        }
+        writeDesignReport(database.location(), *check.search, locale, buffer);
     } catch (const DatabaseError &error) {
         QTest::qFail(qPrintable(error.message()), __FILE__, __LINE__);
         return false;
@@ -296,42 +300,6 @@ void tst_DesignReport::searchMeansTheSameOnEachEngine()
     QCOMPARE(reportedNames(*database, search), names);
 }
 
-void tst_DesignReport::refusedSearchWritesNothing_data()
-{
-    QTest::addColumn<QString>("search");
-    QTest::addColumn<QString>("expected");
-    const QString controls = u"The search text may not contain control characters"_s;
-    // A NUL ends the pattern the engine sees; alone it would match every design.
-    QTest::newRow("lone NUL") << QString(QChar(0)) << controls;
-    QTest::newRow("NUL inside") << u"Strik"_s + QChar(0) + u"zzz"_s << controls;
-    QTest::newRow("delete") << u"Str\x7fiker"_s << controls;
-    QTest::newRow("201 characters")
-        << QString(201, u'a') << u"The search text may be at most 200 characters long"_s;
-    const QString emoji = u"\U0001F6E1"_s;
-    QTest::newRow("201 emoji") << emoji.repeated(201)
-                               << u"The search text may be at most 200 characters long"_s;
-    QTest::newRow("emoji and a control character") << emoji.repeated(199) + u"\x01"_s << controls;
-}
-
-void tst_DesignReport::refusedSearchWritesNothing()
-{
-    QFETCH(QString, search);
-    QFETCH(QString, expected);
-    auto database = TestDatabase::create(u"sqlite"_s);
-    QVERIFY(database);
-    QVERIFY(fillDatabase(*database));
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    try {
-        writeDesignReport(database->location(), search, QLocale::c(), buffer);
-        QFAIL("the search ran");
-    } catch (const DatabaseError &error) {
-        QCOMPARE(error.message(), expected);
-    }
-    QCOMPARE(out, QByteArray());
-}
-
 // A few hundred designs, more than one batch of work: however the designs fall
 // to the workers, the bytes are those of a run on one thread.
 void tst_DesignReport::parallelRunWritesTheSameBytes()
@@ -363,11 +331,11 @@ void tst_DesignReport::parallelRunWritesTheSameBytes()
     QByteArray serial;
     QBuffer serialOut(&serial);
     serialOut.open(QIODevice::WriteOnly);
-    writeDesignReport(database->location(), QString(), locale, serialOut, 1);
+    writeDesignReport(database->location(), SearchText(), locale, serialOut, 1);
     QByteArray parallel;
     QBuffer parallelOut(&parallel);
     parallelOut.open(QIODevice::WriteOnly);
-    writeDesignReport(database->location(), QString(), locale, parallelOut, 4);
+    writeDesignReport(database->location(), SearchText(), locale, parallelOut, 4);
     QCOMPARE(QJsonDocument::fromJson(serial)[u"designs"_s].toArray().size(), 304);
     QCOMPARE(parallel, serial);
 }
@@ -407,7 +375,7 @@ void tst_DesignReport::shortWriteStopsTheReport()
         device = std::make_unique<FullDevice>(room);
     }
     try {
-        writeDesignReport(database->location(), QString(), QLocale::c(), *device);
+        writeDesignReport(database->location(), SearchText(), QLocale::c(), *device);
         QFAIL("the report claimed to be complete");
     } catch (const DatabaseError &error) {
         QFAIL(qPrintable(error.message()));

@@ -401,7 +401,7 @@ void tst_SharedWrites::lostConnectionComesBack()
             designs.next();
             break;
         case Operation::EquipmentSearch:
-            QVERIFY(!database.searchEquipment(QString()).isEmpty());
+            QVERIFY(!database.searchEquipment(SearchText()).isEmpty());
             break;
         }
     };
