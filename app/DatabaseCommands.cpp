@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
@@ -45,6 +46,21 @@ DatabaseCommandLine checkDatabaseCommandLine(QCommandLineParser &parser,
         return {ExitUsage, {}};
     }
     return {std::nullopt, *search.search};
+}
+
+// The locale a --locale value names. QLocale takes any name and turns one it
+// does not know into C, so a misspelt name would quietly format as C: only C
+// and POSIX themselves, with or without a codeset or modifier ("C.UTF-8", as
+// LANG has it), may end there.
+std::optional<QLocale> namedLocale(const QString &name)
+{
+    const QLocale locale(name);
+    if (locale != QLocale::c())
+        return locale;
+    static const QRegularExpression neutral(QStringLiteral("^(C|POSIX)([.@].*)?$"));
+    if (neutral.match(name).hasMatch())
+        return locale;
+    return std::nullopt;
 }
 
 // The descriptor rather than the C stream: with no stdio buffer in between,
@@ -124,8 +140,15 @@ int reportCommand(int argc, char **argv)
             return ExitUsage;
         }
     }
-    const QLocale locale =
-        parser.isSet(localeName) ? QLocale(parser.value(localeName)) : QLocale::system();
+    QLocale locale = QLocale::system();
+    if (parser.isSet(localeName)) {
+        const std::optional<QLocale> named = namedLocale(parser.value(localeName));
+        if (!named) {
+            err << "The --locale value must be a locale name such as en_US, de_DE or C\n";
+            return ExitUsage;
+        }
+        locale = *named;
+    }
     warnOfPasswordIn(parser.value(databaseOption()));
     QFile out;
     if (!openStandardOutput(out))

@@ -49,6 +49,8 @@ private slots:
     void shortWriteStopsTheReport();
     void commandLineExitsWithTheFailure_data();
     void commandLineExitsWithTheFailure();
+    void localeOptionFormatsTheNumbers_data();
+    void localeOptionFormatsTheNumbers();
 
 private:
     [[nodiscard]] bool fillDatabase(TestDatabase &database);
@@ -409,6 +411,17 @@ void tst_DesignReport::commandLineExitsWithTheFailure_data()
                                << QString();
     QTest::newRow("201 emoji") << QStringList{u"--search"_s, emoji.repeated(201)} << QString() << 2
                                << u"The search text may be at most 200 characters long\n"_s;
+
+    QTest::newRow("no jobs") << QStringList{u"--jobs"_s, u"0"_s} << QString() << 2
+                             << u"The --jobs value must be a whole number from 1 to 256\n"_s;
+    // QLocale makes C of a name it does not know; formatting as C would pass
+    // for what was asked.
+    const QString unknownLocale =
+        u"The --locale value must be a locale name such as en_US, de_DE or C\n"_s;
+    for (const char *name : {"klingon", "xx_YY", "c", ""})
+        QTest::addRow("locale \"%s\"", name)
+            << QStringList{u"--locale"_s, QString::fromLatin1(name)} << QString() << 2
+            << unknownLocale;
 }
 
 // What the program itself tells the shell: an exit code that is not 0 and one
@@ -441,6 +454,45 @@ void tst_DesignReport::commandLineExitsWithTheFailure()
         if (exitCode == 0)
             QVERIFY(QJsonDocument::fromJson(out).isObject());
     }
+}
+
+void tst_DesignReport::localeOptionFormatsTheNumbers_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("total"); // Striker's total cost
+
+    // C-Bills 1 696 841.80 in each locale's grouping and currency.
+    QTest::newRow("C") << u"C"_s << u"1696841.80"_s;
+    QTest::newRow("POSIX") << u"POSIX"_s << u"1696841.80"_s;
+    QTest::newRow("C with a codeset, as LANG has it") << u"C.UTF-8"_s << u"1696841.80"_s;
+    QTest::newRow("en_US") << u"en_US"_s << u"$1,696,841.80"_s;
+    QTest::newRow("de_DE") << u"de_DE"_s << u"1.696.841,80\u00a0\u20ac"_s;
+    // Lakh grouping: the last three digits, then pairs.
+    QTest::newRow("hi_IN") << u"hi_IN"_s << u"\u20b916,96,841.80"_s;
+}
+
+void tst_DesignReport::localeOptionFormatsTheNumbers()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, total);
+    auto database = TestDatabase::create(u"sqlite"_s);
+    QVERIFY(database);
+    QVERIFY(fillDatabase(*database));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"KALVORANDB"_s);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ZENTROVAR_PROGRAM),
+                  {u"report"_s, u"--database"_s, database->location().path, u"--search"_s,
+                   u"Striker"_s, u"--locale"_s, locale});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), QString());
+    QCOMPARE(program.exitCode(), 0);
+    const QJsonArray designs =
+        QJsonDocument::fromJson(program.readAllStandardOutput())[u"designs"_s].toArray();
+    QCOMPARE(designs.size(), 1);
+    QCOMPARE(designs[0][u"labels"_s][u"lblCostTotal"_s].toString(), total);
 }
 
 QTEST_GUILESS_MAIN(tst_DesignReport)
