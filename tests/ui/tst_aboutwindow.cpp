@@ -1,4 +1,4 @@
-#include "store/SimulatorConfig.h"
+#include "model/ProgramIdentity.h"
 #include "support/WindowFixture.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/misc/TfrmAbout.h"
