@@ -1,9 +1,8 @@
 #include "app/CommandLine.h"
 
+#include "model/ProgramIdentity.h"
 #include "store/DatabaseLocation.h"
-#include "store/SimulatorConfig.h"
 #include "store/StoreError.h"
-#include "ui/widgets/Prompter.h"
 
 #include <QSet>
 #include <QTextStream>

@@ -4,12 +4,13 @@
 #include "store/DatabaseLocation.h"
 #include "store/DesignCheck.h"
 #include "store/DesignReport.h"
+#include "store/SearchText.h"
 #include "store/StarterData.h"
 #include "store/StoreError.h"
-#include "store/TableInfo.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
@@ -22,26 +23,43 @@ const QCommandLineOption searchOption(QStringLiteral("search"),
                                       QStringLiteral("Only designs whose Name or Era contains it."),
                                       QStringLiteral("text"));
 
-// The commands trim the text as the search box does, and what is searched is
-// checked; a refused one is said on standard error.
-bool searchOptionIsUsable(const QCommandLineParser &parser)
-{
-    const QString problem = searchTextProblem(parser.value(searchOption).trimmed());
-    if (!problem.isEmpty())
-        QTextStream(stderr) << problem << '\n';
-    return problem.isEmpty();
-}
+// The command line of a whole-database command, checked before anything is read.
+struct DatabaseCommandLine {
+    // Set when the command is to stop with this status.
+    std::optional<int> exit;
+    SearchText search;
+};
 
 // What the whole-database commands check before they read: the options, the
-// database value and the search text. Nothing when all is usable, otherwise
-// the exit status.
-std::optional<int> checkDatabaseCommandLine(QCommandLineParser &parser,
-                                            const QStringList &arguments)
+// database value and the search text, which they take as the search box
+// does; a refused one is said on standard error.
+DatabaseCommandLine checkDatabaseCommandLine(QCommandLineParser &parser,
+                                             const QStringList &arguments)
 {
     if (const auto exit = parseCommandLine(parser, arguments))
-        return exit;
-    if (!databaseOptionIsUsable(parser) || !searchOptionIsUsable(parser))
-        return ExitUsage;
+        return {exit, {}};
+    if (!databaseOptionIsUsable(parser))
+        return {ExitUsage, {}};
+    const SearchTextCheck search = SearchText::fromInput(parser.value(searchOption));
+    if (!search.search) {
+        QTextStream(stderr) << search.problem << '\n';
+        return {ExitUsage, {}};
+    }
+    return {std::nullopt, *search.search};
+}
+
+// The locale a --locale value names. QLocale takes any name and turns one it
+// does not know into C, so a misspelt name would quietly format as C: only C
+// and POSIX themselves, with or without a codeset or modifier ("C.UTF-8", as
+// LANG has it), may end there.
+std::optional<QLocale> namedLocale(const QString &name)
+{
+    const QLocale locale(name);
+    if (locale != QLocale::c())
+        return locale;
+    static const QRegularExpression neutral(QStringLiteral("^(C|POSIX)([.@].*)?$"));
+    if (neutral.match(name).hasMatch())
+        return locale;
     return std::nullopt;
 }
 
@@ -108,8 +126,10 @@ int reportCommand(int argc, char **argv)
     parser.addOption(searchOption);
     parser.addOption(localeName);
     parser.addOption(jobsOption);
-    if (const auto exit = checkDatabaseCommandLine(parser, decodedArguments(argc, argv)))
-        return *exit;
+    const DatabaseCommandLine commandLine =
+        checkDatabaseCommandLine(parser, decodedArguments(argc, argv));
+    if (commandLine.exit)
+        return *commandLine.exit;
     QTextStream err(stderr);
     int jobs = 0;
     if (parser.isSet(jobsOption)) {
@@ -120,8 +140,15 @@ int reportCommand(int argc, char **argv)
             return ExitUsage;
         }
     }
-    const QLocale locale =
-        parser.isSet(localeName) ? QLocale(parser.value(localeName)) : QLocale::system();
+    QLocale locale = QLocale::system();
+    if (parser.isSet(localeName)) {
+        const std::optional<QLocale> named = namedLocale(parser.value(localeName));
+        if (!named) {
+            err << "The --locale value must be a locale name such as en_US, de_DE or C\n";
+            return ExitUsage;
+        }
+        locale = *named;
+    }
     warnOfPasswordIn(parser.value(databaseOption()));
     QFile out;
     if (!openStandardOutput(out))
@@ -129,7 +156,7 @@ int reportCommand(int argc, char **argv)
     try {
         TerminalProgress progress(QStringLiteral("zentrovar report"));
         writeDesignReport(resolveDatabaseLocation(parser.value(databaseOption())),
-                          parser.value(searchOption), locale, out, jobs,
+                          commandLine.search, locale, out, jobs,
                           [&progress](qint64 written) { progress.update(written); });
     } catch (const StoreError &error) {
         out.flush();
@@ -163,8 +190,10 @@ int checkCommand(int argc, char **argv)
         QStringLiteral("format"));
     parser.addOption(searchOption);
     parser.addOption(formatOption);
-    if (const auto exit = checkDatabaseCommandLine(parser, decodedArguments(argc, argv)))
-        return *exit;
+    const DatabaseCommandLine commandLine =
+        checkDatabaseCommandLine(parser, decodedArguments(argc, argv));
+    if (commandLine.exit)
+        return *commandLine.exit;
     QTextStream err(stderr);
     const QString formatName = parser.value(formatOption);
     if (parser.isSet(formatOption) && formatName != u"text" && formatName != u"json") {
@@ -180,7 +209,7 @@ int checkCommand(int argc, char **argv)
     try {
         TerminalProgress progress(QStringLiteral("zentrovar check"));
         counts = writeDesignCheck(resolveDatabaseLocation(parser.value(databaseOption())),
-                                  parser.value(searchOption), format, out, 0,
+                                  commandLine.search, format, out, 0,
                                   [&progress](qint64 checked) { progress.update(checked); });
     } catch (const StoreError &error) {
         out.flush();

@@ -6,8 +6,8 @@
 #include "model/WeaponStorage.h"
 #include "store/DatabaseLocation.h"
 #include "store/DesignDatabase.h"
+#include "store/SearchText.h"
 #include "store/StoreError.h"
-#include "store/TableInfo.h"
 #include "ui/sheet/RecordSheet.h"
 
 #include <QGuiApplication>
@@ -55,8 +55,9 @@ int sheetCommand(int argc, char **argv)
         return ExitFailure;
     }
     // Looked for as the search box would find it, then matched exactly.
-    if (const QString problem = searchTextProblem(name); !problem.isEmpty()) {
-        err << problem << '\n';
+    const SearchTextCheck search = SearchText::fromExactName(name);
+    if (!search.search) {
+        err << search.problem << '\n';
         return ExitUsage;
     }
     warnOfPasswordIn(parser.value(databaseOption()));
@@ -64,7 +65,7 @@ int sheetCommand(int argc, char **argv)
         DesignDatabase database(QStringLiteral("sheet"));
         database.open(resolveDatabaseLocation(parser.value(databaseOption())));
         std::optional<StoredRow> found;
-        database.forEachDesign(name, [&](StoredRow &&row) {
+        database.forEachDesign(*search.search, [&](StoredRow &&row) {
             if (!found && row.text(QStringLiteral("Name")) == name)
                 found = std::move(row);
         });

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "model/ProgramIdentity.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/TfrmMain.h"

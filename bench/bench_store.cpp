@@ -13,6 +13,7 @@
 #include "store/DesignDatabase.h"
 #include "store/DesignReport.h"
 #include "store/Schema.h"
+#include "store/SearchText.h"
 #include "store/StarterData.h"
 #include "store/StoreError.h"
 
@@ -115,7 +116,7 @@ void BM_SearchByName(benchmark::State &state)
     DesignDatabase designs(QStringLiteral("search"));
     designs.open(generated.location());
     for (auto _ : state) {
-        designs.searchDesigns(searchText);
+        designs.searchDesigns(SearchText::fromInput(searchText).search.value());
         benchmark::DoNotOptimize(designs.designs().text(QStringLiteral("Name")));
     }
     state.counters["found"] = designs.designs().rowCount();
@@ -263,7 +264,7 @@ void BM_ReportTenThousandDesigns(benchmark::State &state)
     for (auto _ : state) {
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        writeDesignReport(generated.location(), QString(), QLocale::c(), out);
+        writeDesignReport(generated.location(), SearchText(), QLocale::c(), out);
         state.counters["MB"] = double(out.size()) / 1e6;
     }
 }
@@ -278,7 +279,7 @@ void BM_CheckTenThousandDesigns(benchmark::State &state)
         QBuffer out;
         out.open(QIODevice::WriteOnly);
         const CheckCounts counts =
-            writeDesignCheck(generated.location(), QString(), CheckFormat::Text, out);
+            writeDesignCheck(generated.location(), SearchText(), CheckFormat::Text, out);
         state.counters["designs"] = double(counts.designs);
         state.counters["findings"] = double(counts.findings);
     }
@@ -316,7 +317,7 @@ void BM_ReportMillionDesigns(benchmark::State &state)
     resetPeakResident();
     for (auto _ : state) {
         DiscardingDevice out;
-        writeDesignReport(generated.location(), QString(), QLocale::c(), out);
+        writeDesignReport(generated.location(), SearchText(), QLocale::c(), out);
         state.counters["MB"] = double(out.written()) / 1e6;
     }
     state.counters["peakRSS_MB"] = peakResidentMB();
@@ -415,7 +416,7 @@ void BM_ReportTenThousandDesignsPostgres(benchmark::State &state)
     for (auto _ : state) {
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        writeDesignReport(designs.location(), QString(), QLocale::c(), out);
+        writeDesignReport(designs.location(), SearchText(), QLocale::c(), out);
         state.counters["MB"] = double(out.size()) / 1e6;
     }
 }

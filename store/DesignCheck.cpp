@@ -86,7 +86,7 @@ private:
 
 } // namespace
 
-CheckCounts writeDesignCheck(const DatabaseLocation &location, const QString &searchText,
+CheckCounts writeDesignCheck(const DatabaseLocation &location, const SearchText &searchText,
                              CheckFormat format, QIODevice &out, int jobs,
                              const std::function<void(qint64 checked)> &progress)
 {
@@ -107,7 +107,7 @@ CheckCounts writeDesignCheck(const DatabaseLocation &location, const QString &se
     CheckCounts counts;
     bool opened = false;
     runDesignPass<CheckedDesign>(
-        database, searchText.trimmed(), workers,
+        database, searchText, workers,
         [&checkers](std::size_t worker, const StoredRow &row) {
             return checkers[worker]->check(row);
         },

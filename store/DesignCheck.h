@@ -6,6 +6,7 @@
 #include <functional>
 
 class QIODevice;
+class SearchText;
 struct DatabaseLocation;
 
 // The check of a design database: every design of the result set is audited
@@ -29,9 +30,9 @@ struct CheckCounts {
 // workers (0: one per core but one); the output is the same for any number.
 // progress, when given, hears the count of designs checked so far after
 // every batch. Throws DatabaseError when the database cannot be opened or
-// read or the search text is refused (nothing is written then), and
-// StoreError when out takes a write short; a file device is flushed before it
-// returns, so its last bytes are checked too.
-CheckCounts writeDesignCheck(const DatabaseLocation &location, const QString &searchText,
+// read (nothing is written then), and StoreError when out takes a write
+// short; a file device is flushed before it returns, so its last bytes are
+// checked too.
+CheckCounts writeDesignCheck(const DatabaseLocation &location, const SearchText &searchText,
                              CheckFormat format, QIODevice &out, int jobs = 0,
                              const std::function<void(qint64 checked)> &progress = {});

@@ -6,7 +6,6 @@
 #include "store/Schema.h"
 #include "store/SqlSupport.h"
 #include "store/StoreError.h"
-#include "store/TableInfo.h"
 
 #include <utility>
 
@@ -51,39 +50,30 @@ void DesignDatabase::close()
 
 namespace {
 
-void requireUsableSearchText(const QString &text)
+Dataset::Filter designFilter(const SearchText &text)
 {
-    if (const QString problem = searchTextProblem(text); !problem.isEmpty())
-        throw DatabaseError(problem);
-}
-
-Dataset::Filter designFilter(const QString &text)
-{
-    return text.isEmpty() ? Dataset::Filter{}
-                          : Dataset::Filter{{QStringLiteral("Name"), QStringLiteral("Era")}, text};
+    return text.isEmpty()
+               ? Dataset::Filter{}
+               : Dataset::Filter{{QStringLiteral("Name"), QStringLiteral("Era")}, text.text()};
 }
 
 } // namespace
 
-void DesignDatabase::searchDesigns(const QString &text)
+void DesignDatabase::searchDesigns(const SearchText &text)
 {
-    // Refused before the designs close, so the result set stays as it was.
-    requireUsableSearchText(text);
     m_designs.close();
     m_designs.setFilter(designFilter(text));
     m_designs.open();
 }
 
-void DesignDatabase::forEachDesign(const QString &text,
+void DesignDatabase::forEachDesign(const SearchText &text,
                                    const std::function<void(StoredRow &&)> &visit)
 {
-    requireUsableSearchText(text);
     m_designs.forEachRow(designFilter(text), visit);
 }
 
-QList<EquipmentItem> DesignDatabase::searchEquipment(const QString &text)
+QList<EquipmentItem> DesignDatabase::searchEquipment(const SearchText &text)
 {
-    requireUsableSearchText(text);
     const QString operation = QStringLiteral("Cannot search the equipment");
     // The connection is the dataset's too: it reconnects, so that its
     // statements are prepared again on the new connection.

@@ -4,6 +4,7 @@
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseLocation.h"
 #include "store/Dataset.h"
+#include "store/SearchText.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -40,17 +41,16 @@ public:
     QSqlDatabase connection() const { return m_db; }
 
     // Reopens the designs whose Name or Era contains the text (all of them for
-    // an empty text); the text is bound, never pasted into the SQL. A text
-    // that searchTextProblem() refuses throws DatabaseError and changes nothing.
-    void searchDesigns(const QString &text);
+    // an empty text); the text is bound, never pasted into the SQL.
+    void searchDesigns(const SearchText &text);
     // The designs searchDesigns(text) would open, read once in key order,
-    // without changing the open result set. Refuses a text as it does.
-    void forEachDesign(const QString &text, const std::function<void(StoredRow &&)> &visit);
+    // without changing the open result set.
+    void forEachDesign(const SearchText &text, const std::function<void(StoredRow &&)> &visit);
     // The equipment list: an empty text lists every item in the table's order,
     // otherwise the items whose Name or Abbrev contains it, ordered by Abbrev.
-    // Refuses a text as searchDesigns() does, and connects again first when
-    // the server dropped the connection, as the designs do.
-    QList<EquipmentItem> searchEquipment(const QString &text);
+    // Connects again first when the server dropped the connection, as the
+    // designs do.
+    QList<EquipmentItem> searchEquipment(const SearchText &text);
     // The equipment list as it opens: every item ordered by Abbrev.
     QList<EquipmentItem> equipmentList() const;
 

@@ -116,7 +116,7 @@ private:
 // row order, before the next batch is handed out. Throws what the read, a
 // compute or a deliver throws, after every worker has stopped.
 template <typename Result>
-void runDesignPass(DesignDatabase &database, const QString &searchText, std::size_t workers,
+void runDesignPass(DesignDatabase &database, const SearchText &searchText, std::size_t workers,
                    const std::function<Result(std::size_t worker, const StoredRow &row)> &compute,
                    const std::function<void(std::vector<Result> &results)> &deliver)
 {

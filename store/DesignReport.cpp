@@ -119,7 +119,7 @@ private:
 
 } // namespace
 
-void writeDesignReport(const DatabaseLocation &location, const QString &searchText,
+void writeDesignReport(const DatabaseLocation &location, const SearchText &searchText,
                        const QLocale &locale, QIODevice &out, int jobs,
                        const std::function<void(qint64 written)> &progress)
 {
@@ -142,7 +142,7 @@ void writeDesignReport(const DatabaseLocation &location, const QString &searchTe
     bool first = true;
     qint64 written = 0;
     runDesignPass<QByteArray>(
-        database, searchText.trimmed(), workers,
+        database, searchText, workers,
         [&writers](std::size_t worker, const StoredRow &row) {
             return writers[worker]->write(row);
         },

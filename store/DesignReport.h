@@ -6,6 +6,7 @@
 #include <functional>
 
 class QIODevice;
+class SearchText;
 struct DatabaseLocation;
 
 // The headless audit of a design database: every design of the result set is
@@ -16,9 +17,9 @@ struct DatabaseLocation;
 // batch at a time, so the size of the database does not matter. jobs designs
 // are computed at once (0: one per core); the bytes are the same for any
 // number. progress, when given, hears the count of designs written so far
-// after every batch. Throws DatabaseError when the database cannot be opened or read or
-// the search text is refused, and StoreError when out takes a write short; a
-// file device is flushed before it returns, so its last bytes are checked too.
-void writeDesignReport(const DatabaseLocation &location, const QString &searchText,
+// after every batch. Throws DatabaseError when the database cannot be opened or read,
+// and StoreError when out takes a write short; a file device is flushed
+// before it returns, so its last bytes are checked too.
+void writeDesignReport(const DatabaseLocation &location, const SearchText &searchText,
                        const QLocale &locale, QIODevice &out, int jobs = 0,
                        const std::function<void(qint64 written)> &progress = {});

@@ -59,9 +59,9 @@ void EquipmentTable::loadCatalog(const QSqlDatabase &db, EquipmentCatalog &catal
         catalog.add(item);
 }
 
-QList<EquipmentItem> EquipmentTable::search(const QSqlDatabase &db, const QString &text)
+QList<EquipmentItem> EquipmentTable::search(const QSqlDatabase &db, const SearchText &text)
 {
-    return select(db, text, text.isEmpty() ? Order::TableOrder : Order::ByAbbrev);
+    return select(db, text.text(), text.isEmpty() ? Order::TableOrder : Order::ByAbbrev);
 }
 
 QList<EquipmentItem> EquipmentTable::startupList(const QSqlDatabase &db)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EquipmentCatalog.h"
+#include "store/SearchText.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -17,7 +18,7 @@ void loadCatalog(const QSqlDatabase &db, EquipmentCatalog &catalog);
 // The equipment search: an empty text lists every item in the table's own
 // order; otherwise the items whose Name or Abbrev contains the text (the
 // pattern bound, never pasted), ordered by Abbrev.
-QList<EquipmentItem> search(const QSqlDatabase &db, const QString &text);
+QList<EquipmentItem> search(const QSqlDatabase &db, const SearchText &text);
 
 // The list as it opens at start-up: every item ordered by Abbrev.
 QList<EquipmentItem> startupList(const QSqlDatabase &db);

@@ -1,5 +1,6 @@
 #include "store/SimulatorConfig.h"
 
+#include "model/ProgramIdentity.h"
 #include "store/IniFile.h"
 
 #include <QDir>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -14,18 +13,6 @@ struct ConfigSettings {
     QString Sprites = QStringLiteral("..\\Sprites\\");
     QString Audio = QStringLiteral("..\\Audio\\Default\\");
 };
-
-// The program's version text "v2ß", also shown by the title and About
-// windows. In the file it must be these three bytes, the last one the sharp s
-// of the Windows Latin-1 code page, whatever encoding the source is in.
-inline QByteArray programVersionBytes()
-{
-    return QByteArrayLiteral("v2\xDF");
-}
-inline QString programVersionText()
-{
-    return QString::fromLatin1(programVersionBytes());
-}
 
 // How every message names the configuration file: the simulator's own
 // relative spelling, which is what the user will look for.

@@ -8,8 +8,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <algorithm>
-
 namespace {
 
 constexpr QChar likeEscape = u'\\';
@@ -109,26 +107,4 @@ QString containsPattern(const QString &text)
     QString pattern = text;
     pattern.replace(likeEscape, QString(2, likeEscape));
     return QLatin1Char('%') + pattern + QLatin1Char('%');
-}
-
-qsizetype searchTextLimit(QStringView text)
-{
-    qsizetype characters = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool secondHalf = text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate();
-        if (!secondHalf && ++characters > MaxSearchLength)
-            return i;
-    }
-    return text.size();
-}
-
-QString searchTextProblem(const QString &text)
-{
-    if (searchTextLimit(text) < text.size())
-        return QStringLiteral("The search text may be at most %1 characters long")
-            .arg(MaxSearchLength);
-    if (std::any_of(text.begin(), text.end(),
-                    [](QChar c) { return c.category() == QChar::Other_Control; }))
-        return QStringLiteral("The search text may not contain control characters");
-    return QString();
 }

@@ -42,17 +42,3 @@ private:
 // characters, '_' any one character), a backslash matches itself; both
 // engines read the pattern alike.
 QString containsPattern(const QString &text);
-
-// The longest search text the program runs, in characters as the user sees
-// them: an emoji counts one, though it takes two UTF-16 units. SQLite refuses
-// a LIKE pattern of 50,000 bytes and more, and no name is anywhere near this long.
-inline constexpr int MaxSearchLength = 200;
-
-// How many UTF-16 units of `text` its first MaxSearchLength characters take:
-// where a search box cuts what is pasted, never inside a character.
-qsizetype searchTextLimit(QStringView text);
-
-// Why a search text cannot be run, empty when it can: longer than
-// MaxSearchLength characters, or holding a control character (a NUL ends the
-// pattern the engine sees, so a lone NUL would match every design).
-QString searchTextProblem(const QString &text);

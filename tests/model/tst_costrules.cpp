@@ -7,6 +7,9 @@
 using namespace Qt::StringLiterals;
 
 using FieldChanges = QList<std::pair<QString, QVariant>>;
+// A line of the breakdown named by its member, so a row naming a line that
+// does not exist fails to compile instead of reading some default.
+using CostLine = float CostBreakdown::*;
 
 namespace {
 
@@ -28,23 +31,6 @@ MemoryRecord fiftyTonBiped()
     return record;
 }
 
-float line(const CostBreakdown &c, const QString &name)
-{
-    const QHash<QString, float> lines{
-        {u"Cockpit"_s, c.cockpit},      {u"Life Support"_s, c.lifeSupport},
-        {u"Sensors"_s, c.sensors},      {u"Internal Structure"_s, c.internalStructure},
-        {u"Arms Upper"_s, c.armsUpper}, {u"Arms Lower"_s, c.armsLower},
-        {u"Hands"_s, c.hands},          {u"Legs Upper"_s, c.legsUpper},
-        {u"Legs Lower"_s, c.legsLower}, {u"Feet"_s, c.feet},
-        {u"Reactor"_s, c.engine},       {u"Gyroscope"_s, c.gyro},
-        {u"Jump Jets"_s, c.jumpJets},   {u"Heat Sinks"_s, c.heatSinks},
-        {u"Armor"_s, c.armor},          {u"Musculature"_s, c.musculature},
-        {u"Equipment"_s, c.equipment},
-    };
-    Q_ASSERT(lines.contains(name));
-    return lines.value(name);
-}
-
 } // namespace
 
 class TestCostRules : public QObject {
@@ -59,64 +45,76 @@ private slots:
 void TestCostRules::lines_data()
 {
     QTest::addColumn<FieldChanges>("changes");
-    QTest::addColumn<QString>("line");
+    QTest::addColumn<CostLine>("line");
     QTest::addColumn<float>("expected");
 
     const FieldChanges base;
-    const auto row = [](const char *name, const FieldChanges &changes, const QString &line,
+    const auto row = [](const char *name, const FieldChanges &changes, CostLine line,
                         float expected) { QTest::newRow(name) << changes << line << expected; };
-    row("50 t: cockpit", base, u"Cockpit"_s, 200000.0f);
-    row("50 t: life support", base, u"Life Support"_s, 50000.0f);
-    row("50 t: sensors", base, u"Sensors"_s, 2000.0f * 50);
-    row("50 t: structure", base, u"Internal Structure"_s, 400.0f * 50);
-    row("50 t: arms upper", base, u"Arms Upper"_s, 200.0f * 50);
-    row("50 t: arms lower", base, u"Arms Lower"_s, 2.0f * 50 * 50);
-    row("50 t: hands", base, u"Hands"_s, 2.0f * 80 * 50);
-    row("50 t: legs upper", base, u"Legs Upper"_s, 300.0f * 50);
-    row("50 t: legs lower", base, u"Legs Lower"_s, 160.0f * 50);
-    row("50 t: feet", base, u"Feet"_s, 120.0f * 50 * 2);
-    row("50 t: reactor", base, u"Reactor"_s, float(200.0 * 5000 * 50 / 75));
-    row("50 t: gyroscope", base, u"Gyroscope"_s, 2.0f * 300000);
-    row("50 t: jump jets", base, u"Jump Jets"_s, 0.0f);
-    row("50 t: heat sinks", base, u"Heat Sinks"_s, 0.0f);
-    row("50 t: armour", base, u"Armor"_s, 8.0f * 10000);
-    row("50 t: musculature", base, u"Musculature"_s, 2000.0f * 50);
-    row("50 t: equipment", base, u"Equipment"_s, 0.0f);
+    row("50 t: cockpit", base, &CostBreakdown::cockpit, 200000.0f);
+    row("50 t: life support", base, &CostBreakdown::lifeSupport, 50000.0f);
+    row("50 t: sensors", base, &CostBreakdown::sensors, 2000.0f * 50);
+    row("50 t: structure", base, &CostBreakdown::internalStructure, 400.0f * 50);
+    row("50 t: arms upper", base, &CostBreakdown::armsUpper, 200.0f * 50);
+    row("50 t: arms lower", base, &CostBreakdown::armsLower, 2.0f * 50 * 50);
+    row("50 t: hands", base, &CostBreakdown::hands, 2.0f * 80 * 50);
+    row("50 t: legs upper", base, &CostBreakdown::legsUpper, 300.0f * 50);
+    row("50 t: legs lower", base, &CostBreakdown::legsLower, 160.0f * 50);
+    row("50 t: feet", base, &CostBreakdown::feet, 120.0f * 50 * 2);
+    // 200 × 5000 × 50 / 75 = 666 666.67, which single precision keeps as
+    // 666 666.6875 (a step of 1/16 at that size).
+    row("50 t: reactor", base, &CostBreakdown::engine, 666666.6875f);
+    row("50 t: gyroscope", base, &CostBreakdown::gyro, 2.0f * 300000);
+    row("50 t: jump jets", base, &CostBreakdown::jumpJets, 0.0f);
+    row("50 t: heat sinks", base, &CostBreakdown::heatSinks, 0.0f);
+    row("50 t: armour", base, &CostBreakdown::armor, 8.0f * 10000);
+    row("50 t: musculature", base, &CostBreakdown::musculature, 2000.0f * 50);
+    row("50 t: equipment", base, &CostBreakdown::equipment, 0.0f);
 
     const FieldChanges quad{{u"Quad"_s, true}};
-    row("quad: arms upper", quad, u"Arms Upper"_s, 300.0f * 50);
-    row("quad: lower arms at 80", quad, u"Arms Lower"_s, 2.0f * 80 * 50);
-    row("quad: no hands", quad, u"Hands"_s, 0.0f);
-    row("quad: four feet", quad, u"Feet"_s, 4.0f * 120 * 50);
+    row("quad: arms upper", quad, &CostBreakdown::armsUpper, 300.0f * 50);
+    row("quad: lower arms at 80", quad, &CostBreakdown::armsLower, 2.0f * 80 * 50);
+    row("quad: no hands", quad, &CostBreakdown::hands, 0.0f);
+    row("quad: four feet", quad, &CostBreakdown::feet, 4.0f * 120 * 50);
 
-    row("turret", {{u"HasTurret"_s, true}}, u"Internal Structure"_s, 400.0f * 50 * 1.5f);
+    row("turret", {{u"HasTurret"_s, true}}, &CostBreakdown::internalStructure, 400.0f * 50 * 1.5f);
     row("endo steel and turret", {{u"HasTurret"_s, true}, {u"EndoSteel"_s, true}},
-        u"Internal Structure"_s, 1600.0f * 50 * 1.5f);
-    row("XL reactor", {{u"XLEngine"_s, true}}, u"Reactor"_s, float(200.0 * 20000 * 50 / 75));
-    row("gyroscope of rating 205", {{u"Engine"_s, 205}}, u"Gyroscope"_s, 3.0f * 300000);
-    row("4 jump jets", {{u"JJ"_s, 4}}, u"Jump Jets"_s, 16.0f * 50 * 200);
-    row("12 double heat sinks", {{u"HS"_s, 12}, {u"DHS"_s, true}}, u"Heat Sinks"_s, 72000.0f);
-    row("16 standard heat sinks", {{u"HS"_s, 16}}, u"Heat Sinks"_s, 12000.0f);
-    row("8 standard heat sinks", {{u"HS"_s, 8}}, u"Heat Sinks"_s, -4000.0f);
-    row("TSM", {{u"TSM"_s, true}}, u"Musculature"_s, 16000.0f * 50);
-    row("TSM and MASC", {{u"TSM"_s, true}, {u"MASC"_s, true}}, u"Musculature"_s, 16000.0f * 50);
-    row("ferro doubles the price per ton", {{u"Ferro"_s, true}}, u"Armor"_s,
-        float(double(float(128 * 0.0625 / double(1.2f))) * 20000));
+        &CostBreakdown::internalStructure, 1600.0f * 50 * 1.5f);
+    // 200 × 20 000 × 50 / 75 = 2 666 666.67, kept as 2 666 666.75 (steps of 1/4).
+    row("XL reactor", {{u"XLEngine"_s, true}}, &CostBreakdown::engine, 2666666.75f);
+    row("gyroscope of rating 205", {{u"Engine"_s, 205}}, &CostBreakdown::gyro, 3.0f * 300000);
+    row("4 jump jets", {{u"JJ"_s, 4}}, &CostBreakdown::jumpJets, 16.0f * 50 * 200);
+    row("12 double heat sinks", {{u"HS"_s, 12}, {u"DHS"_s, true}}, &CostBreakdown::heatSinks,
+        72000.0f);
+    row("16 standard heat sinks", {{u"HS"_s, 16}}, &CostBreakdown::heatSinks, 12000.0f);
+    row("8 standard heat sinks", {{u"HS"_s, 8}}, &CostBreakdown::heatSinks, -4000.0f);
+    row("TSM", {{u"TSM"_s, true}}, &CostBreakdown::musculature, 16000.0f * 50);
+    row("TSM and MASC", {{u"TSM"_s, true}, {u"MASC"_s, true}}, &CostBreakdown::musculature,
+        16000.0f * 50);
+    // 128 points are 8 t of standard armour; ferro takes 1.2 points for one, so
+    // 8 / 1.2 = 6.667 t, a single-precision weight of 6.6666665 t. At 20 000 a
+    // ton that is 133 333.330, kept as 133 333.328125; pricing the exact 20/3 t
+    // would give 133 333.3359375 instead.
+    row("ferro doubles the price per ton", {{u"Ferro"_s, true}}, &CostBreakdown::armor,
+        133333.328125f);
     row("empty actuator fields count as not ticked",
-        {{u"LowerArmLeft"_s, QVariant()}, {u"HandRight"_s, QVariant()}}, u"Arms Lower"_s,
+        {{u"LowerArmLeft"_s, QVariant()}, {u"HandRight"_s, QVariant()}}, &CostBreakdown::armsLower,
         1.0f * 50 * 50);
-    row("empty hand field", {{u"HandRight"_s, QVariant()}}, u"Hands"_s, 1.0f * 80 * 50);
+    row("empty hand field", {{u"HandRight"_s, QVariant()}}, &CostBreakdown::hands, 1.0f * 80 * 50);
 }
 
 void TestCostRules::lines()
 {
     QFETCH(FieldChanges, changes);
-    QFETCH(QString, line);
+    QFETCH(CostLine, line);
     QFETCH(float, expected);
     MemoryRecord record = fiftyTonBiped();
     for (const auto &[field, value] : changes)
         record.setValue(field, value);
-    QCOMPARE(::line(ComputeCost(record, WeaponList()), line), expected);
+    // Compared as doubles, which QCOMPARE holds to about 1 part in 10^12, so the
+    // single-precision figure must match to its last bit; as floats it would
+    // pass anything within 1 part in 10^5.
+    QCOMPARE(double(ComputeCost(record, WeaponList()).*line), double(expected));
 }
 
 void TestCostRules::subtotalAssemblyAndTotal()
@@ -127,12 +125,17 @@ void TestCostRules::subtotalAssemblyAndTotal()
     const CostBreakdown c = ComputeCost(fiftyTonBiped(), weapons);
     QCOMPARE(c.equipment, 3500.0f);
 
-    // The line items of the 50-ton example plus the equipment, summed once in
-    // double and stored to single precision.
-    const float subtotal = float(1874666.6875 + 3500);
-    QCOMPARE(c.subtotal, subtotal);
-    QCOMPARE(c.assembly, float(1.5 * double(subtotal)));
-    QCOMPARE(c.total, float(double(subtotal) + double(c.assembly)));
+    // Compared as doubles, to the last bit, as in lines(). The line items of
+    // the 50-ton example come to 1 874 666.6875, plus the equipment
+    // 1 878 166.6875, summed once in double. Single precision steps by
+    // 1/8 there, and the tie goes to the even neighbour: 1 878 166.75.
+    QCOMPARE(double(c.subtotal), 1878166.75);
+    // Assembly is (1 + 50 × 0.01) = 1.5 times that: 2 817 250.125, a tie between
+    // steps of 1/4 that goes to 2 817 250.
+    QCOMPARE(double(c.assembly), 2817250.0);
+    // 1 878 166.75 + 2 817 250 = 4 695 416.75, a tie between steps of 1/2 that
+    // goes to 4 695 417.
+    QCOMPARE(double(c.total), 4695417.0);
 }
 
 QTEST_GUILESS_MAIN(TestCostRules)

@@ -81,7 +81,8 @@ void tst_EditRules::spinClick_data()
         << QString() << u"tonnage-"_s
         << u"ArmorCT=34 ArmorCTr=10 ArmorLT=20 ArmorLTr=10 ArmorLL=30 ArmorLA=21 ArmorH=9"_s << true
         << QString();
-    // Mended: a stored tonnage off the grid never leaves 10 to 100.
+    // A stored tonnage off the 5-ton grid never leaves 10 to 100: the limits
+    // are ranges, so 98 cannot go up and 12 cannot go down.
     QTest::newRow("stored 98 up") << u"MaxTonnage=98"_s << u"tonnage+"_s << u"MaxTonnage=98"_s
                                   << false << u"Maximum Mech weight is 100 tons!"_s;
     QTest::newRow("stored 12 down") << u"MaxTonnage=12"_s << u"tonnage-"_s << u"MaxTonnage=12"_s

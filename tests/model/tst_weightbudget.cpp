@@ -93,13 +93,19 @@ void TestWeightBudget::equipmentIsLeftOutOfTheFillBudget()
     WeaponList weapons;
     for (float tons : {0.3f, 12.3f, 0.5f})
         weapons.AddWeaponRow(u"X"_s, u"___"_s, 0, 0, tons, 0, 0, 0, 0, 0.0f, 0, u"X"_s);
-    const float equipment = EquipmentWeight(weapons);
-    QCOMPARE(equipment, float(double(float(double(0.3f) + 12.3f)) + 0.5f));
+    // Compared as doubles, so each figure must match to its last bit (QCOMPARE
+    // on floats allows 1 part in 10^5). 0.3 + 12.3 + 0.5 = 13.1 t; each partial
+    // sum is single precision, and the last lands on the float nearest 13.1.
+    QCOMPARE(double(EquipmentWeight(weapons)), double(13.1f));
 
-    const WeightBudget budget = computeWeightBudget(record, weapons);
-    // Equal up to the rounding of the two single-precision sums.
-    QVERIFY(qAbs(WeightWithoutEquipment(record) - (budget.total - equipment)) < 1e-5f);
-    QCOMPARE(FreeTonnageWithoutEquipment(record), float(75.0 - WeightWithoutEquipment(record)));
+    // Without equipment: structure 7.5 + cockpit 3 + reactor 19 + gyroscope 3
+    // + three 1-ton jets 3 + six heat sinks beyond the free ten 6 = 41.5 t, and
+    // the 225 armour points at 16 a ton, 1.2 for one in ferro: 225 / 16 / 1.2 =
+    // 11.71875 t. Together 53.21875 t, which leaves 75 - 53.21875 = 21.78125 t.
+    QCOMPARE(double(WeightWithoutEquipment(record)), 53.21875);
+    QCOMPARE(double(FreeTonnageWithoutEquipment(record)), 21.78125);
+    // The budget's total counts the equipment: 53.21875 + 13.1 = 66.31875 t.
+    QCOMPARE(double(computeWeightBudget(record, weapons).total), double(66.31875f));
 }
 
 QTEST_GUILESS_MAIN(TestWeightBudget)

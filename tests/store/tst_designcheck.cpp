@@ -1,5 +1,6 @@
 #include "store/DesignCheck.h"
 #include "store/Schema.h"
+#include "store/SearchText.h"
 #include "store/StoreError.h"
 #include "support/TestDatabases.h"
 
@@ -68,7 +69,8 @@ QByteArray checked(const TestDatabase &database, CheckFormat format, CheckCounts
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     try {
-        const CheckCounts found = writeDesignCheck(database.location(), QString(), format, buffer);
+        const CheckCounts found =
+            writeDesignCheck(database.location(), SearchText(), format, buffer);
         if (counts)
             *counts = found;
     } catch (const StoreError &error) {

@@ -1,5 +1,6 @@
 #include "store/DesignReport.h"
 #include "store/Schema.h"
+#include "store/SearchText.h"
 #include "store/StoreError.h"
 #include "support/TestDatabases.h"
 
@@ -42,14 +43,14 @@ private slots:
     void searchAndLocaleShapeTheReport();
     void searchMeansTheSameOnEachEngine_data();
     void searchMeansTheSameOnEachEngine();
-    void refusedSearchWritesNothing_data();
-    void refusedSearchWritesNothing();
     void parallelRunWritesTheSameBytes_data() { TestDatabase::addEngineRows(); }
     void parallelRunWritesTheSameBytes();
     void shortWriteStopsTheReport_data();
     void shortWriteStopsTheReport();
     void commandLineExitsWithTheFailure_data();
     void commandLineExitsWithTheFailure();
+    void localeOptionFormatsTheNumbers_data();
+    void localeOptionFormatsTheNumbers();
 
 private:
     [[nodiscard]] bool fillDatabase(TestDatabase &database);
@@ -176,7 +177,12 @@ bool tst_DesignReport::report(const TestDatabase &database, const QString &searc
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     try {
-        writeDesignReport(database.location(), search, locale, buffer);
+        const SearchTextCheck check = SearchText::fromInput(search);
+        if (!check.search) {
+            QTest::qFail(qPrintable(check.problem), __FILE__, __LINE__);
+            return false;
+        }
+        writeDesignReport(database.location(), *check.search, locale, buffer);
     } catch (const DatabaseError &error) {
         QTest::qFail(qPrintable(error.message()), __FILE__, __LINE__);
         return false;
@@ -296,42 +302,6 @@ void tst_DesignReport::searchMeansTheSameOnEachEngine()
     QCOMPARE(reportedNames(*database, search), names);
 }
 
-void tst_DesignReport::refusedSearchWritesNothing_data()
-{
-    QTest::addColumn<QString>("search");
-    QTest::addColumn<QString>("expected");
-    const QString controls = u"The search text may not contain control characters"_s;
-    // A NUL ends the pattern the engine sees; alone it would match every design.
-    QTest::newRow("lone NUL") << QString(QChar(0)) << controls;
-    QTest::newRow("NUL inside") << u"Strik"_s + QChar(0) + u"zzz"_s << controls;
-    QTest::newRow("delete") << u"Str\x7fiker"_s << controls;
-    QTest::newRow("201 characters")
-        << QString(201, u'a') << u"The search text may be at most 200 characters long"_s;
-    const QString emoji = u"\U0001F6E1"_s;
-    QTest::newRow("201 emoji") << emoji.repeated(201)
-                               << u"The search text may be at most 200 characters long"_s;
-    QTest::newRow("emoji and a control character") << emoji.repeated(199) + u"\x01"_s << controls;
-}
-
-void tst_DesignReport::refusedSearchWritesNothing()
-{
-    QFETCH(QString, search);
-    QFETCH(QString, expected);
-    auto database = TestDatabase::create(u"sqlite"_s);
-    QVERIFY(database);
-    QVERIFY(fillDatabase(*database));
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    try {
-        writeDesignReport(database->location(), search, QLocale::c(), buffer);
-        QFAIL("the search ran");
-    } catch (const DatabaseError &error) {
-        QCOMPARE(error.message(), expected);
-    }
-    QCOMPARE(out, QByteArray());
-}
-
 // A few hundred designs, more than one batch of work: however the designs fall
 // to the workers, the bytes are those of a run on one thread.
 void tst_DesignReport::parallelRunWritesTheSameBytes()
@@ -363,11 +333,11 @@ void tst_DesignReport::parallelRunWritesTheSameBytes()
     QByteArray serial;
     QBuffer serialOut(&serial);
     serialOut.open(QIODevice::WriteOnly);
-    writeDesignReport(database->location(), QString(), locale, serialOut, 1);
+    writeDesignReport(database->location(), SearchText(), locale, serialOut, 1);
     QByteArray parallel;
     QBuffer parallelOut(&parallel);
     parallelOut.open(QIODevice::WriteOnly);
-    writeDesignReport(database->location(), QString(), locale, parallelOut, 4);
+    writeDesignReport(database->location(), SearchText(), locale, parallelOut, 4);
     QCOMPARE(QJsonDocument::fromJson(serial)[u"designs"_s].toArray().size(), 304);
     QCOMPARE(parallel, serial);
 }
@@ -407,7 +377,7 @@ void tst_DesignReport::shortWriteStopsTheReport()
         device = std::make_unique<FullDevice>(room);
     }
     try {
-        writeDesignReport(database->location(), QString(), QLocale::c(), *device);
+        writeDesignReport(database->location(), SearchText(), QLocale::c(), *device);
         QFAIL("the report claimed to be complete");
     } catch (const DatabaseError &error) {
         QFAIL(qPrintable(error.message()));
@@ -441,6 +411,17 @@ void tst_DesignReport::commandLineExitsWithTheFailure_data()
                                << QString();
     QTest::newRow("201 emoji") << QStringList{u"--search"_s, emoji.repeated(201)} << QString() << 2
                                << u"The search text may be at most 200 characters long\n"_s;
+
+    QTest::newRow("no jobs") << QStringList{u"--jobs"_s, u"0"_s} << QString() << 2
+                             << u"The --jobs value must be a whole number from 1 to 256\n"_s;
+    // QLocale makes C of a name it does not know; formatting as C would pass
+    // for what was asked.
+    const QString unknownLocale =
+        u"The --locale value must be a locale name such as en_US, de_DE or C\n"_s;
+    for (const char *name : {"klingon", "xx_YY", "c", ""})
+        QTest::addRow("locale \"%s\"", name)
+            << QStringList{u"--locale"_s, QString::fromLatin1(name)} << QString() << 2
+            << unknownLocale;
 }
 
 // What the program itself tells the shell: an exit code that is not 0 and one
@@ -473,6 +454,45 @@ void tst_DesignReport::commandLineExitsWithTheFailure()
         if (exitCode == 0)
             QVERIFY(QJsonDocument::fromJson(out).isObject());
     }
+}
+
+void tst_DesignReport::localeOptionFormatsTheNumbers_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("total"); // Striker's total cost
+
+    // C-Bills 1 696 841.80 in each locale's grouping and currency.
+    QTest::newRow("C") << u"C"_s << u"1696841.80"_s;
+    QTest::newRow("POSIX") << u"POSIX"_s << u"1696841.80"_s;
+    QTest::newRow("C with a codeset, as LANG has it") << u"C.UTF-8"_s << u"1696841.80"_s;
+    QTest::newRow("en_US") << u"en_US"_s << u"$1,696,841.80"_s;
+    QTest::newRow("de_DE") << u"de_DE"_s << u"1.696.841,80\u00a0\u20ac"_s;
+    // Lakh grouping: the last three digits, then pairs.
+    QTest::newRow("hi_IN") << u"hi_IN"_s << u"\u20b916,96,841.80"_s;
+}
+
+void tst_DesignReport::localeOptionFormatsTheNumbers()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, total);
+    auto database = TestDatabase::create(u"sqlite"_s);
+    QVERIFY(database);
+    QVERIFY(fillDatabase(*database));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"KALVORANDB"_s);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ZENTROVAR_PROGRAM),
+                  {u"report"_s, u"--database"_s, database->location().path, u"--search"_s,
+                   u"Striker"_s, u"--locale"_s, locale});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), QString());
+    QCOMPARE(program.exitCode(), 0);
+    const QJsonArray designs =
+        QJsonDocument::fromJson(program.readAllStandardOutput())[u"designs"_s].toArray();
+    QCOMPARE(designs.size(), 1);
+    QCOMPARE(designs[0][u"labels"_s][u"lblCostTotal"_s].toString(), total);
 }
 
 QTEST_GUILESS_MAIN(tst_DesignReport)

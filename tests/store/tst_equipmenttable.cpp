@@ -11,6 +11,16 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The rows hold usable texts; the refusals are SearchText's own test.
+SearchText searchFor(const QString &text)
+{
+    return SearchText::fromInput(text).search.value();
+}
+
+} // namespace
+
 // The equipment table is read once into the catalogue behind every look-up by
 // Code; the equipment list is the search that re-runs. Both on each engine.
 class tst_EquipmentTable : public QObject {
@@ -106,7 +116,8 @@ void tst_EquipmentTable::search()
     QVERIFY(fill());
 
     QStringList found;
-    for (const EquipmentItem &item : EquipmentTable::search(m_database->connection(), text))
+    for (const EquipmentItem &item :
+         EquipmentTable::search(m_database->connection(), searchFor(text)))
         found.append(item.abbrev);
     QCOMPARE(found, abbrevs);
 
@@ -158,7 +169,8 @@ void tst_EquipmentTable::backslashIsPlainOnEachEngine()
     }
 
     QStringList found;
-    for (const EquipmentItem &item : EquipmentTable::search(m_database->connection(), text))
+    for (const EquipmentItem &item :
+         EquipmentTable::search(m_database->connection(), searchFor(text)))
         found.append(item.abbrev);
     QCOMPARE(found, abbrevs);
 }
@@ -222,7 +234,7 @@ void tst_EquipmentTable::listKeepsTheModelContract()
         list.setItems({});
         QCOMPARE(list.rowCount(), 0);
         try {
-            list.setItems(EquipmentTable::search(m_database->connection(), text));
+            list.setItems(EquipmentTable::search(m_database->connection(), searchFor(text)));
         } catch (const DatabaseError &error) {
             QFAIL(qPrintable(error.message()));
         }

@@ -417,7 +417,7 @@ void tst_SharedWrites::lostConnectionComesBack()
             designs.next();
             break;
         case Operation::EquipmentSearch:
-            QVERIFY(!database.searchEquipment(QString()).isEmpty());
+            QVERIFY(!database.searchEquipment(SearchText()).isEmpty());
             break;
         }
     };
@@ -886,12 +886,12 @@ void tst_SharedWrites::passesOutwaitAWriter()
     if (held) {
         try {
             if (report) {
-                writeDesignReport(m_database->location(), QString(), QLocale::c(), buffer);
+                writeDesignReport(m_database->location(), SearchText(), QLocale::c(), buffer);
                 read = QJsonDocument::fromJson(out)[u"designs"_s].toArray().size();
             } else {
-                read =
-                    writeDesignCheck(m_database->location(), QString(), CheckFormat::Text, buffer)
-                        .designs;
+                read = writeDesignCheck(m_database->location(), SearchText(), CheckFormat::Text,
+                                        buffer)
+                           .designs;
             }
         } catch (const StoreError &error) {
             failure = error.message();

@@ -1,4 +1,4 @@
-#include "store/SimulatorConfig.h"
+#include "model/ProgramIdentity.h"
 #include "support/WindowFixture.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/misc/TfrmAbout.h"
@@ -6,10 +6,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +47,44 @@ TColorButton *okOf(QWidget &window)
 }
 
 const QColor green(0x00, 0x80, 0x00);
+
+// What a line paints on the black window. Text is smoothed against black, so
+// every pixel it colours is a shade of one colour and the fully covered ones
+// are the colour itself.
+struct Ink {
+    int pixels = 0;
+    QColor brightest = Qt::black;
+    // Coloured pixels that are no shade of the expected colour.
+    int otherHue = 0;
+};
+
+Ink inkOf(const QImage &picture, const QRect &area, const QColor &colour)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const int full = std::max({colour.red(), colour.green(), colour.blue()});
+    Ink ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int level = std::max({pixel.red(), pixel.green(), pixel.blue()});
+            if (level == 0)
+                continue;
+            ++ink.pixels;
+            if (level >
+                std::max({ink.brightest.red(), ink.brightest.green(), ink.brightest.blue()}))
+                ink.brightest = pixel;
+            // Each channel the expected one scaled by the pixel's coverage,
+            // give or take the rounding.
+            const auto off = [&](int channel, int expected) {
+                return qAbs(channel * full - expected * level) > 2 * full;
+            };
+            if (off(pixel.red(), colour.red()) || off(pixel.green(), colour.green()) ||
+                off(pixel.blue(), colour.blue()))
+                ++ink.otherHue;
+        }
+    }
+    return ink;
+}
 
 } // namespace
 
@@ -152,15 +193,24 @@ void tst_AboutWindow::looksOfTheLines_data()
     const QColor white(0xff, 0xff, 0xff);
     const QColor silver(0xc0, 0xc0, 0xc0);
     const QColor red(0xff, 0x00, 0x00);
-    const std::tuple<const char *, QColor, int> lines[] = {
-        {"Label1", green, 32},  {"lblVersion", green, 32}, {"Label8", green, 13},
-        {"Label9", green, 13},  {"Label2", white, 13},     {"Label3", white, 13},
-        {"Label4", silver, 12}, {"Label5", silver, 12},    {"Label6", silver, 12},
-        {"Label7", silver, 12}, {"Label10", red, 12},      {"Label11", red, 12},
-        {"Label12", red, 12},
-    };
-    for (const auto &[name, colour, pixels] : lines)
+    const auto row = [](const char *name, const QColor &colour, int pixels) {
         QTest::newRow(name) << QString::fromLatin1(name) << colour << pixels;
+    };
+    // The name and the version in large green type, the purpose in green, the
+    // authors in white, the contact lines in silver small print, the thanks in red.
+    row("Label1", green, 32);
+    row("lblVersion", green, 32);
+    row("Label8", green, 13);
+    row("Label9", green, 13);
+    row("Label2", white, 13);
+    row("Label3", white, 13);
+    row("Label4", silver, 12);
+    row("Label5", silver, 12);
+    row("Label6", silver, 12);
+    row("Label7", silver, 12);
+    row("Label10", red, 12);
+    row("Label11", red, 12);
+    row("Label12", red, 12);
 }
 
 void tst_AboutWindow::looksOfTheLines()
@@ -170,14 +220,25 @@ void tst_AboutWindow::looksOfTheLines()
     QFETCH(int, pixels);
 
     TfrmAbout window;
-    const QLabel *line = label(window, name);
+    QLabel *line = label(window, name);
     QVERIFY(line);
-    QCOMPARE(line->palette().color(QPalette::WindowText), colour);
-    QCOMPARE(line->font().pixelSize(), pixels);
-    QVERIFY(line->font().bold());
-    // A missing face falls back on a sans face, never on a symbol font.
-    const QString family = QFontInfo(line->font()).family();
-    QVERIFY2(!family.contains(u"Symbol"_s) && family != u"D050000L"_s, qPrintable(family));
+    // The face actually chosen: a missing one falls back on a sans face of the
+    // same size and weight, never on a symbol font.
+    const QFontInfo face(line->font());
+    QCOMPARE(face.pixelSize(), pixels);
+    QVERIFY(face.bold());
+    QVERIFY2(!face.family().contains(u"Symbol"_s) && face.family() != u"D050000L"_s,
+             qPrintable(face.family()));
+
+    // The colour as painted, not as the palette says: a style or a parent's
+    // palette that won over it shows here. The red lines are shown for this.
+    line->show();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const Ink ink = inkOf(window.grab().toImage(), line->geometry(), colour);
+    QVERIFY2(ink.pixels > 0, "nothing painted");
+    QCOMPARE(ink.brightest, colour);
+    QCOMPARE(ink.otherHue, 0);
 }
 
 void tst_AboutWindow::redLinesStayHidden()

@@ -1,6 +1,6 @@
 #include "store/Dataset.h"
+#include "store/SearchText.h"
 #include "store/StarterData.h"
-#include "store/TableInfo.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"

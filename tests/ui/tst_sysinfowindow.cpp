@@ -40,8 +40,9 @@ QString value(QTableWidget *grid, const QString &caption)
 
 } // namespace
 
-// The real System Info window on the offscreen platform: filled when shown,
-// laid out as given, read-only, and opened afresh from the Help menu.
+// The real System Info window on the offscreen platform: filled when shown, of
+// a fixed size with every row in view, read-only, and opened afresh from the
+// Help menu.
 class tst_SysInfoWindow : public QObject {
     Q_OBJECT
 

@@ -1,4 +1,4 @@
-#include "store/SimulatorConfig.h"
+#include "model/ProgramIdentity.h"
 #include "ui/misc/TfrmTitle.h"
 #include "ui/widgets/TDisplay.h"
 

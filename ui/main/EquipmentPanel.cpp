@@ -103,7 +103,7 @@ void EquipmentPanel::showStartupList()
     showItems(m_parts.database.equipmentList());
 }
 
-void EquipmentPanel::searchEquipment(const QString &text)
+void EquipmentPanel::searchEquipment(const SearchText &text)
 {
     WaitCursor wait;
     m_equipmentList->setItems({});

@@ -14,6 +14,7 @@ class DesignDatabase;
 class EquipmentListModel;
 class Prompter;
 class QTableView;
+class SearchText;
 class WeaponList;
 
 // The equipment list and the weapon grid of the main window: the search of the
@@ -39,7 +40,7 @@ public:
     // The list as it opens with the database.
     void showStartupList();
     // The list closes first: a search that fails leaves it empty, not stale.
-    void searchEquipment(const QString &text);
+    void searchEquipment(const SearchText &text);
 
     // "Add": the equipment list's current item joins the design unplaced
     // ("___"), up to the 32 items a design stores; with no item, nothing.

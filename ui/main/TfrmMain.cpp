@@ -6,8 +6,8 @@
 #include "model/DesignFields.h"
 #include "model/Locations.h"
 #include "model/Summary.h"
+#include "store/SearchText.h"
 #include "store/StoreError.h"
-#include "store/TableInfo.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/DesignEditor.h"
@@ -450,12 +450,13 @@ void TfrmMain::cmdAllocateCritsClick()
 
 namespace {
 
-bool searchTextIsUsable(Prompter &prompter, const QString &text)
+// The search a box holds; nothing, once the user was told why not.
+std::optional<SearchText> searchIn(Prompter &prompter, const QLineEdit &box)
 {
-    const QString problem = searchTextProblem(text);
-    if (!problem.isEmpty())
-        prompter.message(Prompter::Icon::Warning, applicationTitle(), problem + u'.');
-    return problem.isEmpty();
+    const SearchTextCheck check = SearchText::fromInput(box.text());
+    if (!check.search)
+        prompter.message(Prompter::Icon::Warning, applicationTitle(), check.problem + u'.');
+    return check.search;
 }
 
 } // namespace
@@ -464,25 +465,25 @@ void TfrmMain::cmdSearchClick()
 {
     // Refused before anything moves: the box keeps what was typed, and an
     // unsaved design is not asked about for a search that cannot run.
-    const QString text = ui->edSearch->text().trimmed();
-    if (!searchTextIsUsable(m_prompter, text))
+    const std::optional<SearchText> search = searchIn(m_prompter, *ui->edSearch);
+    if (!search)
         return;
-    ui->edSearch->setText(text);
+    ui->edSearch->setText(search->text());
     if (!settleUnsavedChanges())
         return;
     WaitCursor wait;
     openDatabaseIfClosed();
-    m_database.searchDesigns(text);
+    m_database.searchDesigns(*search);
 }
 
 void TfrmMain::cmdSearchEquipmentClick()
 {
-    const QString text = ui->edSearchEquipment->text().trimmed();
-    if (!searchTextIsUsable(m_prompter, text))
+    const std::optional<SearchText> search = searchIn(m_prompter, *ui->edSearchEquipment);
+    if (!search)
         return;
-    ui->edSearchEquipment->setText(text);
+    ui->edSearchEquipment->setText(search->text());
     openDatabaseIfClosed();
-    m_equipment->searchEquipment(text);
+    m_equipment->searchEquipment(*search);
 }
 
 void TfrmMain::srcMechsStateChange(Dataset::State state)

@@ -2,7 +2,7 @@
 
 #include "ui_TfrmAbout.h"
 
-#include "store/SimulatorConfig.h"
+#include "model/ProgramIdentity.h"
 
 #include <QScreen>
 

@@ -2,7 +2,7 @@
 
 #include "ui_TfrmTitle.h"
 
-#include "store/SimulatorConfig.h"
+#include "model/ProgramIdentity.h"
 #include "ui/widgets/TDisplay.h"
 
 #include <QFontMetrics>
@@ -74,8 +74,8 @@ TfrmTitle::~TfrmTitle() = default;
 const QString &TfrmTitle::welcomeText()
 {
     static const QString text =
-        QStringLiteral("               Hi! Welcome to the Beta of the Zentrovarer.          "
-                       "Don't forget to read the Zentrovar.Wri file!               "
+        QStringLiteral("               Hi! Welcome to the Beta of the ") + applicationTitle() +
+        QStringLiteral(".          Don't forget to read the Zentrovar.Wri file!               "
                        "Click 'Start' to continue...               ");
     return text;
 }

@@ -6,11 +6,11 @@
 #include "model/EquipmentCatalog.h"
 #include "model/Locations.h"
 #include "model/NumberFormat.h"
+#include "model/ProgramIdentity.h"
 #include "model/Summary.h"
 #include "model/WeaponList.h"
 #include "store/SafeFile.h"
 #include "store/StoreError.h"
-#include "ui/widgets/Prompter.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>

@@ -1,15 +1,12 @@
 #pragma once
 
+// Every caption is the application's title.
+#include "model/ProgramIdentity.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
-// The application's title: error boxes and questions carry it as caption.
-inline QString applicationTitle()
-{
-    return QStringLiteral("Zentrovarer");
-}
 
 // Every message box and question of the program goes through this interface,
 // handed to each window. The real one shows QMessageBox; tests script answers.
