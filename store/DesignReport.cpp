@@ -28,7 +28,8 @@ StoreError writeFailure(const QIODevice &out)
 }
 
 // The members of a design's object come out in the order a QJsonObject keeps
-// them, sorted by name, as the report has always been written.
+// them, sorted by name, so the bytes match what QJsonDocument would write and
+// an audit can compare two reports with a plain diff.
 const QStringList &sortedLabelNames()
 {
     static const QStringList names = [] {
@@ -137,8 +138,8 @@ void writeDesignReport(const DatabaseLocation &location, const SearchText &searc
     for (std::size_t worker = 0; worker < workers; ++worker)
         writers.push_back(std::make_unique<DesignWriter>(database.catalog(), locale));
 
-    // Nothing is written before the designs could be read: a refused search or
-    // a table that cannot be read leaves the output empty.
+    // Nothing is written before the designs could be read: a table that
+    // cannot be read leaves the output empty.
     bool first = true;
     qint64 written = 0;
     runDesignPass<QByteArray>(
