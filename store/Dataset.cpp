@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,6 +66,61 @@ const QString deletedElsewhere = QStringLiteral("The design was deleted elsewher
 } // namespace
 
 Dataset::Dataset(QObject *parent) : QObject(parent) {}
+
+Dataset::WriteBatch::WriteBatch(Dataset &dataset) : m_dataset(&dataset)
+{
+    ++dataset.m_batchDepth;
+}
+
+Dataset::WriteBatch::~WriteBatch()
+{
+    if (m_dataset)
+        m_dataset->endBatch();
+}
+
+void Dataset::endBatch()
+{
+    if (--m_batchDepth > 0)
+        return;
+    // Taken first: what the windows do on hearing of the change is no part
+    // of the batch, and a write of theirs is told on its own.
+    const bool wholeRow = std::exchange(m_batchWholeRow, false);
+    const QStringList fields = std::exchange(m_batchFields, {});
+    const int row = std::exchange(m_batchRow, -1);
+    if (row >= 0)
+        emit rowUpdated(row);
+    if (wholeRow)
+        emit dataChanged({});
+    else if (!fields.isEmpty())
+        emit dataChanged(fields);
+}
+
+void Dataset::rowChanged()
+{
+    if (m_batchDepth > 0)
+        m_batchWholeRow = true;
+    else
+        emit dataChanged({});
+}
+
+void Dataset::fieldChanged(const QString &field, bool written)
+{
+    if (m_batchDepth == 0) {
+        if (written)
+            emit rowUpdated(m_current);
+        emit dataChanged({field});
+        return;
+    }
+    if (written)
+        m_batchRow = m_current;
+    if (!m_batchFields.contains(field, Qt::CaseInsensitive))
+        m_batchFields.append(field);
+}
+
+void Dataset::noteChange(const QString &what)
+{
+    fieldChanged(what, false);
+}
 
 Dataset::~Dataset() = default;
 
@@ -338,6 +394,7 @@ void StoredRow::setValue(const QString &field, const QVariant &value)
 
 void Dataset::open()
 {
+    const WriteBatch batch(*this);
     // The keys are read before anything is closed, so a refresh that fails
     // (the server went away) leaves the rows it had, and the next one connects again.
     QVector<qint64> found = onConnection(readDesigns, [this] {
@@ -385,7 +442,7 @@ void Dataset::open()
     m_state = State::Browse;
     emit stateChanged(m_state);
     emit rowsReset();
-    emit dataChanged(QString());
+    rowChanged();
 }
 
 void Dataset::prepareStatements()
@@ -423,11 +480,12 @@ void Dataset::close()
     m_fetchPage.reset();
     emit stateChanged(m_state);
     emit rowsReset();
-    emit dataChanged(QString());
+    rowChanged();
 }
 
 void Dataset::refresh()
 {
+    const WriteBatch batch(*this);
     requireOpen();
     if (checkBrowseMode() == Settled::Stopped)
         return;
@@ -502,10 +560,10 @@ void Dataset::setCurrent(int row)
         loadCurrent();
     } catch (const DatabaseError &) {
         // The windows show the empty design, not the one before.
-        emit dataChanged(QString());
+        rowChanged();
         throw;
     }
-    emit dataChanged(QString());
+    rowChanged();
 }
 
 void Dataset::reload()
@@ -531,7 +589,7 @@ Dataset::Settled Dataset::checkBrowseMode()
         return Settled::Left;
     // The user took the stored row: the windows show it.
     if (!isEditing())
-        emit dataChanged(QString());
+        rowChanged();
     return Settled::Stopped;
 }
 
@@ -542,7 +600,7 @@ void Dataset::settleOn(int row, bool leftEditing)
     if (m_keys.isEmpty() || row == m_current) {
         // Leaving the edit still reloads what was stored.
         if (leftEditing)
-            emit dataChanged(QString());
+            rowChanged();
         return;
     }
     setCurrent(row);
@@ -550,6 +608,7 @@ void Dataset::settleOn(int row, bool leftEditing)
 
 void Dataset::moveTo(int row)
 {
+    const WriteBatch batch(*this);
     requireOpen();
     const Settled settled = checkBrowseMode();
     if (settled != Settled::Stopped)
@@ -563,6 +622,7 @@ void Dataset::first()
 
 void Dataset::last()
 {
+    const WriteBatch batch(*this);
     requireOpen();
     const Settled settled = checkBrowseMode();
     if (settled != Settled::Stopped)
@@ -581,6 +641,7 @@ void Dataset::prior()
 
 void Dataset::moveBy(int rows)
 {
+    const WriteBatch batch(*this);
     requireOpen();
     const Settled settled = checkBrowseMode();
     if (settled == Settled::Stopped)
@@ -606,11 +667,12 @@ void Dataset::edit()
     }
     m_state = State::Edit;
     emit stateChanged(m_state);
-    emit dataChanged(QString());
+    rowChanged();
 }
 
 void Dataset::insert()
 {
+    const WriteBatch batch(*this);
     requireOpen();
     requireWritable();
     if (checkBrowseMode() == Settled::Stopped)
@@ -627,17 +689,18 @@ void Dataset::insert()
     emit stateChanged(m_state);
     // Defaults written by the state handler do not make the row a change of its own.
     m_modified = false;
-    emit dataChanged(QString());
+    rowChanged();
 }
 
 void Dataset::post()
 {
+    const WriteBatch batch(*this);
     requireOpen();
     if (!isEditing())
         return;
     emit updateData();
     postRow();
-    emit dataChanged(QString());
+    rowChanged();
 }
 
 bool Dataset::postRow()
@@ -874,7 +937,7 @@ void Dataset::cancel()
     if (!isEditing())
         return;
     cancelRow();
-    emit dataChanged(QString());
+    rowChanged();
 }
 
 void Dataset::cancelRow()
@@ -930,7 +993,7 @@ void Dataset::remove()
     if (wasEditing)
         emit stateChanged(m_state);
     emit rowsReset();
-    emit dataChanged(QString());
+    rowChanged();
 }
 
 std::optional<qint64> Dataset::currentKey() const
@@ -949,6 +1012,7 @@ std::optional<qint64> Dataset::bookmark() const
 
 void Dataset::gotoBookmark(qint64 key)
 {
+    const WriteBatch batch(*this);
     requireOpen();
     const Settled settled = checkBrowseMode();
     if (settled == Settled::Stopped)
@@ -957,7 +1021,7 @@ void Dataset::gotoBookmark(qint64 key)
     const auto it = std::lower_bound(m_keys.cbegin(), m_keys.cend(), key);
     if (it == m_keys.cend() || *it != key) {
         if (left)
-            emit dataChanged(QString());
+            rowChanged();
         throw DatabaseError(QStringLiteral("Record not found"));
     }
     settleOn(int(it - m_keys.cbegin()), left);
@@ -999,8 +1063,7 @@ void Dataset::setValue(const QString &field, const QVariant &value)
     m_buffer[index] = storageValue(field, value);
     m_changed.setBit(index);
     m_modified = true;
-    emit rowUpdated(m_current);
-    emit dataChanged(field);
+    fieldChanged(field, true);
 }
 
 void Dataset::dropPageOf(int row)

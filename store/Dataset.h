@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,6 +44,13 @@ private:
 // DatabaseError("Dataset not in edit or insert mode") -- the dataset never
 // starts editing by itself.
 //
+// Every change of the current row reaches the windows as dataChanged, and
+// each recalculates all they show. A gesture that writes several fields opens
+// a WriteBatch, so its writes reach them as one change. Opening, a move, an
+// insertion and a post are batches of their own: leaving an edit writes the
+// items into the slot fields, stores the row and loads the next, and the
+// insertion's defaults are written in its state change; each is one change.
+//
 // The table is shared with the simulator and with other designers. A post
 // first checks, under the write lock, that the stored row still holds what was
 // read when the edit began, and asks the conflict question when it does not.
@@ -73,6 +81,26 @@ public:
         QStringList columns;
         QString pattern;
         bool isEmpty() const { return columns.isEmpty(); }
+    };
+
+    // Writes made while a batch is open reach the windows as one dataChanged
+    // (and one rowUpdated), sent when the outermost batch ends and naming
+    // every field written; a change of the whole row among them makes it one
+    // change of the whole row. So a click whose rule writes several fields,
+    // "Max Armor" point by point or the slot fields written at a post cost
+    // one recalculation. Each write itself is as without a batch: the buffer
+    // and the modified flag change at once, and a write outside Edit/Insert
+    // throws at once. A batch left by an exception still sends its change,
+    // so the windows show the buffer as it was left.
+    class WriteBatch {
+    public:
+        explicit WriteBatch(Dataset &dataset);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch &) = delete;
+        WriteBatch &operator=(const WriteBatch &) = delete;
+
+    private:
+        QPointer<Dataset> m_dataset;
     };
 
     explicit Dataset(QObject *parent = nullptr);
@@ -144,6 +172,12 @@ public:
     QVariant value(const QString &field) const override;
     void setValue(const QString &field, const QVariant &value) override;
 
+    // Something the windows derive from the current row changed outside its
+    // fields (the installed items, which reach the slot fields only at a
+    // post): they hear it as a change of what, joined to an open batch like
+    // a write. Nothing of the row, its state or its modified flag changes.
+    void noteChange(const QString &what);
+
     bool hasField(const QString &field) const;
     std::optional<qint64> currentKey() const;
     QString tableName() const { return m_info.name(); }
@@ -170,9 +204,11 @@ public:
 
 signals:
     void stateChanged(Dataset::State state);
-    // Another row became current, the set opened, a row was stored or a change
-    // cancelled (field empty), or one field of the current row was written.
-    void dataChanged(const QString &field);
+    // The fields of the current row that were written (and the changes noted
+    // by noteChange), or none when the whole row may differ: another row
+    // became current, the set opened, a row was stored or a change cancelled.
+    // One per write, or one per batch.
+    void dataChanged(const QStringList &fields);
     // Just before the current row is written.
     void updateData();
     // The set of rows changed (open, close, insert, delete): views reset.
@@ -182,6 +218,13 @@ signals:
 
 private:
     enum class Settled { NotEditing, Left, Stopped };
+
+    // Told at once, or when the outermost batch ends: the whole current row
+    // may differ, or one field (a write: the design list shows its row again)
+    // or one noted change.
+    void rowChanged();
+    void fieldChanged(const QString &field, bool written);
+    void endBatch();
 
     void requireOpen() const;
     void requireEditing() const;
@@ -266,4 +309,10 @@ private:
     // Prepared once per open: moving to another row is one keyed fetch.
     mutable std::optional<QSqlQuery> m_fetchRow;
     mutable std::optional<QSqlQuery> m_fetchPage;
+
+    // What the open batches have changed, told when the outermost ends.
+    int m_batchDepth = 0;
+    QStringList m_batchFields;
+    bool m_batchWholeRow = false;
+    int m_batchRow = -1;
 };

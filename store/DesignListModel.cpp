@@ -9,8 +9,8 @@ DesignListModel::DesignListModel(Dataset *dataset, QObject *parent)
     connect(dataset, &Dataset::rowsReset, this, &DesignListModel::reset);
     connect(dataset, &Dataset::rowUpdated, this, &DesignListModel::rowUpdated);
     connect(dataset, &Dataset::stateChanged, this, [this] { rowUpdated(m_dataset->currentRow()); });
-    connect(dataset, &Dataset::dataChanged, this, [this](const QString &field) {
-        if (!field.isEmpty())
+    connect(dataset, &Dataset::dataChanged, this, [this](const QStringList &fields) {
+        if (!fields.isEmpty())
             return;
         // The row indicator follows the current row.
         const int previous = m_indicatorRow;

@@ -29,6 +29,10 @@ private slots:
     void insertDefaultsDoNotCountAsChange();
     void leavingRowStoresWhatUpdateDataWrote_data() { TestDatabase::addEngineRows(); }
     void leavingRowStoresWhatUpdateDataWrote();
+    void writeBatchTellsOnce_data() { TestDatabase::addEngineRows(); }
+    void writeBatchTellsOnce();
+    void writeBatchLeftByAnError_data();
+    void writeBatchLeftByAnError();
     void editOnEmptyResultStartsInsert_data() { TestDatabase::addEngineRows(); }
     void editOnEmptyResultStartsInsert();
     void refusedPostKeepsEveryEdit_data() { TestDatabase::addEngineRows(); }
@@ -361,6 +365,100 @@ void tst_Dataset::leavingRowStoresWhatUpdateDataWrote()
              3);
     QCOMPARE(m_dataset->text(u"Name"_s), u"B"_s);
     QCOMPARE(m_dataset->state(), Dataset::State::Browse);
+}
+
+void tst_Dataset::writeBatchTellsOnce()
+{
+    QFETCH(QString, engine);
+    m_database = TestDatabase::create(engine);
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QVERIFY(addDesigns({u"A"_s, u"B"_s}));
+    QVERIFY(openDataset());
+    m_dataset->moveTo(1);
+    m_dataset->edit();
+    QSignalSpy changes(m_dataset.get(), &Dataset::dataChanged);
+    QSignalSpy updated(m_dataset.get(), &Dataset::rowUpdated);
+    {
+        const Dataset::WriteBatch batch(*m_dataset);
+        {
+            const Dataset::WriteBatch inner(*m_dataset);
+            m_dataset->setValue(u"Name"_s, u"X"_s);
+            m_dataset->setInteger(u"MaxTonnage"_s, 60);
+        }
+        // The writes are in the buffer at once; only the telling waits.
+        QCOMPARE(m_dataset->text(u"Name"_s), u"X"_s);
+        QVERIFY(m_dataset->isModified());
+        QVERIFY(changes.isEmpty());
+        QVERIFY(updated.isEmpty());
+        m_dataset->setValue(u"name"_s, u"Y"_s);
+    }
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes[0][0].toStringList(), (QStringList{u"Name"_s, u"MaxTonnage"_s}));
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(updated[0][0].toInt(), 1);
+    QCOMPARE(m_dataset->rowValue(1, u"Name"_s).toString(), u"Y"_s);
+
+    // What the window writes just before the post joins the post's change of
+    // the whole row.
+    connect(m_dataset.get(), &Dataset::updateData, this, [this] {
+        m_dataset->setValue(u"Weapon1"_s, u"LAS-M"_s);
+        m_dataset->setValue(u"Weapon1Pos"_s, 3);
+    });
+    changes.clear();
+    m_dataset->post();
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes[0][0].toStringList(), QStringList());
+    QCOMPARE(m_dataset->integer(u"Weapon1Pos"_s), 3);
+    QCOMPARE(scalar(u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(q(u"Weapon1Pos"_s), q(u"Mechs"_s),
+                                                            q(u"Name"_s)),
+                    {u"Y"_s})
+                 .toInt(),
+             3);
+}
+
+void tst_Dataset::writeBatchLeftByAnError_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("error");
+    for (const QString &engine : TestDatabase::engines()) {
+        QTest::addRow("%s: browsing", qPrintable(engine))
+            << engine << false << u"Dataset not in edit or insert mode"_s;
+        QTest::addRow("%s: editing", qPrintable(engine))
+            << engine << true << u"Field 'NoSuchField' not found"_s;
+    }
+}
+
+void tst_Dataset::writeBatchLeftByAnError()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, editing);
+    QFETCH(QString, error);
+    m_database = TestDatabase::create(engine);
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QVERIFY(addDesigns({u"A"_s}));
+    QVERIFY(openDataset());
+    if (editing)
+        m_dataset->edit();
+    QSignalSpy changes(m_dataset.get(), &Dataset::dataChanged);
+
+    try {
+        const Dataset::WriteBatch batch(*m_dataset);
+        m_dataset->setValue(u"Name"_s, u"X"_s);
+        m_dataset->setValue(u"NoSuchField"_s, 1);
+        QFAIL("the second write at the latest must be refused");
+    } catch (const DatabaseError &refused) {
+        QCOMPARE(refused.message(), error);
+    }
+    // Browsing, the first write is refused and nothing changed; editing, the
+    // write made stays, and the windows are told of it.
+    QCOMPARE(m_dataset->text(u"Name"_s), editing ? u"X"_s : u"A"_s);
+    QCOMPARE(m_dataset->isModified(), editing);
+    QCOMPARE(changes.count(), editing ? 1 : 0);
+    if (editing)
+        QCOMPARE(changes[0][0].toStringList(), QStringList{u"Name"_s});
 }
 
 void tst_Dataset::editOnEmptyResultStartsInsert()

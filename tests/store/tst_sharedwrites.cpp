@@ -291,7 +291,7 @@ void tst_SharedWrites::postChecksStoredRow()
     if (state == Dataset::State::Browse) {
         // The windows reload what they show, the design list included.
         QVERIFY(!changes.isEmpty());
-        QCOMPARE(changes.last().first().toString(), QString());
+        QCOMPARE(changes.last().first().toStringList(), QStringList());
         QCOMPARE(m_dataset->rowValue(0, u"Name"_s).toString(), storedName);
     }
 }

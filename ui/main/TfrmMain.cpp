@@ -148,7 +148,7 @@ void TfrmMain::setUpHandlers()
     connect(&m_sqlMechs, &Dataset::stateChanged, this,
             [this](Dataset::State state) { srcMechsStateChange(state); });
     connect(&m_sqlMechs, &Dataset::dataChanged, this,
-            [this](const QString &field) { srcMechsDataChange(field); });
+            [this](const QStringList &fields) { srcMechsDataChange(fields); });
     connect(&m_sqlMechs, &Dataset::updateData, this, [this] { srcMechsUpdateData(); });
     connect(&m_sqlMechs, &Dataset::stateChanged, this, [this] { showProblem(); });
     connect(&m_sqlMechs, &Dataset::dataChanged, this, [this] { showProblem(); });
@@ -499,9 +499,9 @@ void TfrmMain::SetNewDesignDefaults()
         m_sqlMechs.setValue(field, value);
 }
 
-void TfrmMain::srcMechsDataChange(const QString &field)
+void TfrmMain::srcMechsDataChange(const QStringList &fields)
 {
-    if (field.isEmpty())
+    if (fields.isEmpty())
         m_designList->selectCurrentDesignRow();
     if (!IsEditing())
         LoadWeapons();

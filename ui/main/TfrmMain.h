@@ -85,7 +85,7 @@ private:
     void cmdShowDetailsClick();
     void cmdAllocateCritsClick();
     void srcMechsStateChange(Dataset::State state);
-    void srcMechsDataChange(const QString &field);
+    void srcMechsDataChange(const QStringList &fields);
     void srcMechsUpdateData();
     void DBGrid1ColEnter();
     void SetNewDesignDefaults();

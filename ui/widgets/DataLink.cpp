@@ -27,7 +27,7 @@ void DataLink::setDataSource(Dataset *dataset)
         disconnect(m_dataset, nullptr, this, nullptr);
     m_dataset = dataset;
     if (dataset) {
-        connect(dataset, &Dataset::dataChanged, this, &DataLink::fieldChanged);
+        connect(dataset, &Dataset::dataChanged, this, &DataLink::fieldsChanged);
         connect(dataset, &Dataset::stateChanged, this, &DataLink::refresh);
         connect(dataset, &Dataset::updateData, this, &DataLink::updateData);
         connect(dataset, &QObject::destroyed, this, &DataLink::refresh);
@@ -74,9 +74,9 @@ bool DataLink::write(const QVariant &value)
     return written;
 }
 
-void DataLink::fieldChanged(const QString &field)
+void DataLink::fieldsChanged(const QStringList &fields)
 {
-    if (field.isEmpty() || field.compare(dataField(), Qt::CaseInsensitive) == 0)
+    if (fields.isEmpty() || fields.contains(dataField(), Qt::CaseInsensitive))
         refresh();
 }
 

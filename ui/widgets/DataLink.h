@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -21,7 +22,8 @@ class DataLink : public QObject {
     Q_OBJECT
 public:
     // refresh shows the field again; it is not called for the link's own writes,
-    // so showing a value never feeds back into the field.
+    // so showing a value never feeds back into the field. (A write inside a
+    // write batch is told when the batch ends, and shown again then.)
     DataLink(QWidget *control, std::function<void()> refresh);
 
     void setDataSource(Dataset *dataset);
@@ -46,7 +48,7 @@ signals:
     void updateData();
 
 private:
-    void fieldChanged(const QString &field);
+    void fieldsChanged(const QStringList &fields);
     void refresh();
 
     QWidget *m_control;
