@@ -40,6 +40,7 @@ bool ApplyTonnage(DesignRecord &record);
 
 // The "Max Armor" fill: the head to 9 first, then passes over the other ten
 // locations one point each, stopping as soon as the design without equipment
-// reaches its tonnage. afterWrite runs after every point, where the window
-// recalculates. Returns the number of points added.
+// reaches its tonnage. afterWrite runs after every point; the window needs
+// none, as it hears of the whole fill as one change. Returns the number of
+// points added.
 int FillMaxArmor(DesignRecord &record, const std::function<void()> &afterWrite = {});

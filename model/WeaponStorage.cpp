@@ -79,3 +79,9 @@ void DeleteWeaponRow(int row, const EquipmentCatalog &catalog, WeaponList &weapo
                            weapons.cell(row, WeaponList::Code), weapons, row, catalog, report);
     weapons.removeItem(row);
 }
+
+QString installedItemsChange()
+{
+    // No design field has this name, so no control takes it for its own.
+    return QStringLiteral("InstalledItems");
+}

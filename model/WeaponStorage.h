@@ -2,6 +2,8 @@
 
 #include "model/MessageSink.h"
 
+#include <QString>
+
 class CriticalSlots;
 class DesignRecord;
 class EquipmentCatalog;
@@ -20,6 +22,11 @@ void LoadWeapons(const DesignRecord &record, const EquipmentCatalog &catalog, We
 // "---", and empties the rest. Never writes past Weapon32: later rows are
 // dropped. Returns the number of items written.
 int StoreWeapons(const WeaponList &weapons, DesignRecord &record);
+
+// What a change of the list is called among the fields of a change of the
+// design. "Add", "Remove" and a placement change the list alone (it reaches
+// the slot fields only when the design is stored), yet the figures read it.
+QString installedItemsChange();
 
 // Frees the row's slots in the location its "Pos" names and deletes the row.
 void DeleteWeaponRow(int row, const EquipmentCatalog &catalog, WeaponList &weapons,

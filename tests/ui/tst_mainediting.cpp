@@ -1,16 +1,20 @@
 #include "model/CriticalSlots.h"
+#include "model/NumberFormat.h"
 #include "model/Summary.h"
 #include "model/WeaponList.h"
 #include "store/Dataset.h"
 #include "support/WindowFixture.h"
+#include "ui/crits/TfrmCrits.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/widgets/TDBCheckBoxNew.h"
 #include "ui/widgets/TSpinButton.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -25,7 +29,23 @@ namespace {
 const QString base = u"MaxTonnage=75 InternalH=3 InternalCT=23 InternalT=16 InternalA=12 "
                      u"InternalL=16 Walking=4 Engine=300 HS=10 JJ=0"_s;
 
+// One thing a person does in the windows: a spin arrow, an option box, a
+// button, "Add" of an equipment item, "Remove" of a grid row, a placement in
+// the Criticals window or a navigator button ("DBNavigatorSpec3.nbPost").
+struct Gesture {
+    enum Kind { None, SpinUp, SpinDown, Tick, Press, Add, Remove, Place, Navigate };
+    Kind kind = None;
+    QString target;
+};
+
+QString tons(double value)
+{
+    return QLocale().toString(value, 'f', 2);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Gesture)
 
 // Editing a design in the real main window on the offscreen platform: the
 // spin buttons, the option boxes, Max Armor and the equipment buttons, clicked
@@ -39,6 +59,8 @@ private slots:
 
     void spinClick_data();
     void spinClick();
+    void oneRecalculationPerGesture_data();
+    void oneRecalculationPerGesture();
     void clickWhileBrowsing();
     void maxArmorFillsBareDesign();
     void mascAndTsmExcludeEachOther();
@@ -70,6 +92,7 @@ private:
     void spin(const QString &control, bool up);
     void tick(const char *box);
     void selectEquipment(const QString &abbrev);
+    void perform(const Gesture &gesture);
 
     std::unique_ptr<WindowFixture> m_fixture;
     TfrmMain *m_window = nullptr;
@@ -214,6 +237,162 @@ void tst_MainEditing::spinClick()
     // The labels follow the record at once.
     QCOMPARE(m_window->findChild<QLabel *>(u"lblClass"_s)->text(),
              WeightClassName(design.integer(u"MaxTonnage"_s)) + u" Mech"_s);
+}
+
+void tst_MainEditing::perform(const Gesture &gesture)
+{
+    const auto press = [this](const QString &button) {
+        QTest::mouseClick(m_window->findChild<QAbstractButton *>(button), Qt::LeftButton);
+    };
+    switch (gesture.kind) {
+    case Gesture::None:
+        break;
+    case Gesture::SpinUp:
+    case Gesture::SpinDown:
+        spin(gesture.target, gesture.kind == Gesture::SpinUp);
+        break;
+    case Gesture::Tick:
+        tick(qPrintable(gesture.target));
+        break;
+    case Gesture::Press:
+        press(gesture.target);
+        break;
+    case Gesture::Add:
+        selectEquipment(gesture.target);
+        press(u"cmdAddEquipment"_s);
+        break;
+    case Gesture::Remove:
+        m_window->findChild<QTableView *>(u"grdWeapons"_s)->selectRow(gesture.target.toInt());
+        press(u"cmdRemoveEquipment"_s);
+        break;
+    case Gesture::Place: {
+        TfrmCrits &crits = m_fixture->crits();
+        auto *grid = crits.findChild<QTableView *>(u"grdWeapons"_s);
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        auto *box = crits.findChild<QComboBox *>(u"selLocation"_s);
+        box->setCurrentIndex(box->findText(gesture.target));
+        QTest::mouseClick(crits.findChild<QAbstractButton *>(u"cmdAllocate"_s), Qt::LeftButton);
+        break;
+    }
+    case Gesture::Navigate:
+        clickNav(qPrintable(gesture.target.section(u'.', 0, 0)),
+                 qPrintable(gesture.target.section(u'.', 1)));
+        break;
+    }
+}
+
+// Each gesture recalculates exactly once, and the label then shows the rules'
+// figure, worked by hand: a gesture whose change never reached the window
+// leaves the label as it was, one told piecemeal recalculates many times.
+void tst_MainEditing::oneRecalculationPerGesture_data()
+{
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<Gesture>("before");
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("was");
+    QTest::addColumn<QString>("now");
+
+    const Gesture none;
+    const QString noItems;
+    QTest::newRow("tonnage up") << QString() << noItems << none
+                                << Gesture{Gesture::SpinUp, u"spnMaxTonnage"_s} << u"lblClass"_s
+                                << u"Heavy Mech"_s << u"Assault Mech"_s;
+    QTest::newRow("tonnage down") << u"MaxTonnage=60"_s << noItems << none
+                                  << Gesture{Gesture::SpinDown, u"spnMaxTonnage"_s} << u"lblClass"_s
+                                  << u"Heavy Mech"_s << u"Medium Mech"_s;
+    QTest::newRow("walking up") << QString() << noItems << none
+                                << Gesture{Gesture::SpinUp, u"spnWalking"_s} << u"lblRunning"_s
+                                << u"6"_s << u"8"_s;
+    QTest::newRow("walking down") << QString() << noItems << none
+                                  << Gesture{Gesture::SpinDown, u"spnWalking"_s} << u"lblRunning"_s
+                                  << u"6"_s << u"5"_s;
+    // Every sink past the reactor's ten weighs a ton.
+    QTest::newRow("heat sinks up")
+        << u"HS=12"_s << noItems << none << Gesture{Gesture::SpinUp, u"spnHeatSinks"_s}
+        << u"lblWeightHS"_s << tons(2) << tons(3);
+    QTest::newRow("heat sinks down")
+        << u"HS=12"_s << noItems << none << Gesture{Gesture::SpinDown, u"spnHeatSinks"_s}
+        << u"lblWeightHS"_s << tons(2) << tons(1);
+    // A point of armour weighs 1/16 ton: 17 points 1.0625, 15 points 0.9375.
+    QTest::newRow("armour up") << u"ArmorLA=16"_s << noItems << none
+                               << Gesture{Gesture::SpinUp, u"spnArmorLeftArm"_s} << u"lblAWLA"_s
+                               << tons(1) << tons(1.06);
+    QTest::newRow("armour down") << u"ArmorLA=16"_s << noItems << none
+                                 << Gesture{Gesture::SpinDown, u"spnArmorLeftArm"_s} << u"lblAWLA"_s
+                                 << tons(1) << tons(0.94);
+    // MASC weighs 4 % of 75 tons outside the "IS" era.
+    QTest::newRow("MASC") << u"TSM=1 MASC=0"_s << noItems << none
+                          << Gesture{Gesture::Tick, u"chkMASC"_s} << u"lblWeightMASC"_s << tons(0)
+                          << tons(3);
+    // A lower arm costs 50 per ton: 3750 on 75 tons.
+    QTest::newRow("arm actuator") << u"LowerArmLeft=0 LowerArmRight=0"_s << noItems << none
+                                  << Gesture{Gesture::Tick, u"chkLeftArm"_s}
+                                  << u"lblCostArmsLower"_s << formatCurrency(0.0f, QLocale())
+                                  << formatCurrency(3750.0f, QLocale());
+    // 20 tons of bare structure take 69 points before the tonnage runs out.
+    QTest::newRow("Max Armor")
+        << u"MaxTonnage=20 InternalCT=6 InternalT=5 InternalA=3 InternalL=4 Engine=80 ArmorH=0 "
+           u"ArmorCT=0 ArmorCTr=0 ArmorLT=0 ArmorLTr=0 ArmorRT=0 ArmorRTr=0 ArmorLA=0 ArmorRA=0 "
+           u"ArmorLL=0 ArmorRL=0"_s
+        << noItems << none << Gesture{Gesture::Press, u"cmdMaxArmor"_s} << u"lblWeightArmor"_s
+        << tons(0) << tons(4.31);
+    QTest::newRow("Add") << QString() << noItems << none << Gesture{Gesture::Add, u"Laser S"_s}
+                         << u"lblWeightEquipment"_s << tons(0) << tons(0.5);
+    QTest::newRow("Remove") << u"Weapon1Pos=8"_s << u"Weapon1=LSR-M"_s << none
+                            << Gesture{Gesture::Remove, u"0"_s} << u"lblWeightEquipment"_s
+                            << tons(1) << tons(0);
+    // The figures never read where an item sits: the slot shows the placement.
+    QTest::newRow("placement") << u"Weapon1Pos=1"_s << u"Weapon1=LSR-S"_s << none
+                               << Gesture{Gesture::Place, u"Left Torso"_s} << u"lblC15"_s
+                               << CriticalSlots::freeMarker() << u"Laser S"_s;
+    QTest::newRow("next design") << QString() << noItems << none
+                                 << Gesture{Gesture::Navigate, u"DBNavigatorSpec2.nbNext"_s}
+                                 << u"lblClass"_s << u"Heavy Mech"_s << u"Light Mech"_s;
+    // A post after "Add" writes the 64 slot fields, then loads the stored row.
+    QTest::newRow("post") << QString() << noItems << Gesture{Gesture::Add, u"Laser S"_s}
+                          << Gesture{Gesture::Navigate, u"DBNavigatorSpec3.nbPost"_s}
+                          << u"lblWeightEquipment"_s << tons(0.5) << tons(0.5);
+    // A new design's defaults, 16 heat sinks among them, are written as it starts.
+    QTest::newRow("insert") << QString() << noItems << none
+                            << Gesture{Gesture::Navigate, u"DBNavigatorSpec1.nbInsert"_s}
+                            << u"lblWeightHS"_s << tons(0) << tons(6);
+    QTest::newRow("cancel") << u"HS=12"_s << noItems << Gesture{Gesture::SpinUp, u"spnHeatSinks"_s}
+                            << Gesture{Gesture::Navigate, u"DBNavigatorSpec3.nbCancel"_s}
+                            << u"lblWeightHS"_s << tons(3) << tons(2);
+}
+
+void tst_MainEditing::oneRecalculationPerGesture()
+{
+    QFETCH(QString, fields);
+    QFETCH(QString, items);
+    QFETCH(Gesture, before);
+    QFETCH(Gesture, gesture);
+    QFETCH(QString, label);
+    QFETCH(QString, was);
+    QFETCH(QString, now);
+
+    addDesign(u"Gesture"_s, base + u' ' + fields, items);
+    addDesign(u"Gesture Two"_s, base + u" MaxTonnage=35"_s);
+    start();
+    // Both designs match, the first is shown; every gesture but the move
+    // edits it.
+    showDesign(u"Gesture"_s);
+    if (gesture.target != u"DBNavigatorSpec2.nbNext")
+        clickNav("DBNavigatorSpec1", "nbEdit");
+    if (gesture.kind == Gesture::Place)
+        m_fixture->crits().show();
+    perform(before);
+    const QLabel *shown = m_window->findChild<QLabel *>(label);
+    QVERIFY2(shown, qPrintable(label));
+    QCOMPARE(shown->text(), was);
+
+    QSignalSpy recalculations(m_window, &TfrmMain::recalculated);
+    perform(gesture);
+    QCOMPARE(recalculations.count(), 1);
+    QCOMPARE(shown->text(), now);
+    QVERIFY(prompter().texts().isEmpty());
 }
 
 void tst_MainEditing::clickWhileBrowsing()

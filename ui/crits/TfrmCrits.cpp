@@ -6,6 +6,7 @@
 #include "model/Locations.h"
 #include "model/SlotPlacement.h"
 #include "model/WeaponList.h"
+#include "model/WeaponStorage.h"
 #include "store/Dataset.h"
 #include "ui/widgets/ErrorGuard.h"
 #include "ui/widgets/Prompter.h"
@@ -204,8 +205,14 @@ void TfrmCrits::cmdAllocateClick()
         if (!placeItem(*m_criticals, *m_weapons, selectedRow(), location, *m_catalog,
                        [this](const QString &message) {
                            m_prompter->message(Prompter::Icon::Error, applicationTitle(), message);
-                       }))
+                       })) {
             m_prompter->message(Prompter::Icon::Error, applicationTitle(),
                                 QStringLiteral("Please select a valid location first!"));
+            return;
+        }
+        // The placement changed the items: the main window recalculates when
+        // the dataset tells of it, as for any change of the design.
+        if (m_design)
+            m_design->noteChange(installedItemsChange());
     });
 }

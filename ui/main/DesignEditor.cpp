@@ -40,28 +40,28 @@ void DesignEditor::tell(const EditOutcome &outcome)
 
 void DesignEditor::spin(const SpinRule &rule)
 {
-    const EditOutcome outcome = rule(m_parts.design);
-    // The figures are up to date before a notice is read.
-    if (outcome.accepted)
-        m_parts.updateInfo();
+    EditOutcome outcome;
+    {
+        // The batch ends first: the figures are up to date before a notice is read.
+        const Dataset::WriteBatch batch(m_parts.design);
+        outcome = rule(m_parts.design);
+    }
     tell(outcome);
 }
 
 void DesignEditor::option(const std::function<void(DesignRecord &)> &rule)
 {
     rule(m_parts.design);
-    m_parts.updateInfo();
 }
 
 void DesignEditor::actuator(Actuator actuator)
 {
-    const EditOutcome outcome = switchActuator(m_parts.design, m_parts.criticals, actuator);
-    tell(outcome);
-    m_parts.updateInfo();
+    tell(switchActuator(m_parts.design, m_parts.criticals, actuator));
 }
 
 void DesignEditor::fillMaxArmor()
 {
     WaitCursor wait;
+    const Dataset::WriteBatch batch(m_parts.design);
     FillMaxArmor(m_parts.design);
 }

@@ -14,8 +14,9 @@ class QAction;
 
 // The editors that write the current design: the spin buttons, the option
 // boxes with rules of their own and "Max Armor". The rules of a click live in
-// model/EditRules; this object applies them to the current row, recalculates
-// after an accepted click and says what the rule says.
+// model/EditRules; this object applies them to the current row in one write
+// batch, so the window hears of the click as one change and recalculates
+// once, and says what the rule says.
 class DesignEditor : public QObject {
     Q_OBJECT
 public:
@@ -27,19 +28,21 @@ public:
         Prompter &prompter;
         // "Lots of Messages": the spin buttons speak only while it is ticked.
         const QAction *manyMessages;
-        std::function<void()> updateInfo;
     };
 
     explicit DesignEditor(Parts parts, QObject *parent = nullptr);
 
-    // One spin-button click. While the design is only browsed the first write
-    // throws DatabaseError, which the caller's error guard shows.
+    // One spin-button click; the figures are recalculated before its message
+    // shows. While the design is only browsed the first write throws
+    // DatabaseError, which the caller's error guard shows.
     void spin(const SpinRule &rule);
-    // MASC or TSM after its box wrote the field.
+    // MASC or TSM after its box wrote the field. The box's click is the batch
+    // of both writes, so the recalculation follows the rule.
     void option(const std::function<void(DesignRecord &)> &rule);
-    // An arm actuator switch after its box wrote the field.
+    // An arm actuator switch after its box wrote the field, in the box's batch.
     void actuator(Actuator actuator);
-    // "Max Armor": one point at a time, each written through the dataset.
+    // "Max Armor": one point at a time, each written through the dataset, the
+    // recalculation once at the end.
     void fillMaxArmor();
 
 private:

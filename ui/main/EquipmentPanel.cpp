@@ -85,7 +85,7 @@ void EquipmentPanel::addEquipment()
                                             QItemSelectionModel::ClearAndSelect |
                                                 QItemSelectionModel::Rows);
     grid->scrollTo(m_parts.weapons.index(row, 0));
-    m_parts.updateInfo();
+    m_parts.database.designs().noteChange(installedItemsChange());
 }
 
 void EquipmentPanel::removeEquipment()
@@ -95,7 +95,7 @@ void EquipmentPanel::removeEquipment()
         return;
     ::DeleteWeaponRow(selected.first().row(), m_parts.database.catalog(), m_parts.weapons,
                       m_parts.criticals, m_parts.slotMessage);
-    m_parts.updateInfo();
+    m_parts.database.designs().noteChange(installedItemsChange());
 }
 
 void EquipmentPanel::showStartupList()

@@ -32,7 +32,6 @@ public:
         Prompter &prompter;
         // How a problem of the slot rules is told to the user.
         std::function<void(const QString &)> slotMessage;
-        std::function<void()> updateInfo;
     };
 
     explicit EquipmentPanel(Parts parts, QObject *parent = nullptr);
@@ -44,8 +43,10 @@ public:
 
     // "Add": the equipment list's current item joins the design unplaced
     // ("___"), up to the 32 items a design stores; with no item, nothing.
-    void addEquipment();
     // "Remove": the weapon grid's selected item goes and frees its slots.
+    // Either tells the dataset of the change of the items, which is what
+    // recalculates the figures.
+    void addEquipment();
     void removeEquipment();
 
     // A new design starts with no items and an empty slot table.

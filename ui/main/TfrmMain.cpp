@@ -6,6 +6,7 @@
 #include "model/DesignFields.h"
 #include "model/Locations.h"
 #include "model/Summary.h"
+#include "model/WeaponStorage.h"
 #include "store/SearchText.h"
 #include "store/StoreError.h"
 #include "ui/crits/TfrmCrits.h"
@@ -69,13 +70,12 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
 
     m_designList = new DesignListPanel(
         ui->DBGrid1, m_sqlMechs, m_prompter, [this] { DBGrid1ColEnter(); }, this);
-    m_equipment = new EquipmentPanel(
-        {ui->DBGrid2, ui->grdWeapons, m_database, m_weapons, m_criticals, m_prompter,
-         [this](const QString &message) { showSlotMessage(message); }, [this] { UpdateInfo(); }},
-        this);
-    m_editor = new DesignEditor(
-        {m_sqlMechs, m_criticals, m_prompter, ui->OptionManyMessages, [this] { UpdateInfo(); }},
-        this);
+    m_equipment = new EquipmentPanel({ui->DBGrid2, ui->grdWeapons, m_database, m_weapons,
+                                      m_criticals, m_prompter,
+                                      [this](const QString &message) { showSlotMessage(message); }},
+                                     this);
+    m_editor =
+        new DesignEditor({m_sqlMechs, m_criticals, m_prompter, ui->OptionManyMessages}, this);
     // Whether to replace a design someone else changed meanwhile is the user's
     // call; the dataset asks, the Prompter shows the question.
     m_sqlMechs.setDeletedQuestion([this](const QString &text) {
@@ -501,10 +501,14 @@ void TfrmMain::SetNewDesignDefaults()
 
 void TfrmMain::srcMechsDataChange(const QStringList &fields)
 {
-    if (fields.isEmpty())
+    // The one place that recalculates: every gesture reaches here as one
+    // change. The items are loaded when another row shows; a change of the
+    // items alone (Add while browsing) must not load them back.
+    if (fields.isEmpty()) {
         m_designList->selectCurrentDesignRow();
-    if (!IsEditing())
-        LoadWeapons();
+        if (!IsEditing())
+            LoadWeapons();
+    }
     UpdateInfo();
 }
 
@@ -518,8 +522,10 @@ void TfrmMain::srcMechsUpdateData()
 
 void TfrmMain::DBGrid1ColEnter()
 {
-    if (m_sqlMechs.isOpen() && !IsEditing())
+    if (m_sqlMechs.isOpen() && !IsEditing()) {
         LoadWeapons();
+        m_sqlMechs.noteChange(installedItemsChange());
+    }
 }
 
 void TfrmMain::showSlotMessage(const QString &message)
@@ -530,7 +536,6 @@ void TfrmMain::showSlotMessage(const QString &message)
 void TfrmMain::LoadWeapons()
 {
     m_equipment->loadWeapons();
-    UpdateInfo();
 }
 
 void TfrmMain::StoreWeapons()
@@ -557,6 +562,7 @@ void TfrmMain::UpdateInfo()
             it.value()->setText(summary.label(it.key()));
     }
     showViolations(summary);
+    emit recalculated();
 }
 
 void TfrmMain::showViolations(const Summary &summary)

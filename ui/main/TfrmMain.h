@@ -57,10 +57,18 @@ public:
 
     void FormShow();
     void OpenDatabase();
+    // Every figure the windows show, worked out again: once per change of the
+    // design, when the dataset tells of it.
     void UpdateInfo();
+    // The installed items and the slot table from the slot fields; the
+    // recalculation is the caller's.
     void LoadWeapons();
     void StoreWeapons();
     void DisplayHint(const QString &hint);
+
+signals:
+    // After each UpdateInfo: a gesture recalculates once, which tests count.
+    void recalculated();
 
 protected:
     void showEvent(QShowEvent *event) override;

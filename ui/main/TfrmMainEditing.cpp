@@ -94,14 +94,14 @@ void TfrmMain::setUpEditors()
         {ui->chkRightArm, &TfrmMain::chkRightArmAfterClick},
         {ui->chkLeftHand, &TfrmMain::chkLeftHandAfterClick},
         {ui->chkRightHand, &TfrmMain::chkRightHandAfterClick},
-        // These change nothing but figures: their handler is the recalculation.
-        {ui->DBCheckBoxNew1, &TfrmMain::UpdateInfo},
-        {ui->DBCheckBoxNew2, &TfrmMain::UpdateInfo},
-        {ui->DBCheckBoxNew3, &TfrmMain::UpdateInfo},
-        {ui->DBCheckBoxNew4, &TfrmMain::UpdateInfo},
     };
     for (const Option &option : options)
         option.box->setAfterClick([this, handler = option.afterClick] { (this->*handler)(); });
+    // These change nothing but figures. A handler makes the click write at
+    // once; the change the write raises is the recalculation.
+    for (TDBCheckBoxNew *box :
+         {ui->DBCheckBoxNew1, ui->DBCheckBoxNew2, ui->DBCheckBoxNew3, ui->DBCheckBoxNew4})
+        box->setAfterClick([] {});
 
     const std::pair<QAbstractButton *, Handler> buttons[] = {
         {ui->cmdMaxArmor, &TfrmMain::cmdMaxArmorClick},

@@ -1,8 +1,11 @@
 #include "ui/widgets/TDBCheckBoxNew.h"
 
 #include "model/DesignRecord.h"
+#include "store/Dataset.h"
 #include "ui/widgets/DataLink.h"
 #include "ui/widgets/ErrorGuard.h"
+
+#include <optional>
 
 TDBCheckBoxNew::TDBCheckBoxNew(QWidget *parent)
     : QCheckBox(parent), m_link(new DataLink(this, [this] { showField(); }))
@@ -56,6 +59,11 @@ void TDBCheckBoxNew::handleClick()
         m_pending = true;
         return;
     }
+    // The box's write and the handler's writes are one change, so the windows
+    // recalculate once for the click, after the handler.
+    std::optional<Dataset::WriteBatch> batch;
+    if (Dataset *dataset = m_link->dataSource())
+        batch.emplace(*dataset);
     if (!m_link->write(checkState() == Qt::Checked))
         return;
     // Run a copy: the handler may replace itself or close the box's window.

@@ -15,8 +15,8 @@ class Prompter;
 //
 // While editing, a toggle with an after-click handler writes the new value
 // into the field first and then runs the handler, which thus reads the new
-// value. Without a handler the value waits until the box loses the focus or
-// the row is about to be written.
+// value; the dataset tells of both as one change. Without a handler the value
+// waits until the box loses the focus or the row is about to be written.
 class TDBCheckBoxNew : public QCheckBox {
     Q_OBJECT
 public:
