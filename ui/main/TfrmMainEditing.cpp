@@ -1,6 +1,7 @@
 // The main window's editing handlers: the spin buttons, the option boxes,
-// "Max Armor" and the equipment buttons. Each keeps its given name and hands
-// the click to the object of its concern; the rules themselves live in
+// "Max Armor" and the equipment buttons. Each is named after its control and
+// event, so a reader finds a control's reaction by the control's name, and
+// hands the click to the object of its concern; the rules themselves live in
 // model/EditRules.
 #include "ui/main/TfrmMain.h"
 
