@@ -107,6 +107,7 @@ void tst_EditRules::spinClick_data()
                                  << u"No Jumps Jets to delete!"_s;
     QTest::newRow("jets -3 down") << u"JJ=-3"_s << u"jj-"_s << u"JJ=-3"_s << false
                                   << u"No Jumps Jets to delete!"_s;
+    QTest::newRow("jets down") << u"JJ=2"_s << u"jj-"_s << u"JJ=1"_s << true << QString();
     QTest::newRow("jets up past walking")
         << u"JJ=4 Walking=4"_s << u"jj+"_s << u"JJ=5"_s << true << QString();
     QTest::newRow("jumping up at walking")
@@ -124,10 +125,15 @@ void tst_EditRules::spinClick_data()
 
     QTest::newRow("head 9 up") << u"ArmorH=9"_s << u"armor+ H"_s << u"ArmorH=9"_s << false
                                << u"Maximum Head Armor is 9 points!"_s;
-    QTest::newRow("arm at cap up") << u"ArmorLA=32"_s << u"armor+ LA"_s << u"ArmorLA=32"_s << false
+    // The arm's cap is twice its 12 points of structure.
+    QTest::newRow("arm at cap up") << u"ArmorLA=24"_s << u"armor+ LA"_s << u"ArmorLA=24"_s << false
                                    << u"Can't add more Armor!"_s;
+    QTest::newRow("arm over cap up") << u"ArmorLA=32"_s << u"armor+ LA"_s << u"ArmorLA=32"_s
+                                     << false << u"Can't add more Armor!"_s;
     QTest::newRow("leg up") << u"ArmorRL=31"_s << u"armor+ RL"_s << u"ArmorRL=32"_s << true
                             << QString();
+    QTest::newRow("armour down") << u"ArmorRTr=3"_s << u"armor- RTr"_s << u"ArmorRTr=2"_s << true
+                                 << QString();
     QTest::newRow("armour 0 down") << noArmor << u"armor- RTr"_s << u"ArmorRTr=0"_s << false
                                    << u"Can't have less than 0 Armor!"_s;
     QTest::newRow("armour negative down") << u"ArmorLA=-2"_s << u"armor- LA"_s << u"ArmorLA=-2"_s
