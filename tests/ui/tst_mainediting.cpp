@@ -1,6 +1,5 @@
 #include "model/CriticalSlots.h"
 #include "model/NumberFormat.h"
-#include "model/Summary.h"
 #include "model/WeaponList.h"
 #include "store/Dataset.h"
 #include "support/WindowFixture.h"
@@ -12,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -28,6 +28,13 @@ namespace {
 // A 75-ton design with its structure, the armour of a new design and ten heat sinks.
 const QString base = u"MaxTonnage=75 InternalH=3 InternalCT=23 InternalT=16 InternalA=12 "
                      u"InternalL=16 Walking=4 Engine=300 HS=10 JJ=0"_s;
+
+// Every field a spin rule writes: what it steps and what it derives.
+const QStringList spinFields{
+    u"MaxTonnage"_s, u"Walking"_s,   u"Engine"_s,    u"JJ"_s,        u"HS"_s,       u"InternalH"_s,
+    u"InternalCT"_s, u"InternalT"_s, u"InternalA"_s, u"InternalL"_s, u"ArmorH"_s,   u"ArmorCT"_s,
+    u"ArmorCTr"_s,   u"ArmorLT"_s,   u"ArmorLTr"_s,  u"ArmorRT"_s,   u"ArmorRTr"_s, u"ArmorLA"_s,
+    u"ArmorRA"_s,    u"ArmorLL"_s,   u"ArmorRL"_s};
 
 // One thing a person does in the windows: a spin arrow, an option box, a
 // button, "Add" of an equipment item, "Remove" of a grid row, a placement in
@@ -57,8 +64,10 @@ private slots:
     void init();
     void cleanup();
 
-    void spinClick_data();
-    void spinClick();
+    void spinArrowReachesItsRule_data();
+    void spinArrowReachesItsRule();
+    void spinMessageNeedsLotsOfMessages_data();
+    void spinMessageNeedsLotsOfMessages();
     void oneRecalculationPerGesture_data();
     void oneRecalculationPerGesture();
     void clickWhileBrowsing();
@@ -90,6 +99,7 @@ private:
     ScriptedPrompter &prompter() { return m_fixture->prompter(); }
     void newDesignWith(const QString &fields);
     void spin(const QString &control, bool up);
+    QHash<QString, int> spinFieldValues() const;
     void tick(const char *box);
     void selectEquipment(const QString &abbrev);
     void perform(const Gesture &gesture);
@@ -131,6 +141,14 @@ void tst_MainEditing::spin(const QString &control, bool up)
     QTest::mouseClick(up ? button->upButton() : button->downButton(), Qt::LeftButton);
 }
 
+QHash<QString, int> tst_MainEditing::spinFieldValues() const
+{
+    QHash<QString, int> values;
+    for (const QString &field : spinFields)
+        values.insert(field, m_window->sqlMechs().integer(field));
+    return values;
+}
+
 void tst_MainEditing::tick(const char *box)
 {
     auto *check = m_window->findChild<TDBCheckBoxNew *>(QString::fromLatin1(box));
@@ -151,92 +169,131 @@ void tst_MainEditing::selectEquipment(const QString &abbrev)
     QFAIL(qPrintable(u"no equipment "_s + abbrev));
 }
 
-void tst_MainEditing::spinClick_data()
+// Each spin arrow of the window reaches its own rule: the field that rule
+// steps moves by one step in the arrow's direction, the fields it derives may
+// follow, and nothing else moves. Every start lets the click through, so an
+// arrow wired to a neighbour's rule or to the other direction shows; the
+// figures of the rules are tst_EditRules' business.
+void tst_MainEditing::spinArrowReachesItsRule_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("control");
     QTest::addColumn<bool>("up");
-    QTest::addColumn<bool>("manyMessages");
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QStringList>("follows");
 
-    const QStringList none;
-    QTest::newRow("tonnage 80 up, walking 5")
-        << u"MaxTonnage=80 Walking=5 Engine=400"_s << u"spnMaxTonnage"_s << true << true
-        << u"MaxTonnage=85 InternalCT=27 InternalT=18 InternalA=14 InternalL=18 Walking=4 "
-           u"Engine=340"_s
-        << QStringList{u"Engine size adjusted"_s};
-    QTest::newRow("tonnage 80 up, quiet") << u"MaxTonnage=80 Walking=5"_s << u"spnMaxTonnage"_s
-                                          << true << false << u"MaxTonnage=85 Walking=4"_s << none;
-    QTest::newRow("tonnage 100 up")
-        << u"MaxTonnage=100"_s << u"spnMaxTonnage"_s << true << true << u"MaxTonnage=100"_s
-        << QStringList{u"Maximum Mech weight is 100 tons!"_s};
-    QTest::newRow("tonnage 100 up, quiet") << u"MaxTonnage=100"_s << u"spnMaxTonnage"_s << true
-                                           << false << u"MaxTonnage=100"_s << none;
-    QTest::newRow("stored 12 down")
-        << u"MaxTonnage=12"_s << u"spnMaxTonnage"_s << false << true << u"MaxTonnage=12"_s
-        << QStringList{u"Minimum Mech weight is 10 tons!"_s};
-    QTest::newRow("walking down") << QString() << u"spnWalking"_s << false << true
-                                  << u"Walking=3 Engine=225"_s << none;
-    QTest::newRow("walking too heavy")
-        << u"MaxTonnage=100"_s << u"spnWalking"_s << true << true << u"Walking=4"_s
-        << QStringList{u"Speed not attainable - Mech is too heavy."_s};
-    QTest::newRow("jumping down takes a jet")
-        << u"JJ=2"_s << u"spnJumping"_s << false << true << u"JJ=1"_s << none;
-    QTest::newRow("jumping down at 0") << QString() << u"spnJumping"_s << false << true << u"JJ=0"_s
-                                       << QStringList{u"No Jumps Jets to delete!"_s};
-    QTest::newRow("jumping up at walking")
-        << u"JJ=4"_s << u"spnJumping"_s << true << true << u"JJ=4"_s
-        << QStringList{u"Jump capacity can't exceed walking speed!"_s};
-    QTest::newRow("jets up past walking")
-        << u"JJ=4"_s << u"spnJumpJets"_s << true << true << u"JJ=5"_s << none;
-    QTest::newRow("sinks 10 down, silent")
-        << QString() << u"spnHeatSinks"_s << false << true << u"HS=10"_s << none;
-    QTest::newRow("sinks 8 down") << u"HS=8"_s << u"spnHeatSinks"_s << false << true << u"HS=7"_s
-                                  << none;
-    QTest::newRow("head 9 up") << QString() << u"spnArmorHead"_s << true << true << u"ArmorH=9"_s
-                               << QStringList{u"Maximum Head Armor is 9 points!"_s};
-    QTest::newRow("left leg up (SpinButton8)")
-        << u"ArmorLL=20"_s << u"SpinButton8"_s << true << true << u"ArmorLL=21"_s << none;
-    QTest::newRow("right leg at 0 down (SpinButton9)")
-        << u"ArmorRL=0"_s << u"SpinButton9"_s << false << true << u"ArmorRL=0"_s
-        << QStringList{u"Can't have less than 0 Armor!"_s};
-    QTest::newRow("centre rear up, transfer (SpinButton3)")
-        << u"ArmorCT=46 ArmorCTr=0"_s << u"SpinButton3"_s << true << true
-        << u"ArmorCT=45 ArmorCTr=1"_s << none;
-    QTest::newRow("centre front at cap with rear 0")
-        << u"ArmorCT=46 ArmorCTr=0"_s << u"spnArmorCT"_s << true << true
-        << u"ArmorCT=46 ArmorCTr=0"_s << QStringList{u"Can't add more Armor!"_s};
-    QTest::newRow("right torso rear down")
-        << u"ArmorRTr=3"_s << u"spnArmorRTr"_s << false << true << u"ArmorRTr=2"_s << none;
-    QTest::newRow("left arm at cap up")
-        << u"ArmorLA=24"_s << u"spnArmorLeftArm"_s << true << true << u"ArmorLA=24"_s
-        << QStringList{u"Can't add more Armor!"_s};
+    const QStringList tonnageFollows{u"InternalH"_s, u"InternalCT"_s, u"InternalT"_s,
+                                     u"InternalA"_s, u"InternalL"_s,  u"Engine"_s};
+    const QStringList walkingFollows{u"Engine"_s};
+    const QStringList alone;
+    QTest::newRow("tonnage up") << QString() << u"spnMaxTonnage"_s << true << u"MaxTonnage"_s << 5
+                                << tonnageFollows;
+    // With the centre torso rear at 10, 75 tons' cap still holds the new
+    // design's armour, so the drop clamps none.
+    QTest::newRow("tonnage down") << u"MaxTonnage=80 ArmorCTr=10"_s << u"spnMaxTonnage"_s << false
+                                  << u"MaxTonnage"_s << -5 << tonnageFollows;
+    QTest::newRow("walking up") << QString() << u"spnWalking"_s << true << u"Walking"_s << 1
+                                << walkingFollows;
+    QTest::newRow("walking down") << QString() << u"spnWalking"_s << false << u"Walking"_s << -1
+                                  << walkingFollows;
+    // At the walking speed the jumping arrow refuses, the jet arrow adds.
+    QTest::newRow("jump jets up") << u"JJ=4"_s << u"spnJumpJets"_s << true << u"JJ"_s << 1 << alone;
+    QTest::newRow("jump jets down")
+        << u"JJ=2"_s << u"spnJumpJets"_s << false << u"JJ"_s << -1 << alone;
+    QTest::newRow("jumping up") << u"JJ=3"_s << u"spnJumping"_s << true << u"JJ"_s << 1 << alone;
+    QTest::newRow("jumping down") << u"JJ=2"_s << u"spnJumping"_s << false << u"JJ"_s << -1
+                                  << alone;
+    QTest::newRow("heat sinks up")
+        << QString() << u"spnHeatSinks"_s << true << u"HS"_s << 1 << alone;
+    QTest::newRow("heat sinks down")
+        << u"HS=12"_s << u"spnHeatSinks"_s << false << u"HS"_s << -1 << alone;
+
+    // A new design's armour stands at the head's and the legs' caps and over
+    // the centre torso's, so those up arrows start lower: at a cap the rule
+    // refuses, or moves a point over from the other torso side.
+    const struct {
+        const char16_t *control;
+        const char16_t *field;
+        const char16_t *roomToAdd;
+    } armour[] = {
+        {u"spnArmorHead", u"ArmorH", u"ArmorH=5"},    {u"spnArmorLeftArm", u"ArmorLA", u""},
+        {u"spnArmorRightArm", u"ArmorRA", u""},       {u"SpinButton8", u"ArmorLL", u"ArmorLL=20"},
+        {u"SpinButton9", u"ArmorRL", u"ArmorRL=20"},  {u"spnArmorCT", u"ArmorCT", u"ArmorCTr=5"},
+        {u"SpinButton3", u"ArmorCTr", u"ArmorCTr=5"}, {u"spnArmorLT", u"ArmorLT", u""},
+        {u"spnArmorLTr", u"ArmorLTr", u""},           {u"spnArmorRT", u"ArmorRT", u""},
+        {u"spnArmorRTr", u"ArmorRTr", u""},
+    };
+    for (const auto &[control, field, roomToAdd] : armour) {
+        const QString name = QString::fromUtf16(control);
+        QTest::addRow("%s up", qPrintable(name)) << QString::fromUtf16(roomToAdd) << name << true
+                                                 << QString::fromUtf16(field) << 1 << alone;
+        QTest::addRow("%s down", qPrintable(name))
+            << QString() << name << false << QString::fromUtf16(field) << -1 << alone;
+    }
 }
 
-void tst_MainEditing::spinClick()
+void tst_MainEditing::spinArrowReachesItsRule()
 {
     QFETCH(QString, start);
     QFETCH(QString, control);
     QFETCH(bool, up);
+    QFETCH(QString, field);
+    QFETCH(int, step);
+    QFETCH(QStringList, follows);
+
+    this->start();
+    newDesignWith(start);
+    const QHash<QString, int> before = spinFieldValues();
+    // Every accepted spin click changes what the design weighs.
+    const QLabel *weight = m_window->findChild<QLabel *>(u"lblWeightSum"_s);
+    const QString weightBefore = weight->text();
+
+    spin(control, up);
+    QVERIFY(prompter().texts().isEmpty());
+    const QHash<QString, int> after = spinFieldValues();
+    QCOMPARE(after.value(field), before.value(field) + step);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.key() != field && !follows.contains(it.key()))
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+    QVERIFY(weight->text() != weightBefore);
+}
+
+// "Lots of Messages" decides whether a spin arrow's refusal or notice shows;
+// it never decides whether the click writes.
+void tst_MainEditing::spinMessageNeedsLotsOfMessages_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("manyMessages");
+    QTest::addColumn<bool>("writes");
+
+    // The new design's head armour stands at its cap.
+    QTest::newRow("refusal, ticked") << QString() << u"spnArmorHead"_s << true << false;
+    QTest::newRow("refusal, unticked") << QString() << u"spnArmorHead"_s << false << false;
+    // 85 tons cannot keep walking 5 on the largest reactor.
+    const QString fast = u"MaxTonnage=80 Walking=5 Engine=400"_s;
+    QTest::newRow("notice, ticked") << fast << u"spnMaxTonnage"_s << true << true;
+    QTest::newRow("notice, unticked") << fast << u"spnMaxTonnage"_s << false << true;
+    // The jump-jet arrow would add a jet here: only the jumping arrow's own rule refuses.
+    QTest::newRow("jumping at walking, ticked") << u"JJ=4"_s << u"spnJumping"_s << true << false;
+}
+
+void tst_MainEditing::spinMessageNeedsLotsOfMessages()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, control);
     QFETCH(bool, manyMessages);
-    QFETCH(QString, expected);
-    QFETCH(QStringList, messages);
+    QFETCH(bool, writes);
 
     this->start();
     m_window->findChild<QAction *>(u"OptionManyMessages"_s)->setChecked(manyMessages);
     newDesignWith(start);
-    spin(control, up);
-    QCOMPARE(prompter().texts(), messages);
-    const Dataset &design = m_window->sqlMechs();
-    for (const QString &pair : expected.split(u' ', Qt::SkipEmptyParts)) {
-        const QString field = pair.section(u'=', 0, 0);
-        QVERIFY2(design.integer(field) == pair.section(u'=', 1).toInt(),
-                 qPrintable(field + u" is "_s + QString::number(design.integer(field))));
-    }
-    // The labels follow the record at once.
-    QCOMPARE(m_window->findChild<QLabel *>(u"lblClass"_s)->text(),
-             WeightClassName(design.integer(u"MaxTonnage"_s)) + u" Mech"_s);
+    const QHash<QString, int> before = spinFieldValues();
+    spin(control, true);
+    QCOMPARE(prompter().texts().size(), manyMessages ? 1 : 0);
+    QCOMPARE(spinFieldValues() != before, writes);
 }
 
 void tst_MainEditing::perform(const Gesture &gesture)
@@ -299,6 +356,8 @@ void tst_MainEditing::oneRecalculationPerGesture_data()
     QTest::newRow("tonnage up") << QString() << noItems << none
                                 << Gesture{Gesture::SpinUp, u"spnMaxTonnage"_s} << u"lblClass"_s
                                 << u"Heavy Mech"_s << u"Assault Mech"_s;
+    // With the centre torso rear at 10, 75 tons' cap still holds the new
+    // design's armour, so the drop clamps none.
     QTest::newRow("tonnage down") << u"MaxTonnage=60"_s << noItems << none
                                   << Gesture{Gesture::SpinDown, u"spnMaxTonnage"_s} << u"lblClass"_s
                                   << u"Heavy Mech"_s << u"Medium Mech"_s;
