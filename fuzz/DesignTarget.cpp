@@ -170,18 +170,11 @@ void checkSummary(const Summary &summary)
 // above it the stored armour was; the head is only ever raised to its cap.
 void checkArmorCaps(const DesignRecord &record, int headBefore)
 {
-    const auto armor = [&](const QString &code) {
-        return qint64(record.integer(ArmorField(code)));
-    };
-    for (const QString &code : {u"CT"_s, u"LT"_s, u"RT"_s}) {
-        if (armor(code) + armor(code + u'r') > locationArmorCap(record, code))
-            qFatal("a torso is above its cap");
+    for (int location = HeadLocation + 1; location <= LastSlotLocation; ++location) {
+        if (locationArmor(record, location).overCap)
+            qFatal("%s is above its cap", qPrintable(LocationName(location)));
     }
-    for (const QString &code : {u"LA"_s, u"RA"_s, u"LL"_s, u"RL"_s}) {
-        if (armor(code) > locationArmorCap(record, code))
-            qFatal("a limb is above its cap");
-    }
-    if (armor(u"H"_s) > std::max(headBefore, HeadArmorCap))
+    if (locationArmor(record, HeadLocation).front > std::max(headBefore, HeadArmorCap))
         qFatal("the head went above its cap");
 }
 

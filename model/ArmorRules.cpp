@@ -11,24 +11,17 @@
 
 namespace {
 
-constexpr int HeadIndex = 1;
-constexpr int FirstRearIndex = 9;
-// Index i + 7 is the rear of torso i.
-constexpr int RearOffset = 7;
-
-QString rearField(const QString &code)
+int armorCap(const DesignRecord &record, int front)
 {
-    return ArmorField(code) + u'r';
+    if (front == HeadLocation)
+        return HeadArmorCap;
+    const qint64 cap = 2 * qint64(record.integer(InternalField(LocationCode(front))));
+    return saturateToInt(std::max<qint64>(cap, 0));
 }
 
-bool isTorsoIndex(int index)
+QString rearField(int front)
 {
-    return (index >= 2 && index <= 4) || index >= FirstRearIndex;
-}
-
-qint64 torsoSum(const DesignRecord &record, const QString &frontCode)
-{
-    return qint64(record.integer(ArmorField(frontCode))) + record.integer(rearField(frontCode));
+    return ArmorField(LocationCode(RearLocation(front)));
 }
 
 } // namespace
@@ -53,20 +46,27 @@ float ArmorWeight(const DesignRecord &record)
     return toSingle(double(TotalArmor(record)) * 0.0625 / double(ArmorPointsFactor(record)));
 }
 
-int locationArmorCap(const DesignRecord &record, const QString &code)
+LocationArmor locationArmor(const DesignRecord &record, int location)
 {
-    if (code == u"H")
-        return HeadArmorCap;
-    const qint64 cap = 2 * qint64(record.integer(InternalField(code)));
-    return saturateToInt(std::max<qint64>(cap, 0));
+    LocationArmor armor;
+    const int front = FrontLocation(location);
+    if (front == 0)
+        return armor;
+    armor.front = record.integer(ArmorField(LocationCode(front)));
+    if (RearLocation(front) != 0) {
+        armor.hasRear = true;
+        armor.rear = record.integer(rearField(front));
+    }
+    armor.cap = armorCap(record, front);
+    armor.overCap = armor.points() > armor.cap;
+    return armor;
 }
 
 int MaxTotalArmor(const DesignRecord &record)
 {
-    const qint64 sum = qint64(HeadArmorCap) + locationArmorCap(record, QStringLiteral("CT")) +
-                       2 * qint64(locationArmorCap(record, QStringLiteral("LT"))) +
-                       2 * qint64(locationArmorCap(record, QStringLiteral("LA"))) +
-                       2 * qint64(locationArmorCap(record, QStringLiteral("LL")));
+    qint64 sum = 0;
+    for (int location = FirstSlotLocation; location <= LastSlotLocation; ++location)
+        sum += armorCap(record, location);
     return saturateToInt(sum);
 }
 
@@ -78,13 +78,13 @@ float LocationArmorWeight(const DesignRecord &record, const QString &code)
 
 void ClampTorsoArmor(DesignRecord &record, const QString &code)
 {
-    const QString frontName = ArmorField(code);
-    const QString rearName = rearField(code);
-    const qint64 front = record.integer(frontName);
-    const qint64 rear = record.integer(rearName);
-    const qint64 excess = front + rear - locationArmorCap(record, code);
-    if (excess <= 0)
+    const int location = FrontLocation(LocationFromCode(code));
+    const LocationArmor armor = locationArmor(record, location);
+    if (!armor.overCap)
         return;
+    const qint64 front = armor.front;
+    const qint64 rear = armor.rear;
+    const qint64 excess = armor.points() - armor.cap;
     // Taking one point from the front and then one from the rear until the cap
     // holds, in closed form: a stored value near INT_MAX must not mean billions
     // of steps. The excess never exceeds what the positive sides can give.
@@ -104,15 +104,15 @@ void ClampTorsoArmor(DesignRecord &record, const QString &code)
         fromRear = excess - both;
     }
     if (fromFront > 0)
-        record.setInteger(frontName, int(front - fromFront));
+        record.setInteger(ArmorField(LocationCode(location)), int(front - fromFront));
     if (fromRear > 0)
-        record.setInteger(rearName, int(rear - fromRear));
+        record.setInteger(rearField(location), int(rear - fromRear));
 }
 
 void ClampLimbArmor(DesignRecord &record, const QString &code)
 {
     const QString field = ArmorField(code);
-    const int cap = locationArmorCap(record, code);
+    const int cap = locationArmor(record, LocationFromCode(code)).cap;
     if (record.integer(field) > cap)
         record.setInteger(field, cap);
 }
@@ -127,10 +127,13 @@ bool ApplyTonnage(DesignRecord &record)
         record.setInteger(QStringLiteral("InternalA"), row->arm);
         record.setInteger(QStringLiteral("InternalL"), row->leg);
     }
-    for (int index = 2; index <= 4; ++index)
-        ClampTorsoArmor(record, LocationCode(index));
-    for (int index = 5; index <= 8; ++index)
-        ClampLimbArmor(record, LocationCode(index));
+    // The head's cap does not follow the structure, so its armour stays.
+    for (int location = HeadLocation + 1; location <= LastSlotLocation; ++location) {
+        if (RearLocation(location) != 0)
+            ClampTorsoArmor(record, LocationCode(location));
+        else
+            ClampLimbArmor(record, LocationCode(location));
+    }
     return row.has_value();
 }
 
@@ -144,19 +147,15 @@ int FillMaxArmor(DesignRecord &record, const std::function<void()> &afterWrite)
         if (afterWrite)
             afterWrite();
     };
-    const auto canTake = [&](int index) {
-        const QString code = LocationCode(index);
-        const int value = record.integer(ArmorField(code));
-        if (value == top)
+    const auto canTake = [&](int location) {
+        if (record.integer(ArmorField(LocationCode(location))) == top)
             return false;
-        if (!isTorsoIndex(index))
-            return value < locationArmorCap(record, code);
-        const QString front = index >= FirstRearIndex ? LocationCode(index - RearOffset) : code;
-        return torsoSum(record, front) < locationArmorCap(record, front);
+        const LocationArmor armor = locationArmor(record, location);
+        return armor.points() < armor.cap;
     };
     const auto outOfTonnage = [&] { return FreeTonnageWithoutEquipment(record) <= 0.0f; };
 
-    const QString headField = ArmorField(LocationCode(HeadIndex));
+    const QString headField = ArmorField(LocationCode(HeadLocation));
     while (added < FillPointLimit && TotalArmor(record) < MaxTotalArmor(record)) {
         if (record.integer(headField) < HeadArmorCap) {
             addPoint(headField);
@@ -165,9 +164,9 @@ int FillMaxArmor(DesignRecord &record, const std::function<void()> &afterWrite)
             continue;
         }
         const int before = added;
-        for (int index = 2; index <= LocationCount; ++index) {
-            if (canTake(index))
-                addPoint(ArmorField(LocationCode(index)));
+        for (int location = HeadLocation + 1; location <= LocationCount; ++location) {
+            if (canTake(location))
+                addPoint(ArmorField(LocationCode(location)));
             if (outOfTonnage())
                 return added;
         }

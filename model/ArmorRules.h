@@ -19,9 +19,28 @@ float ArmorPointsFactor(const DesignRecord &record);
 // 16 points per ton, divided by the points factor.
 float ArmorWeight(const DesignRecord &record);
 
-// The cap of one location: 9 for the head, twice its structure otherwise (a
-// torso's front and rear share it). Negative stored structure caps at 0.
-int locationArmorCap(const DesignRecord &record, const QString &code);
+// The armour of one body location against its cap. Every rule that asks
+// whether a location is above its cap reads this: the clicks and the fill,
+// the summary (and so the window's red marks and the record sheet) and the
+// check of stored designs.
+struct LocationArmor {
+    int front = 0;
+    // The rear of a torso; 0 where hasRear is false.
+    int rear = 0;
+    bool hasRear = false;
+    // 9 for the head, twice the structure otherwise; negative stored
+    // structure caps at 0.
+    int cap = 0;
+    // front + rear above cap, summed without overflow.
+    bool overCap = false;
+
+    qint64 points() const { return qint64(front) + rear; }
+    bool operator==(const LocationArmor &) const = default;
+};
+
+// The armour of location (see model/Locations.h); a rear's index gives its
+// torso, front and rear together. Outside 1..11 everything is 0.
+LocationArmor locationArmor(const DesignRecord &record, int location);
 // 9 plus the caps of the other seven locations, from the stored structure fields.
 int MaxTotalArmor(const DesignRecord &record);
 float LocationArmorWeight(const DesignRecord &record, const QString &code);

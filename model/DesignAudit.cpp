@@ -19,15 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int HeadIndex = 1;
-// Index i + 7 is the rear of torso i.
-constexpr int RearOffset = 7;
-
-bool isTorso(int index)
-{
-    return index >= 2 && index <= 4;
-}
-
 QString slotCount(int count)
 {
     return count == 1 ? u"1 slot"_s : u"%1 slots"_s.arg(count);
@@ -125,20 +116,18 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
                 .arg(needed)
                 .arg(MaxEngineRating));
 
+    // The window marks the same locations red, from the same summary.
     for (int index = FirstSlotLocation; index <= LastSlotLocation; ++index) {
-        const QString code = LocationCode(index);
-        const qint64 front = design.integer(ArmorField(code));
-        const qint64 rear =
-            isTorso(index) ? design.integer(ArmorField(LocationCode(index + RearOffset))) : 0;
-        const int cap = locationArmorCap(design, code);
-        if (front + rear <= cap)
+        const LocationArmor &armor = summary.armorAt(index);
+        if (!armor.overCap)
             continue;
         QString reason = LocationName(index) + u" armour "_s;
-        reason += isTorso(index) ? u"%1 + %2 rear = %3"_s.arg(front).arg(rear).arg(front + rear)
-                                 : QString::number(front);
-        reason += u" is above its cap of %1"_s.arg(cap);
-        if (index != HeadIndex) {
-            const int structure = design.integer(InternalField(code));
+        reason += armor.hasRear
+                      ? u"%1 + %2 rear = %3"_s.arg(armor.front).arg(armor.rear).arg(armor.points())
+                      : QString::number(armor.front);
+        reason += u" is above its cap of %1"_s.arg(armor.cap);
+        if (index != HeadLocation) {
+            const int structure = design.integer(InternalField(LocationCode(index)));
             reason += structure >= 0 ? u" (twice the structure, %1)"_s.arg(structure)
                                      : u" (the structure is %1)"_s.arg(structure);
         }

@@ -32,41 +32,37 @@ EditOutcome refuseArmor()
     return EditOutcome::refuse(QStringLiteral("Can't add more Armor!"));
 }
 
-bool isTorso(const QString &code)
+// The other side of a torso: its rear for the front and the other way round.
+int otherSide(int location)
 {
-    const int index = LocationFromCode(code);
-    return (index >= 2 && index <= 4) || index >= 9;
-}
-
-// The other side of a torso: "CT" for "CTr" and the other way round.
-QString otherSide(const QString &code)
-{
-    return code.endsWith(u'r') ? code.chopped(1) : code + u'r';
+    const int front = FrontLocation(location);
+    return location == front ? RearLocation(front) : front;
 }
 
 EditOutcome armorUp(DesignRecord &record, const QString &code)
 {
+    const int location = LocationFromCode(code);
     const QString field = ArmorField(code);
     const int value = record.integer(field);
-    const int cap = locationArmorCap(record, code);
-    if (!isTorso(code)) {
-        if (value >= cap) {
-            return code == u"H" ? EditOutcome::refuse(QStringLiteral("Maximum Head Armor is 9 "
-                                                                     "points!"))
-                                : refuseArmor();
+    const LocationArmor armor = locationArmor(record, location);
+    if (!armor.hasRear) {
+        if (value >= armor.cap) {
+            return location == HeadLocation
+                       ? EditOutcome::refuse(QStringLiteral("Maximum Head Armor is 9 points!"))
+                       : refuseArmor();
         }
         record.setInteger(field, value + 1);
         return EditOutcome::accept();
     }
-    const QString otherField = ArmorField(otherSide(code));
-    const int other = record.integer(otherField);
-    if (qint64(value) + other < cap) {
+    if (armor.points() < armor.cap) {
         record.setInteger(field, value + 1);
         return EditOutcome::accept();
     }
     // At the cap a point moves over from the other side, but never from a side
     // that has none to give, and never onto a side that is full by itself.
-    if (other <= 0 || value >= cap)
+    const QString otherField = ArmorField(LocationCode(otherSide(location)));
+    const int other = record.integer(otherField);
+    if (other <= 0 || value >= armor.cap)
         return refuseArmor();
     record.setInteger(otherField, other - 1);
     record.setInteger(field, value + 1);

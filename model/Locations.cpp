@@ -8,20 +8,22 @@ struct Location {
     QStringView code;
     QStringView name;
     QStringView armorField;
+    // The index of this location's rear armour, 0 for none.
+    int rear;
 };
 
 constexpr std::array<Location, LocationCount> locations{{
-    {u"H", u"Head", u"ArmorH"},
-    {u"CT", u"Center Torso", u"ArmorCT"},
-    {u"LT", u"Left Torso", u"ArmorLT"},
-    {u"RT", u"Right Torso", u"ArmorRT"},
-    {u"LL", u"Left Leg", u"ArmorLL"},
-    {u"RL", u"Right Leg", u"ArmorRL"},
-    {u"LA", u"Left Arm", u"ArmorLA"},
-    {u"RA", u"Right Arm", u"ArmorRA"},
-    {u"CTr", u"Center Torso (rear)", u"ArmorCTr"},
-    {u"LTr", u"Left Torso (rear)", u"ArmorLTr"},
-    {u"RTr", u"Right Torso (rear)", u"ArmorRTr"},
+    {u"H", u"Head", u"ArmorH", 0},
+    {u"CT", u"Center Torso", u"ArmorCT", 9},
+    {u"LT", u"Left Torso", u"ArmorLT", 10},
+    {u"RT", u"Right Torso", u"ArmorRT", 11},
+    {u"LL", u"Left Leg", u"ArmorLL", 0},
+    {u"RL", u"Right Leg", u"ArmorRL", 0},
+    {u"LA", u"Left Arm", u"ArmorLA", 0},
+    {u"RA", u"Right Arm", u"ArmorRA", 0},
+    {u"CTr", u"Center Torso (rear)", u"ArmorCTr", 0},
+    {u"LTr", u"Left Torso (rear)", u"ArmorLTr", 0},
+    {u"RTr", u"Right Torso (rear)", u"ArmorRTr", 0},
 }};
 
 const QString unknownLocation = QStringLiteral("???");
@@ -64,6 +66,23 @@ int LocationFromName(const QString &name)
         if (locations[i].name == name)
             return i + 1;
     return 0;
+}
+
+int RearLocation(int location)
+{
+    if (location < 1 || location > LocationCount)
+        return 0;
+    return locations[std::size_t(location - 1)].rear;
+}
+
+int FrontLocation(int location)
+{
+    if (location < 1 || location > LocationCount)
+        return 0;
+    for (std::size_t i = 0; i < locations.size(); ++i)
+        if (locations[i].rear == location)
+            return int(i) + 1;
+    return location;
 }
 
 QString InternalSuffix(const QString &code)

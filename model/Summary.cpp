@@ -13,18 +13,10 @@
 
 namespace {
 
-struct PairedArmorLabel {
-    const char16_t *label;
-    const char16_t *front;
-    const char16_t *rear;
-};
-
-// The armour labels, in the order of Summary::locationArmor.
-constexpr PairedArmorLabel armorLabels[] = {
-    {u"lblAWH", u"H", nullptr},   {u"lblAWCT", u"CT", u"CTr"},  {u"lblAWLT", u"LT", u"LTr"},
-    {u"lblAWRT", u"RT", u"RTr"},  {u"lblAWLA", u"LA", nullptr}, {u"lblAWRA", u"RA", nullptr},
-    {u"lblAWLL", u"LL", nullptr}, {u"lblAWRL", u"RL", nullptr},
-};
+// The locations of the armour labels lblAWH..lblAWRL, in the order of
+// Summary::locationArmor.
+constexpr const char16_t *armorLabelCodes[] = {u"H",  u"CT", u"LT", u"RT",
+                                               u"LA", u"RA", u"LL", u"RL"};
 
 QString str(const char16_t *text)
 {
@@ -161,11 +153,13 @@ Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
     Summary s;
     s.turretEnabled = record.logical(QStringLiteral("Quad"));
     s.weights = computeWeightBudget(record, weapons);
-    for (std::size_t i = 0; i < std::size(armorLabels); ++i) {
-        const PairedArmorLabel &a = armorLabels[i];
-        double tons = LocationArmorWeight(record, armorCode(a.front));
-        if (a.rear)
-            tons += LocationArmorWeight(record, armorCode(a.rear));
+    for (int location = FirstSlotLocation; location <= LastSlotLocation; ++location)
+        s.armor[std::size_t(location - FirstSlotLocation)] = locationArmor(record, location);
+    for (std::size_t i = 0; i < std::size(armorLabelCodes); ++i) {
+        const int location = LocationFromCode(armorCode(armorLabelCodes[i]));
+        double tons = LocationArmorWeight(record, LocationCode(location));
+        if (s.armorAt(location).hasRear)
+            tons += LocationArmorWeight(record, LocationCode(RearLocation(location)));
         s.locationArmor[i] = toSingle(tons);
     }
     const int walking = record.integer(QStringLiteral("Walking"));

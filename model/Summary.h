@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/ArmorRules.h"
 #include "model/CombatRules.h"
 #include "model/CostRules.h"
+#include "model/Locations.h"
 #include "model/WeightBudget.h"
 
 #include <QHash>
@@ -27,9 +29,15 @@ struct Summary {
     // The "Has Turret" box is usable only on a four-legged design.
     bool turretEnabled = false;
 
+    // Too heavy when available is below zero: the window's red mark and
+    // check's overweight finding.
     WeightBudget weights;
     // Armour tons of H, CT, LT, RT, LA, RA, LL, RL; a torso adds its rear.
     std::array<float, 8> locationArmor{};
+    // The armour and cap of the body locations in index order (H, CT, LT, RT,
+    // LL, RL, LA, RA): what the window marks red, check reports and the
+    // record sheet prints.
+    std::array<LocationArmor, LastSlotLocation> armor{};
     int running = 0;
     int jumping = 0;
     CostBreakdown costs;
@@ -39,6 +47,11 @@ struct Summary {
     DamageProfile profile;
 
     QString label(const QString &name) const { return labels.value(name); }
+    // The armour of a body location, 1..8.
+    const LocationArmor &armorAt(int location) const
+    {
+        return armor[std::size_t(location - FirstSlotLocation)];
+    }
 };
 
 // "Munchkin" above 100 tons, "Assault" from 80, "Heavy" from 60, "Medium" from

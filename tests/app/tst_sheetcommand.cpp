@@ -110,7 +110,8 @@ void tst_SheetCommand::initTestCase()
          {u"MaxTonnage"_s, 55},
          {u"Engine"_s, 220},
          {u"Walking"_s, 4},
-         {u"HS"_s, 12}},
+         {u"HS"_s, 12},
+         {u"ArmorLTr"_s, -3}},
         {{u"LSR-M"_s, 7}, {u"MR-10"_s, 3}, {u"A-MR"_s, 3}, {u"SNS"_s, 1}, {u"PCN"_s, 4}}));
     QVERIFY(storeDesign(m_database, {{u"Name"_s, u"Brasswing Sentinel"_s}, {u"MaxTonnage"_s, 95}},
                         {{u"CG"_s, 4}}));
@@ -133,6 +134,8 @@ void tst_SheetCommand::writesTheSheetOfTheFirstDesignOfThatName()
          {u"Brasswing Sentinel"_s, u"55 t"_s, u"Medium Laser"_s, u"Missile Rack, 10 Tubes"_s,
           u"Missile Rack Reloads"_s, u"Sensor Mast"_s, u"Particle Projection Cannon"_s})
         QVERIFY2(text.contains(part), qPrintable(part + u" not in:\n"_s + text));
+    // Each torso has its rear row, a negative stored rear too.
+    QCOMPARE(text.count(u"Rear"_s), 3);
     // Nothing of the later design of the same name.
     QVERIFY2(!text.contains(u"95 t"_s), qPrintable(text));
     QVERIFY2(!text.contains(u"Coil Gun"_s), qPrintable(text));

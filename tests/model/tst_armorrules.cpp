@@ -65,10 +65,22 @@ std::pair<int, int> clampStepByStep(int front, int rear, int cap)
 
 } // namespace
 
+// Spells out a LocationArmor in a failed comparison.
+char *toString(const LocationArmor &armor)
+{
+    return QTest::toString(u"front %1, rear %2%3, cap %4%5"_s.arg(armor.front)
+                               .arg(armor.rear)
+                               .arg(armor.hasRear ? u""_s : u" (none)"_s)
+                               .arg(armor.cap)
+                               .arg(armor.overCap ? u", over"_s : u""_s));
+}
+
 class TestArmorRules : public QObject {
     Q_OBJECT
 
 private slots:
+    void locationArmor_data();
+    void locationArmor();
     void armorWeight_data();
     void armorWeight();
     void maxTotalArmor_data();
@@ -84,6 +96,53 @@ private slots:
     void fillOnOverweightDesignStillAddsOnePoint();
     void fillStopsOnCorruptStructure();
 };
+
+void TestArmorRules::locationArmor_data()
+{
+    QTest::addColumn<int>("location");
+    QTest::addColumn<QVariantMap>("changes");
+    QTest::addColumn<LocationArmor>("armor");
+
+    // On the 75-ton structure: the head's cap is 9 whatever its structure
+    // (3), a side torso's 32, an arm's 24.
+    QTest::newRow("head at its cap") << 1 << QVariantMap() << LocationArmor{.front = 9, .cap = 9};
+    QTest::newRow("head above its cap") << 1 << QVariantMap{{u"ArmorH"_s, 10}}
+                                        << LocationArmor{.front = 10, .cap = 9, .overCap = true};
+    QTest::newRow("arm above its cap") << 7 << QVariantMap{{u"ArmorLA"_s, 25}}
+                                       << LocationArmor{.front = 25, .cap = 24, .overCap = true};
+    QTest::newRow("torso at its cap")
+        << 3 << QVariantMap{{u"ArmorLT"_s, 22}, {u"ArmorLTr"_s, 10}}
+        << LocationArmor{.front = 22, .rear = 10, .hasRear = true, .cap = 32};
+    QTest::newRow("torso above its cap by front and rear together")
+        << 3 << QVariantMap{{u"ArmorLT"_s, 20}, {u"ArmorLTr"_s, 13}}
+        << LocationArmor{.front = 20, .rear = 13, .hasRear = true, .cap = 32, .overCap = true};
+    QTest::newRow("a rear gives its torso")
+        << 10 << QVariantMap{{u"ArmorLT"_s, 20}, {u"ArmorLTr"_s, 13}}
+        << LocationArmor{.front = 20, .rear = 13, .hasRear = true, .cap = 32, .overCap = true};
+    QTest::newRow("negative rear lowers the sum")
+        << 4 << QVariantMap{{u"ArmorRT"_s, 34}, {u"ArmorRTr"_s, -2}}
+        << LocationArmor{.front = 34, .rear = -2, .hasRear = true, .cap = 32};
+    QTest::newRow("negative structure caps at 0")
+        << 8 << QVariantMap{{u"InternalA"_s, -1}, {u"ArmorRA"_s, 0}} << LocationArmor{};
+    QTest::newRow("sum past the largest int")
+        << 2
+        << QVariantMap{{u"InternalCT"_s, intMax}, {u"ArmorCT"_s, intMax}, {u"ArmorCTr"_s, intMax}}
+        << LocationArmor{
+               .front = intMax, .rear = intMax, .hasRear = true, .cap = intMax, .overCap = true};
+    QTest::newRow("no location") << 0 << QVariantMap{{u"ArmorH"_s, 99}} << LocationArmor{};
+    QTest::newRow("past the last") << 12 << QVariantMap{{u"ArmorH"_s, 99}} << LocationArmor{};
+}
+
+void TestArmorRules::locationArmor()
+{
+    QFETCH(int, location);
+    QFETCH(QVariantMap, changes);
+    QFETCH(LocationArmor, armor);
+    MemoryRecord record = newDesignWithStructure();
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        record.setValue(it.key(), it.value());
+    QCOMPARE(::locationArmor(record, location), armor);
+}
 
 void TestArmorRules::armorWeight_data()
 {

@@ -37,13 +37,20 @@ void tst_DesignRecord::locationCodes_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("name");
-    QTest::newRow("none") << 0 << u"???"_s << u"???"_s;
-    QTest::newRow("head") << 1 << u"H"_s << u"Head"_s;
-    QTest::newRow("right arm") << 8 << u"RA"_s << u"Right Arm"_s;
-    QTest::newRow("center rear") << 9 << u"CTr"_s << u"Center Torso (rear)"_s;
-    QTest::newRow("right rear") << 11 << u"RTr"_s << u"Right Torso (rear)"_s;
-    QTest::newRow("past the end") << 12 << u"???"_s << u"???"_s;
-    QTest::newRow("negative") << -1 << u"???"_s << u"???"_s;
+    // The location that holds its rear armour, and the one whose cap it counts against.
+    QTest::addColumn<int>("rear");
+    QTest::addColumn<int>("front");
+    QTest::newRow("none") << 0 << u"???"_s << u"???"_s << 0 << 0;
+    QTest::newRow("head") << 1 << u"H"_s << u"Head"_s << 0 << 1;
+    QTest::newRow("center torso") << 2 << u"CT"_s << u"Center Torso"_s << 9 << 2;
+    QTest::newRow("left torso") << 3 << u"LT"_s << u"Left Torso"_s << 10 << 3;
+    QTest::newRow("right torso") << 4 << u"RT"_s << u"Right Torso"_s << 11 << 4;
+    QTest::newRow("left leg") << 5 << u"LL"_s << u"Left Leg"_s << 0 << 5;
+    QTest::newRow("right arm") << 8 << u"RA"_s << u"Right Arm"_s << 0 << 8;
+    QTest::newRow("center rear") << 9 << u"CTr"_s << u"Center Torso (rear)"_s << 0 << 2;
+    QTest::newRow("right rear") << 11 << u"RTr"_s << u"Right Torso (rear)"_s << 0 << 4;
+    QTest::newRow("past the end") << 12 << u"???"_s << u"???"_s << 0 << 0;
+    QTest::newRow("negative") << -1 << u"???"_s << u"???"_s << 0 << 0;
 }
 
 void tst_DesignRecord::locationCodes()
@@ -51,8 +58,18 @@ void tst_DesignRecord::locationCodes()
     QFETCH(int, index);
     QFETCH(QString, code);
     QFETCH(QString, name);
+    QFETCH(int, rear);
+    QFETCH(int, front);
     QCOMPARE(LocationCode(index), code);
     QCOMPARE(LocationName(index), name);
+    QCOMPARE(RearLocation(index), rear);
+    QCOMPARE(FrontLocation(index), front);
+    // A rear's armour field is its torso's with an "r", and it shares the
+    // torso's structure.
+    if (rear != 0) {
+        QCOMPARE(ArmorField(LocationCode(rear)), ArmorField(code) + u'r');
+        QCOMPARE(InternalField(LocationCode(rear)), InternalField(code));
+    }
 }
 
 void tst_DesignRecord::locationLookups_data()

@@ -592,12 +592,9 @@ void TfrmMain::showViolations(const Summary &summary)
         {ui->lblArmorLA, nullptr, u"LA"},         {ui->lblArmorRA, nullptr, u"RA"},
         {ui->lblArmorLL, nullptr, u"LL"},         {ui->lblArmorRL, nullptr, u"RL"},
     };
+    // Check's location-armor finding reads the same flags.
     for (const ArmorValue &value : values) {
-        const QString code = QString::fromUtf16(value.code);
-        qint64 points = m_sqlMechs.integer(ArmorField(code));
-        if (value.rear)
-            points += m_sqlMechs.integer(ArmorField(code + u'r'));
-        const bool over = points > locationArmorCap(m_sqlMechs, code);
+        const bool over = summary.armorAt(LocationFromCode(QString::fromUtf16(value.code))).overCap;
         mark(value.front, over);
         if (value.rear)
             mark(value.rear, over);

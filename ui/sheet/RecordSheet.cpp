@@ -79,10 +79,9 @@ RecordSheet::RecordSheet(const DesignRecord &design, const WeaponList &weapons,
     for (std::size_t i = 0; i < m_locations.size(); ++i) {
         Location &location = m_locations[i];
         location.code = text(diagramCodes[i]);
-        location.name = LocationName(LocationFromCode(location.code));
-        location.front = design.integer(ArmorField(location.code));
-        if (location.code.endsWith(u'T'))
-            location.rear = design.integer(ArmorField(location.code + u'r'));
+        const int index = LocationFromCode(location.code);
+        location.name = LocationName(index);
+        location.armor = summary.armorAt(index);
         location.structure = design.integer(InternalField(location.code));
     }
     m_armorTotal = QStringLiteral("%1 of %2 armor points, %3 t")
@@ -303,9 +302,9 @@ private:
         constexpr double width = BoxWidth;
         constexpr double title = 4.2;
         constexpr double row = 4.3;
-        QList<std::pair<QString, int>> rows{{QStringLiteral("Armor"), location.front}};
-        if (location.rear >= 0)
-            rows.append({QStringLiteral("Rear"), location.rear});
+        QList<std::pair<QString, int>> rows{{QStringLiteral("Armor"), location.armor.front}};
+        if (location.armor.hasRear)
+            rows.append({QStringLiteral("Rear"), location.armor.rear});
         rows.append({QStringLiteral("Internal"), location.structure});
         const double height = title + row * double(rows.size()) + 0.6;
         shade(x, y, width, title, 225);

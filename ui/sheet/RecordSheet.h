@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ArmorRules.h"
+
 #include <QList>
 #include <QString>
 
@@ -45,9 +47,7 @@ private:
     struct Location {
         QString code;
         QString name;
-        int front = 0;
-        // -1: the location has no rear armour.
-        int rear = -1;
+        LocationArmor armor;
         int structure = 0;
     };
     struct Slot {
