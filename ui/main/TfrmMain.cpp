@@ -2,7 +2,6 @@
 
 #include "ui_TfrmMain.h"
 
-#include "model/ArmorRules.h"
 #include "model/DesignFields.h"
 #include "model/Locations.h"
 #include "model/Summary.h"
