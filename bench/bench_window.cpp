@@ -8,8 +8,7 @@
 #include "model/Summary.h"
 #include "store/Dataset.h"
 #include "store/StarterData.h"
-#include "ui/crits/TfrmCrits.h"
-#include "ui/details/TfrmDetail.h"
+#include "ui/main/DesignWindows.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/sheet/RecordSheet.h"
 #include "ui/widgets/Prompter.h"
@@ -80,14 +79,13 @@ public:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
 
-        window = std::make_unique<TfrmMain>(prompter, path);
-        detail = std::make_unique<TfrmDetail>(window.get());
-        crits = std::make_unique<TfrmCrits>(window.get());
-        window->setDetailWindow(detail.get());
-        window->setCritsWindow(crits.get());
-        window->setShowsTitle(false);
-        window->setConfigPath(m_folder.filePath(QStringLiteral("Kalvoran.INI")));
-        window->show();
+        windows = std::make_unique<DesignWindows>(
+            prompter, path,
+            DesignWindows::Options{.showsTitle = false,
+                                   .configPath =
+                                       m_folder.filePath(QStringLiteral("Kalvoran.INI"))});
+        window = &windows->main();
+        windows->show();
         while (!window->sqlMechs().isOpen())
             QApplication::processEvents();
         window->sqlMechs().last();
@@ -99,9 +97,8 @@ public:
     }
 
     SilentPrompter prompter;
-    std::unique_ptr<TfrmMain> window;
-    std::unique_ptr<TfrmDetail> detail;
-    std::unique_ptr<TfrmCrits> crits;
+    std::unique_ptr<DesignWindows> windows;
+    TfrmMain *window = nullptr;
 
 private:
     QTemporaryDir m_folder;
@@ -204,24 +201,19 @@ void BM_LaunchOnMillionDesigns(benchmark::State &state)
     QTemporaryDir folder;
     SilentPrompter prompter;
     for (auto _ : state) {
-        auto window = std::make_unique<TfrmMain>(prompter, generated.path());
-        window->setShowsTitle(false);
-        window->setConfigPath(folder.filePath(QStringLiteral("Kalvoran.INI")));
-        auto detail = std::make_unique<TfrmDetail>(window.get());
-        auto crits = std::make_unique<TfrmCrits>(window.get());
-        window->setDetailWindow(detail.get());
-        window->setCritsWindow(crits.get());
-        window->show();
-        while (!window->sqlMechs().isOpen())
+        auto windows = std::make_unique<DesignWindows>(
+            prompter, generated.path(),
+            DesignWindows::Options{.showsTitle = false,
+                                   .configPath = folder.filePath(QStringLiteral("Kalvoran.INI"))});
+        Dataset &designs = windows->main().sqlMechs();
+        windows->show();
+        while (!designs.isOpen())
             QApplication::processEvents();
         // The first design is current once the database is open; this paints it.
         QApplication::processEvents();
-        benchmark::DoNotOptimize(window->sqlMechs().text(QStringLiteral("Name")));
-        // Closed in main's order: the accessory windows before the main window.
+        benchmark::DoNotOptimize(designs.text(QStringLiteral("Name")));
         state.PauseTiming();
-        crits.reset();
-        detail.reset();
-        window.reset();
+        windows.reset();
         state.ResumeTiming();
     }
 }
