@@ -1,14 +1,15 @@
 #include "support/WindowFixture.h"
 
 #include "store/Dataset.h"
+#include "store/Schema.h"
+#include "store/SqlSupport.h"
 #include "store/StarterData.h"
+#include "store/StoreError.h"
 #include "ui/main/TfrmMain.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
-#include <QMap>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -21,28 +22,22 @@ WindowFixture::~WindowFixture() = default;
 
 void WindowFixture::addDesign(const QString &name, const QString &fields, const QString &text)
 {
-    QMap<QString, QVariant> row{{QStringLiteral("Name"), name}};
+    QVariantMap row{{QStringLiteral("Name"), name}};
     for (const QString &pair : fields.split(u' ', Qt::SkipEmptyParts))
         row.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1).toInt());
     for (const QString &pair : text.split(u' ', Qt::SkipEmptyParts))
         row.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-    const QStringList columns = row.keys();
 
     const QString connection = QStringLiteral("fixture");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(m_databasePath);
-        QVERIFY(db.open());
-        QSqlQuery insert(db);
-        QVERIFY(insert.prepare(
-            QStringLiteral("INSERT INTO Mechs (%1) VALUES (%2)")
-                .arg(columns.join(QStringLiteral(", ")),
-                     QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")))));
-        for (const QVariant &value : row)
-            insert.addBindValue(value);
-        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    QString failure;
+    try {
+        QSqlDatabase db = openSqliteFile(m_databasePath, m_databasePath, connection);
+        insertRow(db, DesignTables::Mechs, row);
+    } catch (const DatabaseError &error) {
+        failure = error.message();
     }
     QSqlDatabase::removeDatabase(connection);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void WindowFixture::start()
