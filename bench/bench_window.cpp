@@ -7,6 +7,8 @@
 #include "bench/DesignFixtures.h"
 #include "model/Summary.h"
 #include "store/Dataset.h"
+#include "store/Schema.h"
+#include "store/SqlSupport.h"
 #include "store/StarterData.h"
 #include "ui/main/DesignWindows.h"
 #include "ui/main/TfrmMain.h"
@@ -49,31 +51,24 @@ public:
         const QString path = m_folder.filePath(QStringLiteral("designs.sqlite"));
         initDatabase(path);
         {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
-            db.setDatabaseName(path);
-            db.open();
+            QSqlDatabase db = openSqliteFile(path, path, QStringLiteral("bench-fill"));
+            const char16_t *const codes[] = {u"LSR-M", u"MR-5", u"A-MR", u"FLM"};
             for (const char *name : {"Heavy One", "Heavy Two"}) {
-                QStringList columns{QStringLiteral("Name"),      QStringLiteral("MaxTonnage"),
-                                    QStringLiteral("InternalH"), QStringLiteral("InternalCT"),
-                                    QStringLiteral("InternalT"), QStringLiteral("InternalA"),
-                                    QStringLiteral("InternalL"), QStringLiteral("Walking"),
-                                    QStringLiteral("Engine"),    QStringLiteral("HS")};
-                QVariantList values{QString::fromLatin1(name), 100, 3, 31, 21, 17, 21, 3, 300, 10};
-                const char16_t *const codes[] = {u"LSR-M", u"MR-5", u"A-MR", u"FLM"};
+                QVariantMap row{{QStringLiteral("Name"), QString::fromLatin1(name)},
+                                {QStringLiteral("MaxTonnage"), 100},
+                                {QStringLiteral("InternalH"), 3},
+                                {QStringLiteral("InternalCT"), 31},
+                                {QStringLiteral("InternalT"), 21},
+                                {QStringLiteral("InternalA"), 17},
+                                {QStringLiteral("InternalL"), 21},
+                                {QStringLiteral("Walking"), 3},
+                                {QStringLiteral("Engine"), 300},
+                                {QStringLiteral("HS"), 10}};
                 for (int n = 1; n <= 32; ++n) {
-                    columns << QStringLiteral("Weapon%1").arg(n)
-                            << QStringLiteral("Weapon%1Pos").arg(n);
-                    values << QString::fromUtf16(codes[n % 4]) << 2 + n % 7;
+                    row.insert(QStringLiteral("Weapon%1").arg(n), QString::fromUtf16(codes[n % 4]));
+                    row.insert(QStringLiteral("Weapon%1Pos").arg(n), 2 + n % 7);
                 }
-                QSqlQuery insert(db);
-                insert.prepare(QStringLiteral("INSERT INTO Mechs (%1) VALUES (%2)")
-                                   .arg(columns.join(QStringLiteral(", ")),
-                                        QStringList(columns.size(), QStringLiteral("?"))
-                                            .join(QStringLiteral(", "))));
-                for (const QVariant &value : values)
-                    insert.addBindValue(value);
-                insert.exec();
+                insertRow(db, DesignTables::Mechs, row);
             }
             db.close();
         }
