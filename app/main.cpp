@@ -1,8 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "model/ProgramIdentity.h"
-#include "ui/crits/TfrmCrits.h"
-#include "ui/details/TfrmDetail.h"
+#include "ui/main/DesignWindows.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/widgets/GuardedApplication.h"
 #include "ui/widgets/Prompter.h"
@@ -70,16 +69,10 @@ int runWindows(int argc, char **argv, const QCommandLineParser &parser)
     warnOfPasswordIn(parser.value(databaseOption()));
 
     app.setPrompter(&prompter);
-    // The Details and Criticals windows exist before the main window opens the
-    // database, so that they are there when the first design loads.
-    TfrmMain frmMain(prompter, parser.value(databaseOption()));
-    frmMain.setShowsTitle(!parser.isSet(noSplashOption));
-    prompter.setParent(&frmMain);
-    TfrmDetail frmDetail(&frmMain);
-    TfrmCrits frmCrits(&frmMain);
-    frmMain.setDetailWindow(&frmDetail);
-    frmMain.setCritsWindow(&frmCrits);
-    frmMain.show();
+    DesignWindows windows(prompter, parser.value(databaseOption()),
+                          {.showsTitle = !parser.isSet(noSplashOption), .configPath = {}});
+    prompter.setParent(&windows.main());
+    windows.show();
     return QApplication::exec();
 }
 

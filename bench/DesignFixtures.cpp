@@ -4,7 +4,10 @@
 #include "model/DesignFields.h"
 #include "model/Locations.h"
 #include "model/StructureRules.h"
+#include "store/Schema.h"
+#include "store/SqlSupport.h"
 #include "store/StarterData.h"
+#include "store/StoreError.h"
 
 #include <QFile>
 #include <QHash>
@@ -173,20 +176,20 @@ DesignFile::DesignFile(int designs)
         codes.append(catalogue.value(0).toString());
 
     const QStringList columns = designFieldNames();
-    QSqlQuery insert(db);
-    if (!insert.prepare(
-            QStringLiteral("INSERT INTO Mechs (%1) VALUES (%2)")
-                .arg(columns.join(QStringLiteral(", ")),
-                     QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")))))
-        giveUp(QStringLiteral("INSERT"), insert.lastError());
     Dice dice(20250611);
     db.transaction();
-    for (int number = rowCount(db); number < designs; ++number) {
-        const QHash<QString, QVariant> design = variedDesign(dice, number, codes);
-        for (const QString &column : columns)
-            insert.addBindValue(design.value(column));
-        if (!insert.exec())
-            giveUp(QStringLiteral("INSERT"), insert.lastError());
+    try {
+        RowInserter insert(db, DesignTables::Mechs, columns);
+        QVariantList row;
+        for (int number = rowCount(db); number < designs; ++number) {
+            const QHash<QString, QVariant> design = variedDesign(dice, number, codes);
+            row.clear();
+            for (const QString &column : columns)
+                row.append(design.value(column));
+            insert.insert(row);
+        }
+    } catch (const DatabaseError &error) {
+        giveUp(QStringLiteral("INSERT"), QSqlError(error.message()));
     }
     db.commit();
 }

@@ -14,6 +14,7 @@
 #include "store/DesignReport.h"
 #include "store/Schema.h"
 #include "store/SearchText.h"
+#include "store/SqlSupport.h"
 #include "store/StarterData.h"
 #include "store/StoreError.h"
 
@@ -23,7 +24,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -54,25 +54,18 @@ public:
         m_db.open();
         createSchema(m_db);
         m_db.transaction();
-        QSqlQuery insert(m_db);
-        insert.prepare(QStringLiteral(
-            "INSERT INTO Mechs (Name, Era, MaxTonnage, Engine, Walking, HS, JJ, ArmorH, ArmorCT, "
-            "Weapon1, Weapon1Pos) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        RowInserter insert(m_db, DesignTables::Mechs,
+                           {QStringLiteral("Name"), QStringLiteral("Era"),
+                            QStringLiteral("MaxTonnage"), QStringLiteral("Engine"),
+                            QStringLiteral("Walking"), QStringLiteral("HS"), QStringLiteral("JJ"),
+                            QStringLiteral("ArmorH"), QStringLiteral("ArmorCT"),
+                            QStringLiteral("Weapon1"), QStringLiteral("Weapon1Pos")});
         const char *eras[] = {"3025", "IS", "Clan", "Varnholt", "NewTech"};
         for (int i = 0; i < designs; ++i) {
             const int tons = 20 + (i % 17) * 5;
-            insert.addBindValue(QStringLiteral("Design %1").arg(i, 7, 10, QLatin1Char('0')));
-            insert.addBindValue(QString::fromLatin1(eras[i % 5]));
-            insert.addBindValue(tons);
-            insert.addBindValue(tons * 4);
-            insert.addBindValue(4);
-            insert.addBindValue(12);
-            insert.addBindValue(i % 5);
-            insert.addBindValue(9);
-            insert.addBindValue(20);
-            insert.addBindValue(QStringLiteral("LAS-M"));
-            insert.addBindValue(3);
-            insert.exec();
+            insert.insert({QStringLiteral("Design %1").arg(i, 7, 10, QLatin1Char('0')),
+                           QString::fromLatin1(eras[i % 5]), tons, tons * 4, 4, 12, i % 5, 9, 20,
+                           QStringLiteral("LAS-M"), 3});
         }
         m_db.commit();
     }
@@ -340,23 +333,22 @@ public:
 
         QStringList columns = designFieldNames();
         columns.prepend(QStringLiteral("MechID"));
-        QStringList quoted;
-        for (const QString &column : columns)
-            quoted.append(m_db.driver()->escapeIdentifier(column, QSqlDriver::FieldName));
         QSqlQuery read(tenThousandDesigns().connection());
         read.setForwardOnly(true);
-        QSqlQuery insert(m_db);
-        if (!read.exec(QStringLiteral("SELECT %1 FROM Mechs").arg(columns.join(u", "))) ||
-            !insert.prepare(QStringLiteral("INSERT INTO \"Mechs\" (%1) VALUES (%2)")
-                                .arg(quoted.join(u", "),
-                                     QStringList(columns.size(), QStringLiteral("?")).join(u", "))))
-            giveUp(read.lastError().isValid() ? read.lastError() : insert.lastError());
+        if (!read.exec(QStringLiteral("SELECT %1 FROM Mechs").arg(columns.join(u", "))))
+            giveUp(read.lastError());
         m_db.transaction();
-        while (read.next()) {
-            for (int i = 0; i < columns.size(); ++i)
-                insert.addBindValue(read.value(i));
-            if (!insert.exec())
-                giveUp(insert.lastError());
+        try {
+            RowInserter insert(m_db, DesignTables::Mechs, columns);
+            QVariantList row;
+            while (read.next()) {
+                row.clear();
+                for (int i = 0; i < columns.size(); ++i)
+                    row.append(read.value(i));
+                insert.insert(row);
+            }
+        } catch (const DatabaseError &error) {
+            giveUp(QSqlError(error.message()));
         }
         m_db.commit();
     }

@@ -7,9 +7,10 @@
 #include "bench/DesignFixtures.h"
 #include "model/Summary.h"
 #include "store/Dataset.h"
+#include "store/Schema.h"
+#include "store/SqlSupport.h"
 #include "store/StarterData.h"
-#include "ui/crits/TfrmCrits.h"
-#include "ui/details/TfrmDetail.h"
+#include "ui/main/DesignWindows.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/sheet/RecordSheet.h"
 #include "ui/widgets/Prompter.h"
@@ -50,44 +51,36 @@ public:
         const QString path = m_folder.filePath(QStringLiteral("designs.sqlite"));
         initDatabase(path);
         {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-fill"));
-            db.setDatabaseName(path);
-            db.open();
+            QSqlDatabase db = openSqliteFile(path, path, QStringLiteral("bench-fill"));
+            const char16_t *const codes[] = {u"LSR-M", u"MR-5", u"A-MR", u"FLM"};
             for (const char *name : {"Heavy One", "Heavy Two"}) {
-                QStringList columns{QStringLiteral("Name"),      QStringLiteral("MaxTonnage"),
-                                    QStringLiteral("InternalH"), QStringLiteral("InternalCT"),
-                                    QStringLiteral("InternalT"), QStringLiteral("InternalA"),
-                                    QStringLiteral("InternalL"), QStringLiteral("Walking"),
-                                    QStringLiteral("Engine"),    QStringLiteral("HS")};
-                QVariantList values{QString::fromLatin1(name), 100, 3, 31, 21, 17, 21, 3, 300, 10};
-                const char16_t *const codes[] = {u"LSR-M", u"MR-5", u"A-MR", u"FLM"};
+                QVariantMap row{{QStringLiteral("Name"), QString::fromLatin1(name)},
+                                {QStringLiteral("MaxTonnage"), 100},
+                                {QStringLiteral("InternalH"), 3},
+                                {QStringLiteral("InternalCT"), 31},
+                                {QStringLiteral("InternalT"), 21},
+                                {QStringLiteral("InternalA"), 17},
+                                {QStringLiteral("InternalL"), 21},
+                                {QStringLiteral("Walking"), 3},
+                                {QStringLiteral("Engine"), 300},
+                                {QStringLiteral("HS"), 10}};
                 for (int n = 1; n <= 32; ++n) {
-                    columns << QStringLiteral("Weapon%1").arg(n)
-                            << QStringLiteral("Weapon%1Pos").arg(n);
-                    values << QString::fromUtf16(codes[n % 4]) << 2 + n % 7;
+                    row.insert(QStringLiteral("Weapon%1").arg(n), QString::fromUtf16(codes[n % 4]));
+                    row.insert(QStringLiteral("Weapon%1Pos").arg(n), 2 + n % 7);
                 }
-                QSqlQuery insert(db);
-                insert.prepare(QStringLiteral("INSERT INTO Mechs (%1) VALUES (%2)")
-                                   .arg(columns.join(QStringLiteral(", ")),
-                                        QStringList(columns.size(), QStringLiteral("?"))
-                                            .join(QStringLiteral(", "))));
-                for (const QVariant &value : values)
-                    insert.addBindValue(value);
-                insert.exec();
+                insertRow(db, DesignTables::Mechs, row);
             }
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench-fill"));
 
-        window = std::make_unique<TfrmMain>(prompter, path);
-        detail = std::make_unique<TfrmDetail>(window.get());
-        crits = std::make_unique<TfrmCrits>(window.get());
-        window->setDetailWindow(detail.get());
-        window->setCritsWindow(crits.get());
-        window->setShowsTitle(false);
-        window->setConfigPath(m_folder.filePath(QStringLiteral("Kalvoran.INI")));
-        window->show();
+        windows = std::make_unique<DesignWindows>(
+            prompter, path,
+            DesignWindows::Options{.showsTitle = false,
+                                   .configPath =
+                                       m_folder.filePath(QStringLiteral("Kalvoran.INI"))});
+        window = &windows->main();
+        windows->show();
         while (!window->sqlMechs().isOpen())
             QApplication::processEvents();
         window->sqlMechs().last();
@@ -99,9 +92,8 @@ public:
     }
 
     SilentPrompter prompter;
-    std::unique_ptr<TfrmMain> window;
-    std::unique_ptr<TfrmDetail> detail;
-    std::unique_ptr<TfrmCrits> crits;
+    std::unique_ptr<DesignWindows> windows;
+    TfrmMain *window = nullptr;
 
 private:
     QTemporaryDir m_folder;
@@ -204,24 +196,19 @@ void BM_LaunchOnMillionDesigns(benchmark::State &state)
     QTemporaryDir folder;
     SilentPrompter prompter;
     for (auto _ : state) {
-        auto window = std::make_unique<TfrmMain>(prompter, generated.path());
-        window->setShowsTitle(false);
-        window->setConfigPath(folder.filePath(QStringLiteral("Kalvoran.INI")));
-        auto detail = std::make_unique<TfrmDetail>(window.get());
-        auto crits = std::make_unique<TfrmCrits>(window.get());
-        window->setDetailWindow(detail.get());
-        window->setCritsWindow(crits.get());
-        window->show();
-        while (!window->sqlMechs().isOpen())
+        auto windows = std::make_unique<DesignWindows>(
+            prompter, generated.path(),
+            DesignWindows::Options{.showsTitle = false,
+                                   .configPath = folder.filePath(QStringLiteral("Kalvoran.INI"))});
+        Dataset &designs = windows->main().sqlMechs();
+        windows->show();
+        while (!designs.isOpen())
             QApplication::processEvents();
         // The first design is current once the database is open; this paints it.
         QApplication::processEvents();
-        benchmark::DoNotOptimize(window->sqlMechs().text(QStringLiteral("Name")));
-        // Closed in main's order: the accessory windows before the main window.
+        benchmark::DoNotOptimize(designs.text(QStringLiteral("Name")));
         state.PauseTiming();
-        crits.reset();
-        detail.reset();
-        window.reset();
+        windows.reset();
         state.ResumeTiming();
     }
 }

@@ -179,3 +179,39 @@ bool canWriteTable(const QSqlDatabase &db, const QString &table)
         return true;
     return query.value(0).toBool();
 }
+
+RowInserter::RowInserter(const QSqlDatabase &db, const QString &table, const QStringList &columns)
+    : m_query(db), m_columns(columns.size())
+{
+    const QSqlDriver *driver = db.driver();
+    const QString quotedTable = driver->escapeIdentifier(table, QSqlDriver::TableName);
+    QString sql;
+    if (columns.isEmpty()) {
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable);
+    } else {
+        QStringList quoted;
+        for (const QString &column : columns)
+            quoted.append(driver->escapeIdentifier(column, QSqlDriver::FieldName));
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quotedTable, quoted.join(QStringLiteral(", ")),
+                       QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    }
+    if (!m_query.prepare(sql))
+        throw DatabaseError(engineMessage(m_query.lastError()));
+}
+
+void RowInserter::insert(const QVariantList &values)
+{
+    if (values.size() != m_columns)
+        throw DatabaseError(
+            QStringLiteral("%1 values for %2 columns").arg(values.size()).arg(m_columns));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_query.bindValue(int(i), values[i]);
+    if (!m_query.exec())
+        throw DatabaseError(engineMessage(m_query.lastError()));
+}
+
+void insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
+{
+    RowInserter(db, table, values.keys()).insert(values.values());
+}

@@ -2,7 +2,11 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 
 // The small pieces every SQL caller of the store needs, written once.
 
@@ -62,6 +66,28 @@ private:
     bool m_own;
     bool m_committed = false;
 };
+
+// Rows with the same columns into one table through one statement, prepared
+// once, so a bulk fill costs one execution per row. Table and column names are
+// quoted the engine's way (PostgreSQL folds unquoted ones), values are bound,
+// never spliced into the text.
+class RowInserter {
+public:
+    // Throws DatabaseError with the engine's message when the statement cannot
+    // be prepared (a table or column the database lacks).
+    RowInserter(const QSqlDatabase &db, const QString &table, const QStringList &columns);
+
+    // values: one per column, in the columns' order. Throws DatabaseError with
+    // the engine's message when the row is refused.
+    void insert(const QVariantList &values);
+
+private:
+    QSqlQuery m_query;
+    qsizetype m_columns;
+};
+
+// One row of values (column name to value) into table, as RowInserter does.
+void insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap &values);
 
 // How long SQLite waits for a lock another program (the simulator) holds before
 // it reports "database is locked": what the window waits for its reads and posts.

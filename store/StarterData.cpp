@@ -13,8 +13,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSqlDriver>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
@@ -231,20 +229,6 @@ QString str(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
-QString insertStatement(const QSqlDatabase &db, const QString &table, const QStringList &columns)
-{
-    const QSqlDriver *driver = db.driver();
-    QStringList quoted;
-    QStringList marks;
-    for (const QString &column : columns) {
-        quoted.append(driver->escapeIdentifier(column, QSqlDriver::FieldName));
-        marks.append(QStringLiteral("?"));
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(driver->escapeIdentifier(table, QSqlDriver::TableName),
-             quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-}
-
 QHash<QString, QVariant> designValues(const StarterDesign &design)
 {
     QHash<QString, QVariant> values;
@@ -331,35 +315,48 @@ EquipmentItem equipmentItem(const StarterItem &starter)
     return item;
 }
 
+// A table's statement for its starter rows; a failure says which rows.
+RowInserter starterInserter(QSqlDatabase &db, const QString &table, const QStringList &columns,
+                            const QString &rows)
+{
+    try {
+        return RowInserter(db, table, columns);
+    } catch (const DatabaseError &error) {
+        throw DatabaseError(QStringLiteral("Cannot store the %1: %2").arg(rows, error.message()));
+    }
+}
+
 void insertRows(QSqlDatabase &db)
 {
-    QSqlQuery equipment(db);
-    if (!equipment.prepare(insertStatement(db, DesignTables::Equipment, equipmentFieldNames())))
-        throw DatabaseError(QStringLiteral("Cannot store the starter equipment: %1")
-                                .arg(engineMessage(equipment.lastError())));
+    RowInserter equipment = starterInserter(db, DesignTables::Equipment, equipmentFieldNames(),
+                                            QStringLiteral("starter equipment"));
     for (const StarterItem &starter : starterItems) {
         const EquipmentItem item = equipmentItem(starter);
+        QVariantList values;
         for (const EquipmentField &field : equipmentFields())
-            equipment.addBindValue(field.get(item));
-        if (!equipment.exec())
+            values.append(field.get(item));
+        try {
+            equipment.insert(values);
+        } catch (const DatabaseError &error) {
             throw DatabaseError(QStringLiteral("Cannot store the starter item %1: %2")
-                                    .arg(item.code, engineMessage(equipment.lastError())));
+                                    .arg(item.code, error.message()));
+        }
     }
 
-    QStringList designColumns;
-    for (const FieldDef &field : designFields())
-        designColumns.append(field.name);
-    QSqlQuery mechs(db);
-    if (!mechs.prepare(insertStatement(db, DesignTables::Mechs, designColumns)))
-        throw DatabaseError(QStringLiteral("Cannot store the sample designs: %1")
-                                .arg(engineMessage(mechs.lastError())));
+    const QStringList designColumns = designFieldNames();
+    RowInserter mechs =
+        starterInserter(db, DesignTables::Mechs, designColumns, QStringLiteral("sample designs"));
     for (const StarterDesign &design : starterDesigns) {
         const QHash<QString, QVariant> values = designValues(design);
+        QVariantList row;
         for (const QString &column : designColumns)
-            mechs.addBindValue(values.value(column));
-        if (!mechs.exec())
+            row.append(values.value(column));
+        try {
+            mechs.insert(row);
+        } catch (const DatabaseError &error) {
             throw DatabaseError(QStringLiteral("Cannot store the sample design %1: %2")
-                                    .arg(str(design.name), engineMessage(mechs.lastError())));
+                                    .arg(str(design.name), error.message()));
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "ProgramRun.h"
+#include "store/Schema.h"
+#include "store/SqlSupport.h"
 #include "store/StarterData.h"
+#include "store/StoreError.h"
 #include "support/TmpfsDisk.h"
 
 #include <QDir>
@@ -8,8 +11,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,19 +73,12 @@ bool storeDesign(const QString &database, const QVariantMap &fields,
         row.insert(u"Weapon%1"_s.arg(i + 1), items[i].first);
         row.insert(u"Weapon%1Pos"_s.arg(i + 1), items[i].second);
     }
-    bool stored = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"fill"_s);
-        db.setDatabaseName(database);
-        QSqlQuery insert(db);
-        stored = db.open() &&
-                 insert.prepare(u"INSERT INTO Mechs (%1) VALUES (%2)"_s.arg(
-                     row.keys().join(u", "_s), QStringList(row.size(), u"?"_s).join(u", "_s)));
-        for (const QVariant &value : std::as_const(row))
-            insert.addBindValue(value);
-        stored = stored && insert.exec();
-        if (!stored)
-            qWarning() << insert.lastError().text();
+    bool stored = true;
+    try {
+        insertRow(openSqliteFile(database, database, u"fill"_s), DesignTables::Mechs, row);
+    } catch (const DatabaseError &error) {
+        qWarning() << error.message();
+        stored = false;
     }
     QSqlDatabase::removeDatabase(u"fill"_s);
     return stored;

@@ -8,6 +8,7 @@
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseLocation.h"
 #include "store/EquipmentTable.h"
+#include "store/SqlSupport.h"
 #include "store/StarterData.h"
 #include "store/StoreError.h"
 #include "support/TestDatabases.h"
@@ -211,6 +212,8 @@ private slots:
     void initDbWritesSchemaAndStarterData();
     void initDbNeverOverwrites_data();
     void initDbNeverOverwrites();
+    void rowInsertQuotesNamesAndBindsValues_data() { TestDatabase::addEngineRows(); }
+    void rowInsertQuotesNamesAndBindsValues();
     void initDbFailureLeavesNothing();
     void initDbKilledLeavesNoHalfDatabase();
     void initDbRemovesOnlyLeftoversOfEndedRuns();
@@ -713,6 +716,42 @@ void tst_Database::initDbWritesSchemaAndStarterData()
     QVERIFY2(designs >= 8, qPrintable(QString::number(designs)));
     QCOMPARE(classes, (QSet<QString>{u"Light"_s, u"Medium"_s, u"Heavy"_s, u"Assault"_s}));
     QVERIFY(unplaced > 0);
+}
+
+// Mixed-case names that PostgreSQL would fold unquoted, a value that would
+// end an SQL literal, NULL kept apart from 0, and a refused row that leaves
+// the prepared statement usable for the next.
+void tst_Database::rowInsertQuotesNamesAndBindsValues()
+{
+    QFETCH(QString, engine);
+    auto database = TestDatabase::create(engine);
+    QVERIFY(database);
+    QSqlDatabase db = database->connection();
+    QSqlQuery sql(db);
+    QVERIFY2(
+        sql.exec(u"CREATE TABLE \"Row Test\" (\"Name\" TEXT NOT NULL, \"MaxTonnage\" INTEGER)"_s),
+        qPrintable(sql.lastError().text()));
+
+    const QString awkward = u"O'Hara\"); DROP TABLE \"Row Test\"; --"_s;
+    VERIFY_NO_ERROR(insertRow(db, u"Row Test"_s, {{u"Name"_s, awkward}, {u"MaxTonnage"_s, 40}}));
+    {
+        RowInserter insert(db, u"Row Test"_s, {u"Name"_s, u"MaxTonnage"_s});
+        QVERIFY(!errorOf([&] {
+                     insert.insert({QVariant(QMetaType::fromType<QString>()), 20});
+                 }).isNull());
+        QVERIFY(!errorOf([&] { insert.insert({u"Short"_s}); }).isNull());
+        VERIFY_NO_ERROR(insert.insert({u"Unarmed"_s, QVariant(QMetaType::fromType<int>())}));
+    }
+    QVERIFY(!errorOf([&] { RowInserter(db, u"Row Test"_s, {u"Crew"_s}); }).isNull());
+
+    QVERIFY(sql.exec(u"SELECT \"Name\", \"MaxTonnage\" FROM \"Row Test\" ORDER BY \"Name\""_s));
+    QVERIFY(sql.next());
+    QCOMPARE(sql.value(0).toString(), awkward);
+    QCOMPARE(sql.value(1).toInt(), 40);
+    QVERIFY(sql.next());
+    QCOMPARE(sql.value(0).toString(), u"Unarmed"_s);
+    QVERIFY(sql.value(1).isNull());
+    QVERIFY(!sql.next());
 }
 
 void tst_Database::initDbNeverOverwrites_data()

@@ -111,10 +111,10 @@ bool tst_DesignCheck::fillDatabase(TestDatabase &database)
     // The largest weights a REAL column of either engine holds: two of them
     // weigh as much as one, and the negative one cancels that.
     constexpr double largest = std::numeric_limits<float>::max();
-    if (!insertRow(db, u"Equipment"_s, item(u"LAS"_s, 1, 1.0)) ||
-        !insertRow(db, u"Equipment"_s, item(u"BIG"_s, 3, 0.5)) ||
-        !insertRow(db, u"Equipment"_s, item(u"HVY"_s, 1, largest)) ||
-        !insertRow(db, u"Equipment"_s, item(u"NEG"_s, 1, -largest)))
+    if (!insertTestRow(db, u"Equipment"_s, item(u"LAS"_s, 1, 1.0)) ||
+        !insertTestRow(db, u"Equipment"_s, item(u"BIG"_s, 3, 0.5)) ||
+        !insertTestRow(db, u"Equipment"_s, item(u"HVY"_s, 1, largest)) ||
+        !insertTestRow(db, u"Equipment"_s, item(u"NEG"_s, 1, -largest)))
         return false;
 
     const QVariantMap base{{u"Era"_s, u"3025"_s}, {u"MaxTonnage"_s, 20}, {u"Engine"_s, 80},
@@ -150,7 +150,7 @@ bool tst_DesignCheck::fillDatabase(TestDatabase &database)
     for (const QVariantMap &change : changes) {
         QVariantMap design = base;
         design.insert(change);
-        if (!insertRow(db, u"Mechs"_s, design))
+        if (!insertTestRow(db, u"Mechs"_s, design))
             return false;
     }
     return true;

@@ -128,7 +128,7 @@ bool tst_DesignReport::fillDatabase(TestDatabase &database)
         item("BIG", "Equipment", false, 0, 0, 0, 0.5, 3, 0, 0, 1.5),
     };
     for (const QVariantMap &values : items) {
-        if (!insertRow(db, u"Equipment"_s, values))
+        if (!insertTestRow(db, u"Equipment"_s, values))
             return false;
     }
 
@@ -165,7 +165,7 @@ bool tst_DesignReport::fillDatabase(TestDatabase &database)
         ++n;
     }
     for (const QVariantMap &design : {striker, crammed, bare, palisade}) {
-        if (!insertRow(db, u"Mechs"_s, design))
+        if (!insertTestRow(db, u"Mechs"_s, design))
             return false;
     }
     return true;
@@ -298,7 +298,7 @@ void tst_DesignReport::searchMeansTheSameOnEachEngine()
     QVERIFY(fillDatabase(*database));
     QSqlDatabase db = database->connection();
     for (const QString &name : {u"Back\\Slash"_s, u"Ten%Off"_s})
-        QVERIFY(insertRow(db, u"Mechs"_s, {{u"Name"_s, name}, {u"MaxTonnage"_s, 20}}));
+        QVERIFY(insertTestRow(db, u"Mechs"_s, {{u"Name"_s, name}, {u"MaxTonnage"_s, 20}}));
     QCOMPARE(reportedNames(*database, search), names);
 }
 
@@ -325,7 +325,7 @@ void tst_DesignReport::parallelRunWritesTheSameBytes()
             design.insert(u"Weapon%1"_s.arg(k), QString::fromLatin1(codes[(n + k) % 6]));
             design.insert(u"Weapon%1Pos"_s.arg(k), (n * k) % 9);
         }
-        QVERIFY(insertRow(db, u"Mechs"_s, design));
+        QVERIFY(insertTestRow(db, u"Mechs"_s, design));
     }
     QVERIFY(db.commit());
 

@@ -1,6 +1,7 @@
 #include "support/SampleDesigns.h"
 
 #include "store/Dataset.h"
+#include "store/SqlSupport.h"
 #include "store/StoreError.h"
 
 #include <QSqlError>
@@ -35,17 +36,18 @@ bool openSampleDesigns(const QSqlDatabase &db, Dataset &dataset)
                                    "Era TEXT, MaxTonnage INTEGER CHECK (MaxTonnage <= 100), "
                                    "MASC INTEGER, TSM INTEGER, Crew INTEGER)")))
         return refused(query.lastError().text());
-    if (!query.prepare(QStringLiteral("INSERT INTO Mechs (Name, Era, MaxTonnage, MASC, TSM, Crew) "
-                                      "VALUES (?, ?, ?, ?, 0, 1)")))
-        return refused(query.lastError().text());
-    for (const SampleDesign &design : sampleDesigns) {
-        query.addBindValue(design.nameText());
-        query.addBindValue(QString::fromLatin1(design.era));
-        query.addBindValue(design.tons);
-        query.addBindValue(design.masc.isValid() ? design.masc
-                                                 : QVariant(QMetaType::fromType<int>()));
-        if (!query.exec())
-            return refused(query.lastError().text());
+    try {
+        RowInserter insert(db, QStringLiteral("Mechs"),
+                           {QStringLiteral("Name"), QStringLiteral("Era"),
+                            QStringLiteral("MaxTonnage"), QStringLiteral("MASC"),
+                            QStringLiteral("TSM"), QStringLiteral("Crew")});
+        for (const SampleDesign &design : sampleDesigns) {
+            insert.insert(
+                {design.nameText(), QString::fromLatin1(design.era), design.tons,
+                 design.masc.isValid() ? design.masc : QVariant(QMetaType::fromType<int>()), 0, 1});
+        }
+    } catch (const DatabaseError &error) {
+        return refused(error.message());
     }
     try {
         dataset.setTable(db, QStringLiteral("Mechs"));

@@ -1,6 +1,7 @@
 #include "support/TestDatabases.h"
 
 #include "store/DatabaseConnection.h"
+#include "store/SqlSupport.h"
 #include "store/StoreError.h"
 
 #include <QCoreApplication>
@@ -156,25 +157,13 @@ TestDatabase::~TestDatabase()
     QSqlDatabase::removeDatabase(m_adminConnectionName);
 }
 
-bool insertRow(QSqlDatabase &db, const QString &table, const QVariantMap &values)
+bool insertTestRow(QSqlDatabase &db, const QString &table, const QVariantMap &values)
 {
-    QStringList columns;
-    QStringList marks;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        columns.append(db.driver()->escapeIdentifier(it.key(), QSqlDriver::FieldName));
-        marks.append(QStringLiteral("?"));
+    try {
+        insertRow(db, table, values);
+        return true;
+    } catch (const DatabaseError &error) {
+        QTest::qFail(qPrintable(error.message()), __FILE__, __LINE__);
+        return false;
     }
-    QSqlQuery query(db);
-    bool done = query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(db.driver()->escapeIdentifier(table, QSqlDriver::TableName),
-                                       columns.join(QStringLiteral(", ")),
-                                       marks.join(QStringLiteral(", "))));
-    if (done) {
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        done = query.exec();
-    }
-    if (!done)
-        QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
-    return done;
 }

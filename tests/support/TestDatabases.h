@@ -61,7 +61,6 @@ private:
     QString m_postgresDatabase;
 };
 
-// Inserts one row of `values` (column name to value) into `table`, every name
-// quoted for the engine. A failure is recorded as the running test's failure
-// with the engine's message, and returns false.
-[[nodiscard]] bool insertRow(QSqlDatabase &db, const QString &table, const QVariantMap &values);
+// insertRow (store/SqlSupport.h) for a test: a refused row is recorded as the
+// running test's failure with the engine's message, and returns false.
+[[nodiscard]] bool insertTestRow(QSqlDatabase &db, const QString &table, const QVariantMap &values);

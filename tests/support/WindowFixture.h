@@ -1,15 +1,12 @@
 #pragma once
 
 #include "support/ScriptedPrompter.h"
+#include "ui/main/DesignWindows.h"
 
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
-
-class TfrmCrits;
-class TfrmDetail;
-class TfrmMain;
 
 // The three windows of a run on a starter database in a temporary folder, as
 // the program makes them, for tests that drive them the way a person does.
@@ -18,6 +15,8 @@ class WindowFixture {
 public:
     WindowFixture();
     ~WindowFixture();
+    WindowFixture(const WindowFixture &) = delete;
+    WindowFixture &operator=(const WindowFixture &) = delete;
 
     // "Field=value ..." integers in fields, texts in text; a field named twice
     // takes its last value, so a test can override a base. Records a failure
@@ -34,16 +33,14 @@ public:
     // A stored field of the named design, read past the windows.
     QString stored(const QString &name, const QString &field) const;
 
-    TfrmMain &main() { return *m_main; }
-    TfrmCrits &crits() { return *m_crits; }
-    TfrmDetail &detail() { return *m_detail; }
+    TfrmMain &main() { return m_windows->main(); }
+    TfrmCrits &crits() { return m_windows->crits(); }
+    TfrmDetail &detail() { return m_windows->detail(); }
     ScriptedPrompter &prompter() { return m_prompter; }
 
 private:
     QTemporaryDir m_folder;
     QString m_databasePath;
     ScriptedPrompter m_prompter;
-    std::unique_ptr<TfrmMain> m_main;
-    std::unique_ptr<TfrmDetail> m_detail;
-    std::unique_ptr<TfrmCrits> m_crits;
+    std::unique_ptr<DesignWindows> m_windows;
 };

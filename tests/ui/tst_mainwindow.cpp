@@ -2,8 +2,7 @@
 #include "store/SearchText.h"
 #include "store/StarterData.h"
 #include "support/ScriptedPrompter.h"
-#include "ui/crits/TfrmCrits.h"
-#include "ui/details/TfrmDetail.h"
+#include "ui/main/DesignWindows.h"
 #include "ui/main/TfrmMain.h"
 
 #include <QAbstractButton>
@@ -76,6 +75,8 @@ private slots:
     void exportRecordSheet();
 
 private:
+    // Makes the windows on database, not shown yet.
+    void open(const QString &database, bool showsTitle);
     void start(const QString &database = QString());
     void stop();
     QAbstractButton *navButton(const char *navigator, const char *button);
@@ -89,9 +90,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_databasePath;
     ScriptedPrompter m_prompter;
-    std::unique_ptr<TfrmMain> m_window;
-    std::unique_ptr<TfrmDetail> m_detail;
-    std::unique_ptr<TfrmCrits> m_crits;
+    std::unique_ptr<DesignWindows> m_windows;
+    // The main window of m_windows.
+    TfrmMain *m_window = nullptr;
 };
 
 void tst_MainWindow::init()
@@ -110,22 +111,23 @@ void tst_MainWindow::cleanup()
 
 void tst_MainWindow::stop()
 {
-    m_crits.reset();
-    m_detail.reset();
-    m_window.reset();
+    m_window = nullptr;
+    m_windows.reset();
+}
+
+void tst_MainWindow::open(const QString &database, bool showsTitle)
+{
+    m_windows = std::make_unique<DesignWindows>(
+        m_prompter, database,
+        DesignWindows::Options{.showsTitle = showsTitle,
+                               .configPath = m_folder->filePath(u"Kalvoran.INI"_s)});
+    m_window = &m_windows->main();
 }
 
 void tst_MainWindow::start(const QString &database)
 {
-    m_window =
-        std::make_unique<TfrmMain>(m_prompter, database.isNull() ? m_databasePath : database);
-    m_detail = std::make_unique<TfrmDetail>(m_window.get());
-    m_crits = std::make_unique<TfrmCrits>(m_window.get());
-    m_window->setDetailWindow(m_detail.get());
-    m_window->setCritsWindow(m_crits.get());
-    m_window->setShowsTitle(false);
-    m_window->setConfigPath(m_folder->filePath(u"Kalvoran.INI"_s));
-    m_window->show();
+    open(database.isNull() ? m_databasePath : database, false);
+    m_windows->show();
     // FormShow runs once the event loop has shown the window.
     QTRY_VERIFY(m_window->sqlMechs().isOpen() || !m_prompter.asked().isEmpty());
     QTest::qWait(0);
@@ -222,8 +224,7 @@ void tst_MainWindow::startupOpensConfigurationAndDatabase()
 
 void tst_MainWindow::titleWindowComesFirst()
 {
-    m_window = std::make_unique<TfrmMain>(m_prompter, m_databasePath);
-    m_window->setConfigPath(m_folder->filePath(u"Kalvoran.INI"_s));
+    open(m_databasePath, true);
     bool openWhileTitleShown = true;
     QTimer::singleShot(50, this, [&] {
         auto *title = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -231,7 +232,7 @@ void tst_MainWindow::titleWindowComesFirst()
         openWhileTitleShown = m_window->sqlMechs().isOpen();
         QTest::mouseClick(title->findChild<QAbstractButton *>(u"ColorButton1"_s), Qt::LeftButton);
     });
-    m_window->show();
+    m_windows->show();
     QTRY_VERIFY(m_window->sqlMechs().isOpen());
     QVERIFY(!openWhileTitleShown);
 }

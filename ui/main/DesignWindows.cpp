@@ -1,0 +1,35 @@
+#include "ui/main/DesignWindows.h"
+
+#include "ui/crits/TfrmCrits.h"
+#include "ui/details/TfrmDetail.h"
+#include "ui/main/TfrmMain.h"
+
+DesignWindows::DesignWindows(Prompter &prompter, const QString &databaseValue,
+                             const Options &options)
+    : m_main(std::make_unique<TfrmMain>(prompter, databaseValue))
+{
+    m_main->setShowsTitle(options.showsTitle);
+    if (!options.configPath.isEmpty())
+        m_main->setConfigPath(options.configPath);
+    // Opening the database loads the first design and raises its first
+    // change, so the Details and Criticals windows must be attached by then.
+    m_detail = std::make_unique<TfrmDetail>(m_main.get());
+    m_crits = std::make_unique<TfrmCrits>(m_main.get());
+    m_main->setDetailWindow(m_detail.get());
+    m_main->setCritsWindow(m_crits.get());
+}
+
+DesignWindows::~DesignWindows()
+{
+    // The Details and Criticals windows are the main window's children, which
+    // it would delete itself behind these pointers: they go first, as at the
+    // end of a run.
+    m_crits.reset();
+    m_detail.reset();
+    m_main.reset();
+}
+
+void DesignWindows::show()
+{
+    m_main->show();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class Prompter;
+class TfrmCrits;
+class TfrmDetail;
+class TfrmMain;
+
+// The program's three windows, made and joined the one way a run needs them:
+// the program, the window tests and the benchmarks all start through here, so
+// what they drive is what a user gets.
+class DesignWindows {
+public:
+    struct Options {
+        // The modal title window; scripted runs turn it off.
+        bool showsTitle = true;
+        // Where the simulator's configuration file is looked for; empty for
+        // the user's own.
+        QString configPath;
+    };
+
+    // databaseValue: the --database value, empty when none was given. Nothing
+    // opens yet: the database opens once show() has shown the main window.
+    DesignWindows(Prompter &prompter, const QString &databaseValue, const Options &options);
+    ~DesignWindows();
+    DesignWindows(const DesignWindows &) = delete;
+    DesignWindows &operator=(const DesignWindows &) = delete;
+
+    // Shows the main window, which opens the database from the event loop.
+    void show();
+
+    TfrmMain &main() { return *m_main; }
+    TfrmDetail &detail() { return *m_detail; }
+    TfrmCrits &crits() { return *m_crits; }
+
+private:
+    std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<TfrmDetail> m_detail;
+    std::unique_ptr<TfrmCrits> m_crits;
+};
