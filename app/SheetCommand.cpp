@@ -1,9 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
-#include "model/CriticalSlots.h"
-#include "model/Summary.h"
-#include "model/WeaponList.h"
-#include "model/WeaponStorage.h"
+#include "model/DesignLoad.h"
 #include "store/DatabaseLocation.h"
 #include "store/DesignDatabase.h"
 #include "store/SearchText.h"
@@ -77,13 +74,10 @@ int sheetCommand(int argc, char **argv)
         // Loaded and summed as the window shows it in browse state; its
         // placement messages are the window's business, the sheet shows what
         // was placed.
-        WeaponList weapons;
-        weapons.setLocale(QLocale::system());
-        CriticalSlots criticals;
-        LoadWeapons(*found, database.catalog(), weapons, criticals, [](const QString &) {});
-        const Summary summary =
-            computeSummary(*found, weapons, database.catalog(), QLocale::system());
-        RecordSheet(*found, weapons, criticals, summary, database.catalog()).save(path);
+        DesignLoader loader(database.catalog(), QLocale::system());
+        const LoadedDesign &loaded = loader.load(*found);
+        RecordSheet(*found, loaded.weapons, loaded.criticals, loaded.summary, database.catalog())
+            .save(path);
     } catch (const StoreError &error) {
         err << error.message() << '\n';
         return ExitFailure;

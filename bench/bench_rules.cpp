@@ -1,9 +1,10 @@
-// The three hot paths of a recalculation-driven window: one summary, one
-// weapon-list load with placement, and the armour fill that recalculates after
-// every point.
+// The hot paths of a recalculation-driven window: one summary, one weapon-list
+// load with placement, both as a report worker runs them, and the armour fill
+// that recalculates after every point.
 #include "model/ArmorRules.h"
 #include "model/CriticalSlots.h"
 #include "model/DesignFields.h"
+#include "model/DesignLoad.h"
 #include "model/DesignRecord.h"
 #include "model/EquipmentCatalog.h"
 #include "model/Locations.h"
@@ -119,6 +120,17 @@ void BM_LoadWeapons(benchmark::State &state)
     state.counters["items"] = weapons.count();
 }
 BENCHMARK(BM_LoadWeapons)->Unit(benchmark::kMicrosecond);
+
+// One design of a report worker: the load and the summary through the loader
+// it keeps, which reuses its list, slot table and notation.
+void BM_LoadDesign(benchmark::State &state)
+{
+    Design design;
+    DesignLoader loader(design.catalog, QLocale(QStringLiteral("en_US")));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loader.load(design.record).summary.maxHeat);
+}
+BENCHMARK(BM_LoadDesign)->Unit(benchmark::kMicrosecond);
 
 void BM_FillMaxArmorWithSummaries(benchmark::State &state)
 {

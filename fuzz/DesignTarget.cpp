@@ -6,8 +6,8 @@
 #include "FuzzTargets.h"
 
 #include "model/ArmorRules.h"
-#include "model/CriticalSlots.h"
 #include "model/DesignFields.h"
+#include "model/DesignLoad.h"
 #include "model/DesignRecord.h"
 #include "model/EquipmentCatalog.h"
 #include "model/Locations.h"
@@ -189,17 +189,23 @@ int fuzzDesign(const std::uint8_t *data, std::size_t size)
         record.setValue(field.name, fieldValue(in, field));
 
     const EquipmentCatalog &equipment = catalog();
-    WeaponList weapons;
-    weapons.setLocale(locale);
-    CriticalSlots criticals;
-    LoadWeapons(record, equipment, weapons, criticals, [](const QString &) {});
+    DesignLoader loader(equipment, locale);
+    const LoadedDesign &loaded = loader.load(record);
+    const WeaponList &weapons = loaded.weapons;
     if (weapons.count() > WeaponSlotCount)
         qFatal("more items than slots");
     for (int row = 0; row < weapons.count(); ++row) {
         if (!equipment.find(weapons.cell(row, WeaponList::Code)))
             qFatal("an unknown code was listed");
     }
-    checkSummary(computeSummary(record, weapons, equipment, locale));
+    // The check names the items of these rows.
+    if (loaded.messages.texts.isEmpty() != loaded.messages.overfilledRows.isEmpty())
+        qFatal("a message of the load names no item");
+    for (const int row : loaded.messages.overfilledRows) {
+        if (row < 0 || row >= weapons.count())
+            qFatal("an overfilled row is not listed");
+    }
+    checkSummary(loaded.summary);
 
     // The rules write to a copy, as the window writes to the design being
     // edited.
@@ -227,11 +233,10 @@ int fuzzDesign(const std::uint8_t *data, std::size_t size)
 
     // Storing what was loaded and loading it again lists the same items.
     StoreWeapons(weapons, edited);
-    WeaponList reloaded;
-    reloaded.setLocale(locale);
-    LoadWeapons(edited, equipment, reloaded, criticals, [](const QString &) {});
-    if (listed(reloaded) != listed(weapons))
+    DesignLoader reloader(equipment, locale);
+    const LoadedDesign &reloaded = reloader.load(edited);
+    if (listed(reloaded.weapons) != listed(weapons))
         qFatal("storing and loading changed the items");
-    checkSummary(computeSummary(edited, reloaded, equipment, locale));
+    checkSummary(reloaded.summary);
     return 0;
 }

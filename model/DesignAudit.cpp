@@ -8,9 +8,6 @@
 #include "model/MovementRules.h"
 #include "model/StructureRules.h"
 #include "model/Summary.h"
-#include "model/WeaponStorage.h"
-
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +69,10 @@ QString findingKindName(FindingKind kind)
     return QString();
 }
 
-DesignAuditor::DesignAuditor(const EquipmentCatalog &catalog) : m_catalog(catalog) {}
+DesignAuditor::DesignAuditor(const EquipmentCatalog &catalog)
+    : m_catalog(catalog), m_loader(catalog)
+{
+}
 
 QList<Finding> DesignAuditor::audit(const DesignRecord &design)
 {
@@ -88,19 +88,13 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
                 .arg(MinTableTonnage)
                 .arg(MaxTableTonnage));
 
-    // The load reports a location that runs out of room while its item is
-    // the list's last row, so the message names the row.
-    QVarLengthArray<int, 4> overfilledRows;
-    LoadWeapons(design, m_catalog, m_weapons, m_criticals,
-                [this, &overfilledRows](const QString &) {
-                    if (m_weapons.count() > 0 && !overfilledRows.contains(m_weapons.count() - 1))
-                        overfilledRows.append(m_weapons.count() - 1);
-                });
-    const Summary summary = computeSummary(design, m_weapons, m_catalog, m_numbers);
+    const LoadedDesign &loaded = m_loader.load(design);
+    const Summary &summary = loaded.summary;
+    const NumberFormat &numbers = m_loader.numbers();
 
     // The window marks "Still Available" red exactly when it is below zero.
     if (const float available = summary.weights.available; available < 0.0f) {
-        const QString excess = m_numbers.weight(-available);
+        const QString excess = numbers.weight(-available);
         const QString shown = summary.label(u"lblWeightAvailable"_s);
         add(FindingKind::Overweight,
             excess == u"0.00"
@@ -150,7 +144,7 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
             add(FindingKind::UnknownItem, item + u" is not in Equipment"_s);
             continue;
         }
-        if (const QString problem = weightProblem(known->weight, m_numbers); !problem.isEmpty())
+        if (const QString problem = weightProblem(known->weight, numbers); !problem.isEmpty())
             add(FindingKind::ItemWeight, item + u' ' + problem);
         const int itemRow = row++;
         const int location = design.integer(WeaponPosField(n));
@@ -162,16 +156,16 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
         } else if (location > LastSlotLocation) {
             add(FindingKind::UnplacedItem,
                 item + u" is stored in the %1, which has no slots"_s.arg(LocationName(location)));
-        } else if (overfilledRows.contains(itemRow)) {
+        } else if (loaded.messages.overfilledRows.contains(itemRow)) {
             // The room the location had when this item's turn came: the
             // items before it took theirs, each until the location was full.
             m_emptyCriticals.ClearCriticals(design);
             int free = m_emptyCriticals.CountFreeSlots(location);
             const QString position = LocationCode(location);
             for (int earlier = 0; earlier < itemRow; ++earlier) {
-                if (m_weapons.cell(earlier, WeaponList::Pos) == position)
+                if (loaded.weapons.cell(earlier, WeaponList::Pos) == position)
                     free -= std::clamp(
-                        m_catalog.FindEquipment(m_weapons.cell(earlier, WeaponList::Code)), 0,
+                        m_catalog.FindEquipment(loaded.weapons.cell(earlier, WeaponList::Code)), 0,
                         free);
             }
             add(FindingKind::UnplacedItem,

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "model/CriticalSlots.h"
-#include "model/NumberFormat.h"
-#include "model/WeaponList.h"
+#include "model/DesignLoad.h"
 
 #include <QList>
 #include <QString>
@@ -36,10 +35,10 @@ struct Finding {
 QString findingKindName(FindingKind kind);
 
 // Audits designs one after another with the window's own load and summary
-// (LoadWeapons, computeSummary), so a finding is what the window shows in red
-// or leaves out. The list and the slot tables are kept between designs; one
-// auditor per thread, the catalogue shared read-only. Figures are written in
-// the C locale, weights as the window's labels show them.
+// (DesignLoader), so a finding is what the window shows in red or leaves out.
+// The loader and the slot table are kept between designs; one auditor per
+// thread, the catalogue shared read-only. Figures are written in the C
+// locale, weights as the window's labels show them.
 class DesignAuditor {
 public:
     explicit DesignAuditor(const EquipmentCatalog &catalog);
@@ -51,9 +50,7 @@ public:
 
 private:
     const EquipmentCatalog &m_catalog;
-    NumberFormat m_numbers;
-    WeaponList m_weapons;
-    CriticalSlots m_criticals;
+    DesignLoader m_loader;
     // The slots of the design before any item is placed: how much room a
     // location had, for the reason of an item that did not fit.
     CriticalSlots m_emptyCriticals;

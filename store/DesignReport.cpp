@@ -1,11 +1,9 @@
 #include "store/DesignReport.h"
 
 #include "model/CriticalSlots.h"
-#include "model/EquipmentCatalog.h"
-#include "model/NumberFormat.h"
+#include "model/DesignLoad.h"
 #include "model/Summary.h"
 #include "model/WeaponList.h"
-#include "model/WeaponStorage.h"
 #include "store/DesignDatabase.h"
 #include "store/DesignPass.h"
 #include "store/JsonWriter.h"
@@ -52,21 +50,17 @@ const std::vector<std::pair<QString, int>> &sortedSlotNames()
     return names;
 }
 
-// One worker's tools: the list and the slot table are emptied by every load.
+// One worker's tools: its loader is reused by every design.
 class DesignWriter {
 public:
-    DesignWriter(const EquipmentCatalog &catalog, const QLocale &locale)
-        : m_catalog(catalog), m_numbers(locale)
+    DesignWriter(const EquipmentCatalog &catalog, const QLocale &locale) : m_loader(catalog, locale)
     {
-        m_weapons.setLocale(locale);
     }
 
     QByteArray write(const DesignRecord &design)
     {
-        QStringList messages;
-        LoadWeapons(design, m_catalog, m_weapons, m_criticals,
-                    [&messages](const QString &message) { messages.append(message); });
-        const Summary summary = computeSummary(design, m_weapons, m_catalog, m_numbers);
+        const LoadedDesign &loaded = m_loader.load(design);
+        const Summary &summary = loaded.summary;
 
         QByteArray text;
         text.reserve(4096);
@@ -78,7 +72,7 @@ public:
         json.beginObject();
         for (const auto &[name, index] : sortedSlotNames()) {
             json.key(name);
-            json.value(m_criticals.slot(index).content);
+            json.value(loaded.criticals.slot(index).content);
         }
         json.endObject();
         json.key(u"damageProfile");
@@ -95,15 +89,15 @@ public:
         json.endObject();
         json.key(u"messages");
         json.beginArray();
-        for (const QString &message : std::as_const(messages))
+        for (const QString &message : loaded.messages.texts)
             json.value(message);
         json.endArray();
         json.key(u"weapons");
         json.beginArray();
-        for (int row = 0; row < m_weapons.count(); ++row) {
+        for (int row = 0; row < loaded.weapons.count(); ++row) {
             json.beginArray();
             for (int column = 0; column < WeaponList::ColumnCount; ++column)
-                json.value(m_weapons.cell(row, column));
+                json.value(loaded.weapons.cell(row, column));
             json.endArray();
         }
         json.endArray();
@@ -112,10 +106,7 @@ public:
     }
 
 private:
-    const EquipmentCatalog &m_catalog;
-    NumberFormat m_numbers;
-    WeaponList m_weapons;
-    CriticalSlots m_criticals;
+    DesignLoader m_loader;
 };
 
 } // namespace

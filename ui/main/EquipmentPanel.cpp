@@ -2,6 +2,7 @@
 
 #include "model/CriticalSlots.h"
 #include "model/DesignFields.h"
+#include "model/DesignLoad.h"
 #include "model/WeaponList.h"
 #include "model/WeaponStorage.h"
 #include "store/DesignDatabase.h"
@@ -132,13 +133,12 @@ void EquipmentPanel::loadWeapons()
     WaitCursor wait;
     // A stored design may overfill a location many times over; its problems
     // are told in one box rather than one box per item.
-    QStringList messages;
-    ::LoadWeapons(m_parts.database.designs(), m_parts.database.catalog(), m_parts.weapons,
-                  m_parts.criticals,
-                  [&messages](const QString &message) { messages.append(message); });
+    LoadMessages messages;
+    loadDesignItems(m_parts.database.designs(), m_parts.database.catalog(), m_parts.weapons,
+                    m_parts.criticals, messages);
     m_loadedRows = rows();
-    if (!messages.isEmpty())
-        m_parts.slotMessage(summarised(messages));
+    if (!messages.texts.isEmpty())
+        m_parts.slotMessage(summarised(messages.texts));
 }
 
 void EquipmentPanel::storeWeapons()
