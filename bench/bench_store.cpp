@@ -5,13 +5,13 @@
 // key query, and the report against reading the same rows directly.
 // Everything opens and searches through DesignDatabase, the path the window
 // and the report take.
+#include "audit/DesignCheck.h"
+#include "audit/DesignReport.h"
 #include "bench/DesignFixtures.h"
 #include "model/DesignFields.h"
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseLocation.h"
-#include "store/DesignCheck.h"
 #include "store/DesignDatabase.h"
-#include "store/DesignReport.h"
 #include "store/Schema.h"
 #include "store/SearchText.h"
 #include "store/SqlSupport.h"

@@ -1,4 +1,4 @@
-#include "store/DesignCheck.h"
+#include "audit/DesignCheck.h"
 #include "store/Schema.h"
 #include "store/SearchText.h"
 #include "store/StoreError.h"

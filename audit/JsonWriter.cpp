@@ -1,4 +1,4 @@
-#include "store/JsonWriter.h"
+#include "audit/JsonWriter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "store/DesignReport.h"
+#include "audit/DesignReport.h"
 #include "store/Schema.h"
 #include "store/SearchText.h"
 #include "store/StoreError.h"
