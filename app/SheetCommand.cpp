@@ -63,7 +63,7 @@ int sheetCommand(int argc, char **argv)
         database.open(resolveDatabaseLocation(parser.value(databaseOption())));
         std::optional<StoredRow> found;
         database.forEachDesign(*search.search, [&](StoredRow &&row) {
-            if (!found && row.text(QStringLiteral("Name")) == name)
+            if (!found && row.text(Field::Name) == name)
                 found = std::move(row);
         });
         if (!found) {

@@ -31,7 +31,7 @@ struct CheckedDesign {
 // A line per finding must stay one line whatever a name holds.
 QString shownName(const StoredRow &design)
 {
-    QString name = design.text(u"Name"_s);
+    QString name = design.text(Field::Name);
     if (name.trimmed().isEmpty())
         return u"(unnamed design %1)"_s.arg(design.key());
     for (QChar &c : name) {
@@ -61,7 +61,7 @@ public:
                 checked.text += (name + u": "_s + finding.reason + u'\n').toUtf8();
             return checked;
         }
-        const QString name = design.text(u"Name"_s);
+        const QString name = design.text(Field::Name);
         JsonWriter json(checked.text);
         for (const Finding &finding : findings) {
             json.beginObject();

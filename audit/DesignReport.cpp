@@ -67,7 +67,7 @@ public:
         JsonWriter json(text);
         json.beginObject();
         json.key(u"Name");
-        json.value(design.text(QStringLiteral("Name")));
+        json.value(design.text(Field::Name));
         json.key(u"criticals");
         json.beginObject();
         for (const auto &[name, index] : sortedSlotNames()) {

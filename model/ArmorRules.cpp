@@ -36,9 +36,9 @@ int TotalArmor(const DesignRecord &record)
 
 float ArmorPointsFactor(const DesignRecord &record)
 {
-    if (!record.logical(QStringLiteral("Ferro")))
+    if (!record.logical(Field::Ferro))
         return 1.0f;
-    return record.text(QStringLiteral("Era")) == u"IS" ? 1.12f : 1.2f;
+    return record.text(Field::Era) == u"IS" ? 1.12f : 1.2f;
 }
 
 float ArmorWeight(const DesignRecord &record)
@@ -119,13 +119,13 @@ void ClampLimbArmor(DesignRecord &record, const QString &code)
 
 bool ApplyTonnage(DesignRecord &record)
 {
-    const auto row = LookupInternalStructure(record.integer(QStringLiteral("MaxTonnage")));
+    const auto row = LookupInternalStructure(record.integer(Field::MaxTonnage));
     if (row) {
-        record.setInteger(QStringLiteral("InternalH"), HeadStructure);
-        record.setInteger(QStringLiteral("InternalCT"), row->centerTorso);
-        record.setInteger(QStringLiteral("InternalT"), row->sideTorso);
-        record.setInteger(QStringLiteral("InternalA"), row->arm);
-        record.setInteger(QStringLiteral("InternalL"), row->leg);
+        record.setInteger(Field::InternalH, HeadStructure);
+        record.setInteger(Field::InternalCT, row->centerTorso);
+        record.setInteger(Field::InternalT, row->sideTorso);
+        record.setInteger(Field::InternalA, row->arm);
+        record.setInteger(Field::InternalL, row->leg);
     }
     // The head's cap does not follow the structure, so its armour stays.
     for (int location = HeadLocation + 1; location <= LastSlotLocation; ++location) {

@@ -59,12 +59,12 @@ int ItemDamage(const QString &code, const WeaponList &weapons, const EquipmentCa
 
 int MaxHeatBuildup(const DesignRecord &record, const WeaponList &weapons)
 {
-    const int jumpJets = record.integer(QStringLiteral("JJ"));
+    const int jumpJets = record.integer(Field::JJ);
     qint64 heat = jumpJets <= 0 ? 2 : std::max(jumpJets, 3);
     for (int row = 0; row < weapons.count(); ++row)
         heat += weapons.cellInteger(row, WeaponList::Heat);
-    const qint64 sinks = record.integer(QStringLiteral("HS"));
-    heat -= record.logical(QStringLiteral("DHS")) ? 2 * sinks : sinks;
+    const qint64 sinks = record.integer(Field::HS);
+    heat -= record.logical(Field::DHS) ? 2 * sinks : sinks;
     return saturateToInt(std::max<qint64>(heat, 0));
 }
 

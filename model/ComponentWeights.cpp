@@ -65,10 +65,10 @@ float JumpJetWeight(int tonnage, int jets)
 
 float MASCWeight(const DesignRecord &record)
 {
-    if (!record.logical(QStringLiteral("MASC")))
+    if (!record.logical(Field::MASC))
         return 0.0f;
-    const double share = record.text(QStringLiteral("Era")) == u"IS" ? 0.05 : 0.04;
-    return toSingle(double(record.integer(QStringLiteral("MaxTonnage"))) * share);
+    const double share = record.text(Field::Era) == u"IS" ? 0.05 : 0.04;
+    return toSingle(double(record.integer(Field::MaxTonnage)) * share);
 }
 
 float HeatSinkWeight(int heatSinks)

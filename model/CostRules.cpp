@@ -43,21 +43,20 @@ float TotalCost(float subtotal, float assembly)
 
 CostBreakdown ComputeCost(const DesignRecord &record, const WeaponList &weapons)
 {
-    const double t = record.integer(QStringLiteral("MaxTonnage"));
-    const bool quad = record.logical(QStringLiteral("Quad"));
-    const double rating = record.integer(QStringLiteral("Engine"));
-    const double jets = record.number(QStringLiteral("JJ"));
-    const double sinks = record.integer(QStringLiteral("HS"));
-    const int lowerArms =
-        ticked(record, QStringLiteral("LowerArmLeft"), QStringLiteral("LowerArmRight"));
-    const int hands = ticked(record, QStringLiteral("HandLeft"), QStringLiteral("HandRight"));
+    const double t = record.integer(Field::MaxTonnage);
+    const bool quad = record.logical(Field::Quad);
+    const double rating = record.integer(Field::Engine);
+    const double jets = record.number(Field::JJ);
+    const double sinks = record.integer(Field::HS);
+    const int lowerArms = ticked(record, Field::LowerArmLeft, Field::LowerArmRight);
+    const int hands = ticked(record, Field::HandLeft, Field::HandRight);
 
     CostBreakdown c;
     c.cockpit = 200000.0f;
     c.lifeSupport = 50000.0f;
     c.sensors = toSingle(2000.0 * t);
-    const double structurePerTon = record.logical(QStringLiteral("EndoSteel")) ? 1600.0 : 400.0;
-    const double turret = record.logical(QStringLiteral("HasTurret")) ? 1.5 : 1.0;
+    const double structurePerTon = record.logical(Field::EndoSteel) ? 1600.0 : 400.0;
+    const double turret = record.logical(Field::HasTurret) ? 1.5 : 1.0;
     c.internalStructure = toSingle(structurePerTon * t * turret);
     c.armsUpper = toSingle((quad ? 300.0 : 200.0) * t);
     c.armsLower = toSingle(lowerArms * t * (quad ? 80.0 : 50.0));
@@ -65,17 +64,15 @@ CostBreakdown ComputeCost(const DesignRecord &record, const WeaponList &weapons)
     c.legsUpper = toSingle(300.0 * t);
     c.legsLower = toSingle(160.0 * t);
     c.feet = toSingle(120.0 * t * (quad ? 4.0 : 2.0));
-    const double perRating = record.logical(QStringLiteral("XLEngine")) ? 20000.0 : 5000.0;
+    const double perRating = record.logical(Field::XLEngine) ? 20000.0 : 5000.0;
     c.engine = toSingle(rating * perRating * t / 75.0);
-    c.gyro = toSingle(double(GyroWeight(record.integer(QStringLiteral("Engine")))) * 300000.0);
+    c.gyro = toSingle(double(GyroWeight(record.integer(Field::Engine))) * 300000.0);
     c.jumpJets = toSingle(jets * jets * t * 200.0);
-    c.heatSinks = record.logical(QStringLiteral("DHS"))
-                      ? toSingle(sinks * 6000.0)
-                      : toSingle((sinks - FreeHeatSinks) * 2000.0);
-    const double armorPerTon = record.logical(QStringLiteral("Ferro")) ? 20000.0 : 10000.0;
+    c.heatSinks = record.logical(Field::DHS) ? toSingle(sinks * 6000.0)
+                                             : toSingle((sinks - FreeHeatSinks) * 2000.0);
+    const double armorPerTon = record.logical(Field::Ferro) ? 20000.0 : 10000.0;
     c.armor = toSingle(double(ArmorWeight(record)) * armorPerTon);
-    const bool strongMyomer =
-        record.logical(QStringLiteral("TSM")) || record.logical(QStringLiteral("MASC"));
+    const bool strongMyomer = record.logical(Field::TSM) || record.logical(Field::MASC);
     c.musculature = toSingle(t * (strongMyomer ? 16000.0 : 2000.0));
     c.equipment = EquipmentCost(weapons);
     c.subtotal = CostSubtotal(c);

@@ -103,10 +103,10 @@ void CriticalSlots::ClearCriticals(const DesignRecord &record)
         m_slots[std::size_t(index)].content = freeMarker();
         emit slotChanged(index);
     }
-    setActuator(LeftLowerArmSlot, record.logical(QStringLiteral("LowerArmLeft")));
-    setActuator(LeftHandSlot, record.logical(QStringLiteral("HandLeft")));
-    setActuator(RightLowerArmSlot, record.logical(QStringLiteral("LowerArmRight")));
-    setActuator(RightHandSlot, record.logical(QStringLiteral("HandRight")));
+    setActuator(LeftLowerArmSlot, record.logical(Field::LowerArmLeft));
+    setActuator(LeftHandSlot, record.logical(Field::HandLeft));
+    setActuator(RightLowerArmSlot, record.logical(Field::LowerArmRight));
+    setActuator(RightHandSlot, record.logical(Field::HandRight));
 }
 
 void CriticalSlots::setActuator(int index, bool fitted)

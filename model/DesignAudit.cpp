@@ -81,7 +81,7 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
         findings.append({kind, reason});
     };
 
-    const int tonnage = design.integer(u"MaxTonnage"_s);
+    const int tonnage = design.integer(Field::MaxTonnage);
     if (!LookupInternalStructure(tonnage))
         add(FindingKind::NoStructureRow,
             u"no structure row for %1 t (the table has %2 to %3 t in steps of 5)"_s.arg(tonnage)
@@ -102,7 +102,7 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
                 : u"over the tonnage by %1 t (\"Still Available\" is %2)"_s.arg(excess, shown));
     }
 
-    const int walking = design.integer(u"Walking"_s);
+    const int walking = design.integer(Field::Walking);
     if (const int needed = EngineRating(walking, tonnage); needed > MaxEngineRating)
         add(FindingKind::EngineRating,
             u"walking %1 at %2 t needs an engine rating of %3, above the largest, %4"_s.arg(walking)

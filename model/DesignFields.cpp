@@ -7,44 +7,34 @@ namespace {
 QList<FieldDef> buildFields()
 {
     using K = FieldKind;
+    using namespace Field;
     QList<FieldDef> f;
-    auto add = [&f](const char16_t *name, K kind) { f.append({QString::fromUtf16(name), kind}); };
-    add(u"Name", K::Text);
-    add(u"Era", K::Text);
-    add(u"MaxTonnage", K::Integer);
-    add(u"EndoSteel", K::Logical);
-    add(u"Engine", K::Integer);
-    add(u"XLEngine", K::Logical);
-    add(u"Walking", K::Integer);
-    add(u"JJ", K::Integer);
-    add(u"HS", K::Integer);
-    add(u"DHS", K::Logical);
-    add(u"Quad", K::Logical);
-    add(u"Description1", K::Text);
-    add(u"Description2", K::Text);
-    for (const char16_t *n :
-         {u"InternalH", u"InternalCT", u"InternalT", u"InternalL", u"InternalA"})
-        add(n, K::Integer);
-    add(u"Ferro", K::Logical);
-    for (const char16_t *n : {u"ArmorH", u"ArmorCT", u"ArmorLT", u"ArmorRT", u"ArmorLL", u"ArmorRL",
-                              u"ArmorLA", u"ArmorRA", u"ArmorCTr", u"ArmorLTr", u"ArmorRTr"})
-        add(n, K::Integer);
-    for (const char16_t *n : {u"LowerArmLeft", u"LowerArmRight", u"HandLeft", u"HandRight"})
-        add(n, K::Logical);
+    const auto add = [&f](K kind, std::initializer_list<QString> names) {
+        for (const QString &name : names)
+            f.append({name, kind});
+    };
+    add(K::Text, {Name, Era});
+    add(K::Integer, {MaxTonnage});
+    add(K::Logical, {EndoSteel});
+    add(K::Integer, {Engine});
+    add(K::Logical, {XLEngine});
+    add(K::Integer, {Walking, JJ, HS});
+    add(K::Logical, {DHS, Quad});
+    add(K::Text, {Description1, Description2});
+    add(K::Integer, {InternalH, InternalCT, InternalT, InternalL, InternalA});
+    add(K::Logical, {Ferro});
+    add(K::Integer, {ArmorH, ArmorCT, ArmorLT, ArmorRT, ArmorLL, ArmorRL, ArmorLA, ArmorRA,
+                     ArmorCTr, ArmorLTr, ArmorRTr});
+    add(K::Logical, {LowerArmLeft, LowerArmRight, HandLeft, HandRight});
     for (int i = 1; i <= WeaponSlotCount; ++i)
         f.append({WeaponField(i), K::Text});
     for (int i = 1; i <= WeaponSlotCount; ++i)
         f.append({WeaponPosField(i), K::Integer});
-    for (const char16_t *n :
-         {u"ModPilotEject", u"ModDetect", u"ModRoughFall", u"ModToHit", u"ModToHitAir",
-          u"ModToHitPhys", u"ModDamagePhys", u"ModDamageRamming", u"ModHeat", u"ModRepairCost"})
-        add(n, K::Modifier);
-    for (const char16_t *n : {u"CanTwist", u"CanPunch", u"CanKick", u"CanEject"})
-        add(n, K::Logical);
-    add(u"Icon", K::Integer);
-    add(u"MASC", K::Logical);
-    add(u"TSM", K::Logical);
-    add(u"HasTurret", K::Logical);
+    add(K::Modifier, {ModPilotEject, ModDetect, ModRoughFall, ModToHit, ModToHitAir, ModToHitPhys,
+                      ModDamagePhys, ModDamageRamming, ModHeat, ModRepairCost});
+    add(K::Logical, {CanTwist, CanPunch, CanKick, CanEject});
+    add(K::Integer, {Icon});
+    add(K::Logical, {MASC, TSM, HasTurret});
     return f;
 }
 
@@ -97,13 +87,13 @@ const QList<FieldDef> &designListFields()
 QString designListTitle(const QString &field)
 {
     static const QHash<QString, QString> titles{
-        {QStringLiteral("MaxTonnage"), QStringLiteral("Tons")},
-        {QStringLiteral("XLEngine"), QStringLiteral("XL")},
-        {QStringLiteral("Walking"), QStringLiteral("Walk")},
-        {QStringLiteral("LowerArmLeft"), QStringLiteral("Left Arm")},
-        {QStringLiteral("LowerArmRight"), QStringLiteral("Right Arm")},
-        {QStringLiteral("HandLeft"), QStringLiteral("Left Hand")},
-        {QStringLiteral("HandRight"), QStringLiteral("Right Hand")},
+        {Field::MaxTonnage, QStringLiteral("Tons")},
+        {Field::XLEngine, QStringLiteral("XL")},
+        {Field::Walking, QStringLiteral("Walk")},
+        {Field::LowerArmLeft, QStringLiteral("Left Arm")},
+        {Field::LowerArmRight, QStringLiteral("Right Arm")},
+        {Field::HandLeft, QStringLiteral("Left Hand")},
+        {Field::HandRight, QStringLiteral("Right Hand")},
     };
     return titles.value(field, field);
 }
@@ -111,26 +101,26 @@ QString designListTitle(const QString &field)
 const QList<std::pair<QString, QVariant>> &newDesignDefaults()
 {
     static const QList<std::pair<QString, QVariant>> defaults{
-        {QStringLiteral("Name"), QStringLiteral("New Mech")},
-        {QStringLiteral("Icon"), 0},
-        {QStringLiteral("Era"), QStringLiteral("3025")},
-        {QStringLiteral("MaxTonnage"), 75},
-        {QStringLiteral("Engine"), 300},
-        {QStringLiteral("XLEngine"), false},
-        {QStringLiteral("Walking"), 4},
-        {QStringLiteral("HS"), 16},
-        {QStringLiteral("JJ"), 0},
-        {QStringLiteral("ArmorH"), 9},
-        {QStringLiteral("ArmorCT"), 36},
-        {QStringLiteral("ArmorLT"), 21},
-        {QStringLiteral("ArmorRT"), 21},
-        {QStringLiteral("ArmorLL"), 32},
-        {QStringLiteral("ArmorRL"), 32},
-        {QStringLiteral("ArmorLA"), 21},
-        {QStringLiteral("ArmorRA"), 21},
-        {QStringLiteral("ArmorCTr"), 12},
-        {QStringLiteral("ArmorLTr"), 10},
-        {QStringLiteral("ArmorRTr"), 10},
+        {Field::Name, QStringLiteral("New Mech")},
+        {Field::Icon, 0},
+        {Field::Era, QStringLiteral("3025")},
+        {Field::MaxTonnage, 75},
+        {Field::Engine, 300},
+        {Field::XLEngine, false},
+        {Field::Walking, 4},
+        {Field::HS, 16},
+        {Field::JJ, 0},
+        {Field::ArmorH, 9},
+        {Field::ArmorCT, 36},
+        {Field::ArmorLT, 21},
+        {Field::ArmorRT, 21},
+        {Field::ArmorLL, 32},
+        {Field::ArmorRL, 32},
+        {Field::ArmorLA, 21},
+        {Field::ArmorRA, 21},
+        {Field::ArmorCTr, 12},
+        {Field::ArmorLTr, 10},
+        {Field::ArmorRTr, 10},
     };
     return defaults;
 }

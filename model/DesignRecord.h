@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DesignFields.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -19,15 +21,27 @@ public:
     virtual QVariant value(const QString &field) const = 0;
     virtual void setValue(const QString &field, const QVariant &value) = 0;
 
-    int integer(const QString &field) const { return fieldToInteger(value(field)); }
-    bool logical(const QString &field) const { return fieldToLogical(value(field)); }
-    QString text(const QString &field) const { return fieldToText(value(field)); }
-    double number(const QString &field) const { return fieldToNumber(value(field)); }
+    int integer(const QString &field) const { return fieldToInteger(checked(field)); }
+    bool logical(const QString &field) const { return fieldToLogical(checked(field)); }
+    QString text(const QString &field) const { return fieldToText(checked(field)); }
+    double number(const QString &field) const { return fieldToNumber(checked(field)); }
 
-    void setInteger(const QString &field, int v) { setValue(field, v); }
-    void setLogical(const QString &field, bool v) { setValue(field, v); }
-    void setText(const QString &field, const QString &v) { setValue(field, v); }
-    void setNumber(const QString &field, double v) { setValue(field, v); }
+    void setInteger(const QString &field, int v) { setValue(requireKnown(field), v); }
+    void setLogical(const QString &field, bool v) { setValue(requireKnown(field), v); }
+    void setText(const QString &field, const QString &v) { setValue(requireKnown(field), v); }
+    void setNumber(const QString &field, double v) { setValue(requireKnown(field), v); }
+
+private:
+    // A column some other program's table lacks reads as 0 on purpose; a name
+    // that is no design field at all is a slip in the code that would read 0
+    // just as quietly, so debug builds stop on it. Release builds skip the
+    // lookup: every rule reads dozens of fields per design.
+    static const QString &requireKnown(const QString &field)
+    {
+        Q_ASSERT_X(findDesignField(field), "DesignRecord", qPrintable(field));
+        return field;
+    }
+    QVariant checked(const QString &field) const { return value(requireKnown(field)); }
 };
 
 // A design held in memory: rule tests, the headless report and the new-design

@@ -16,11 +16,6 @@ constexpr int MaxTonnage = 100;
 constexpr int TonnageStep = 5;
 constexpr int ReactorHeatSinks = 10;
 
-const QString tonnageField = QStringLiteral("MaxTonnage");
-const QString walkingField = QStringLiteral("Walking");
-const QString jumpJetsField = QStringLiteral("JJ");
-const QString heatSinksField = QStringLiteral("HS");
-
 // A stored count may be anything; one more than the largest int stays there.
 int plusOne(int value)
 {
@@ -73,14 +68,14 @@ EditOutcome armorUp(DesignRecord &record, const QString &code)
 
 EditOutcome spinTonnage(DesignRecord &record, int step)
 {
-    const int tonnage = record.integer(tonnageField);
+    const int tonnage = record.integer(Field::MaxTonnage);
     if (step > 0 && tonnage > MaxTonnage - TonnageStep)
         return EditOutcome::refuse(QStringLiteral("Maximum Mech weight is 100 tons!"));
     if (step < 0 && tonnage < MinTonnage + TonnageStep)
         return EditOutcome::refuse(QStringLiteral("Minimum Mech weight is 10 tons!"));
     // A stored tonnage outside the limits comes back inside them in one click.
     const int moved = tonnage + (step > 0 ? TonnageStep : -TonnageStep);
-    record.setInteger(tonnageField, std::clamp(moved, MinTonnage, MaxTonnage));
+    record.setInteger(Field::MaxTonnage, std::clamp(moved, MinTonnage, MaxTonnage));
     ApplyTonnage(record);
     EditOutcome outcome = EditOutcome::accept();
     if (FitEngineToTonnage(record)) {
@@ -92,55 +87,55 @@ EditOutcome spinTonnage(DesignRecord &record, int step)
 
 EditOutcome spinWalking(DesignRecord &record, int step)
 {
-    const int walking = record.integer(walkingField);
-    const int tonnage = record.integer(tonnageField);
+    const int walking = record.integer(Field::Walking);
+    const int tonnage = record.integer(Field::MaxTonnage);
     if (step > 0) {
         const int rating = EngineRating(plusOne(walking), tonnage);
         if (rating > MaxEngineRating || walking == std::numeric_limits<int>::max())
             return EditOutcome::refuse(QStringLiteral("Speed not attainable - Mech is too heavy."));
-        record.setInteger(walkingField, walking + 1);
-        record.setInteger(QStringLiteral("Engine"), rating);
+        record.setInteger(Field::Walking, walking + 1);
+        record.setInteger(Field::Engine, rating);
         return EditOutcome::accept();
     }
     if (walking <= 0)
         return EditOutcome::refuse(QStringLiteral("Walking speed can't be lowered below zero!"));
-    record.setInteger(walkingField, walking - 1);
-    record.setInteger(QStringLiteral("Engine"), EngineRating(walking - 1, tonnage));
+    record.setInteger(Field::Walking, walking - 1);
+    record.setInteger(Field::Engine, EngineRating(walking - 1, tonnage));
     return EditOutcome::accept();
 }
 
 EditOutcome spinJumpJets(DesignRecord &record, int step)
 {
-    const int jets = record.integer(jumpJetsField);
+    const int jets = record.integer(Field::JJ);
     if (step > 0) {
-        record.setInteger(jumpJetsField, plusOne(jets));
+        record.setInteger(Field::JJ, plusOne(jets));
         return EditOutcome::accept();
     }
     if (jets <= 0)
         return EditOutcome::refuse(QStringLiteral("No Jumps Jets to delete!"));
-    record.setInteger(jumpJetsField, jets - 1);
+    record.setInteger(Field::JJ, jets - 1);
     return EditOutcome::accept();
 }
 
 EditOutcome spinJumpingUp(DesignRecord &record)
 {
-    const int jets = record.integer(jumpJetsField);
-    if (jets >= record.integer(walkingField))
+    const int jets = record.integer(Field::JJ);
+    if (jets >= record.integer(Field::Walking))
         return EditOutcome::refuse(QStringLiteral("Jump capacity can't exceed walking speed!"));
-    record.setInteger(jumpJetsField, jets + 1);
+    record.setInteger(Field::JJ, jets + 1);
     return EditOutcome::accept();
 }
 
 EditOutcome spinHeatSinks(DesignRecord &record, int step)
 {
-    const int sinks = record.integer(heatSinksField);
+    const int sinks = record.integer(Field::HS);
     if (step > 0) {
-        record.setInteger(heatSinksField, plusOne(sinks));
+        record.setInteger(Field::HS, plusOne(sinks));
         return EditOutcome::accept();
     }
     if (sinks == ReactorHeatSinks || sinks <= 0)
         return EditOutcome::refuse();
-    record.setInteger(heatSinksField, sinks - 1);
+    record.setInteger(Field::HS, sinks - 1);
     return EditOutcome::accept();
 }
 
@@ -158,29 +153,29 @@ EditOutcome spinArmor(DesignRecord &record, const QString &code, int step)
 
 void applyMascChoice(DesignRecord &record)
 {
-    if (record.logical(QStringLiteral("MASC")))
-        record.setLogical(QStringLiteral("TSM"), false);
+    if (record.logical(Field::MASC))
+        record.setLogical(Field::TSM, false);
 }
 
 void applyTsmChoice(DesignRecord &record)
 {
-    if (record.logical(QStringLiteral("TSM")))
-        record.setLogical(QStringLiteral("MASC"), false);
+    if (record.logical(Field::TSM))
+        record.setLogical(Field::MASC, false);
 }
 
 QString actuatorField(Actuator actuator)
 {
     switch (actuator) {
     case Actuator::LeftLowerArm:
-        return QStringLiteral("LowerArmLeft");
+        return Field::LowerArmLeft;
     case Actuator::RightLowerArm:
-        return QStringLiteral("LowerArmRight");
+        return Field::LowerArmRight;
     case Actuator::LeftHand:
-        return QStringLiteral("HandLeft");
+        return Field::HandLeft;
     case Actuator::RightHand:
         break;
     }
-    return QStringLiteral("HandRight");
+    return Field::HandRight;
 }
 
 int actuatorSlot(Actuator actuator)

@@ -1,5 +1,7 @@
 #include "model/Locations.h"
 
+#include "model/DesignFields.h"
+
 #include <array>
 
 namespace {
@@ -7,23 +9,23 @@ namespace {
 struct Location {
     QStringView code;
     QStringView name;
-    QStringView armorField;
+    const QString *armorField;
     // The index of this location's rear armour, 0 for none.
     int rear;
 };
 
 constexpr std::array<Location, LocationCount> locations{{
-    {u"H", u"Head", u"ArmorH", 0},
-    {u"CT", u"Center Torso", u"ArmorCT", 9},
-    {u"LT", u"Left Torso", u"ArmorLT", 10},
-    {u"RT", u"Right Torso", u"ArmorRT", 11},
-    {u"LL", u"Left Leg", u"ArmorLL", 0},
-    {u"RL", u"Right Leg", u"ArmorRL", 0},
-    {u"LA", u"Left Arm", u"ArmorLA", 0},
-    {u"RA", u"Right Arm", u"ArmorRA", 0},
-    {u"CTr", u"Center Torso (rear)", u"ArmorCTr", 0},
-    {u"LTr", u"Left Torso (rear)", u"ArmorLTr", 0},
-    {u"RTr", u"Right Torso (rear)", u"ArmorRTr", 0},
+    {u"H", u"Head", &Field::ArmorH, 0},
+    {u"CT", u"Center Torso", &Field::ArmorCT, 9},
+    {u"LT", u"Left Torso", &Field::ArmorLT, 10},
+    {u"RT", u"Right Torso", &Field::ArmorRT, 11},
+    {u"LL", u"Left Leg", &Field::ArmorLL, 0},
+    {u"RL", u"Right Leg", &Field::ArmorRL, 0},
+    {u"LA", u"Left Arm", &Field::ArmorLA, 0},
+    {u"RA", u"Right Arm", &Field::ArmorRA, 0},
+    {u"CTr", u"Center Torso (rear)", &Field::ArmorCTr, 0},
+    {u"LTr", u"Left Torso (rear)", &Field::ArmorLTr, 0},
+    {u"RTr", u"Right Torso (rear)", &Field::ArmorRTr, 0},
 }};
 
 const QString unknownLocation = QStringLiteral("???");
@@ -100,7 +102,7 @@ QString ArmorField(const QString &code)
 {
     // A recalculation asks for the eleven armour fields a few dozen times.
     if (const int index = LocationFromCode(code))
-        return staticText(locations[std::size_t(index - 1)].armorField);
+        return *locations[std::size_t(index - 1)].armorField;
     return QStringLiteral("Armor") + code;
 }
 

@@ -50,8 +50,8 @@ int JumpingCapacity(int walking, int jumpJets)
 
 bool FitEngineToTonnage(DesignRecord &record)
 {
-    int walking = record.integer(QStringLiteral("Walking"));
-    const int tonnage = record.integer(QStringLiteral("MaxTonnage"));
+    int walking = record.integer(Field::Walking);
+    const int tonnage = record.integer(Field::MaxTonnage);
     bool lowered = false;
     if (EngineRating(walking, tonnage) > MaxEngineRating) {
         lowered = true;
@@ -61,7 +61,7 @@ bool FitEngineToTonnage(DesignRecord &record)
         // one (a lower speed only raises the product), so it stands still at 0.
         walking = tonnage > 0 ? MaxEngineRating / tonnage : 0;
     }
-    record.setInteger(QStringLiteral("Walking"), walking);
-    record.setInteger(QStringLiteral("Engine"), EngineRating(walking, tonnage));
+    record.setInteger(Field::Walking, walking);
+    record.setInteger(Field::Engine, EngineRating(walking, tonnage));
     return lowered;
 }

@@ -151,7 +151,7 @@ Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
                        const EquipmentCatalog &catalog, const NumberFormat &format)
 {
     Summary s;
-    s.turretEnabled = record.logical(QStringLiteral("Quad"));
+    s.turretEnabled = record.logical(Field::Quad);
     s.weights = computeWeightBudget(record, weapons);
     for (int location = FirstSlotLocation; location <= LastSlotLocation; ++location)
         s.armor[std::size_t(location - FirstSlotLocation)] = locationArmor(record, location);
@@ -162,11 +162,11 @@ Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
             tons += LocationArmorWeight(record, LocationCode(RearLocation(location)));
         s.locationArmor[i] = toSingle(tons);
     }
-    const int walking = record.integer(QStringLiteral("Walking"));
+    const int walking = record.integer(Field::Walking);
     s.running = RunningSpeed(walking);
-    s.jumping = JumpingCapacity(walking, record.integer(QStringLiteral("JJ")));
+    s.jumping = JumpingCapacity(walking, record.integer(Field::JJ));
     s.costs = ComputeCost(record, weapons);
-    s.weightClass = WeightClassName(record.integer(QStringLiteral("MaxTonnage")));
+    s.weightClass = WeightClassName(record.integer(Field::MaxTonnage));
     s.maxHeat = MaxHeatBuildup(record, weapons);
     s.range = ComputeWeaponRange(weapons);
     s.profile = ComputeDamageProfile(weapons, catalog);

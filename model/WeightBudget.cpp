@@ -11,34 +11,33 @@ namespace {
 
 int tonnageOf(const DesignRecord &record)
 {
-    return record.integer(QStringLiteral("MaxTonnage"));
+    return record.integer(Field::MaxTonnage);
 }
 
 float structureOf(const DesignRecord &record)
 {
-    return StructureWeight(tonnageOf(record), record.logical(QStringLiteral("EndoSteel")),
-                           record.logical(QStringLiteral("HasTurret")));
+    return StructureWeight(tonnageOf(record), record.logical(Field::EndoSteel),
+                           record.logical(Field::HasTurret));
 }
 
 float engineOf(const DesignRecord &record)
 {
-    return EngineWeight(record.integer(QStringLiteral("Engine")),
-                        record.logical(QStringLiteral("XLEngine")));
+    return EngineWeight(record.integer(Field::Engine), record.logical(Field::XLEngine));
 }
 
 float gyroOf(const DesignRecord &record)
 {
-    return GyroWeight(record.integer(QStringLiteral("Engine")));
+    return GyroWeight(record.integer(Field::Engine));
 }
 
 float jumpJetsOf(const DesignRecord &record)
 {
-    return JumpJetWeight(tonnageOf(record), record.integer(QStringLiteral("JJ")));
+    return JumpJetWeight(tonnageOf(record), record.integer(Field::JJ));
 }
 
 float heatSinksOf(const DesignRecord &record)
 {
-    return HeatSinkWeight(record.integer(QStringLiteral("HS")));
+    return HeatSinkWeight(record.integer(Field::HS));
 }
 
 } // namespace

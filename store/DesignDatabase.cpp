@@ -52,9 +52,8 @@ namespace {
 
 Dataset::Filter designFilter(const SearchText &text)
 {
-    return text.isEmpty()
-               ? Dataset::Filter{}
-               : Dataset::Filter{{QStringLiteral("Name"), QStringLiteral("Era")}, text.text()};
+    return text.isEmpty() ? Dataset::Filter{}
+                          : Dataset::Filter{{Field::Name, Field::Era}, text.text()};
 }
 
 } // namespace

@@ -244,33 +244,34 @@ QHash<QString, QVariant> designValues(const StarterDesign &design)
         values.insert(field, value);
     };
 
-    set(QStringLiteral("Name"), str(design.name));
-    set(QStringLiteral("Era"), str(design.era));
-    set(QStringLiteral("MaxTonnage"), design.tonnage);
-    set(QStringLiteral("Walking"), design.walking);
-    set(QStringLiteral("Engine"), EngineRating(design.walking, design.tonnage));
-    set(QStringLiteral("JJ"), design.jumpJets);
-    set(QStringLiteral("HS"), design.heatSinks);
-    set(QStringLiteral("Icon"), design.icon);
-    set(QStringLiteral("Description1"), str(design.description1));
-    set(QStringLiteral("Description2"), str(design.description2));
+    set(Field::Name, str(design.name));
+    set(Field::Era, str(design.era));
+    set(Field::MaxTonnage, design.tonnage);
+    set(Field::Walking, design.walking);
+    set(Field::Engine, EngineRating(design.walking, design.tonnage));
+    set(Field::JJ, design.jumpJets);
+    set(Field::HS, design.heatSinks);
+    set(Field::Icon, design.icon);
+    set(Field::Description1, str(design.description1));
+    set(Field::Description2, str(design.description2));
 
     const std::optional<InternalStructure> structure = LookupInternalStructure(design.tonnage);
     if (!structure)
         throw DatabaseError(QStringLiteral("Starter design %1 has no structure row for %2 tons")
                                 .arg(str(design.name))
                                 .arg(design.tonnage));
-    set(QStringLiteral("InternalH"), HeadStructure);
-    set(QStringLiteral("InternalCT"), structure->centerTorso);
-    set(QStringLiteral("InternalT"), structure->sideTorso);
-    set(QStringLiteral("InternalA"), structure->arm);
-    set(QStringLiteral("InternalL"), structure->leg);
+    set(Field::InternalH, HeadStructure);
+    set(Field::InternalCT, structure->centerTorso);
+    set(Field::InternalT, structure->sideTorso);
+    set(Field::InternalA, structure->arm);
+    set(Field::InternalL, structure->leg);
 
-    static const std::array<const char16_t *, 11> armorFields{
-        u"ArmorH",  u"ArmorCT", u"ArmorLT",  u"ArmorRT",  u"ArmorLL", u"ArmorRL",
-        u"ArmorLA", u"ArmorRA", u"ArmorCTr", u"ArmorLTr", u"ArmorRTr"};
+    const std::array<const QString *, 11> armorFields{
+        &Field::ArmorH,   &Field::ArmorCT,  &Field::ArmorLT, &Field::ArmorRT,
+        &Field::ArmorLL,  &Field::ArmorRL,  &Field::ArmorLA, &Field::ArmorRA,
+        &Field::ArmorCTr, &Field::ArmorLTr, &Field::ArmorRTr};
     for (std::size_t i = 0; i < armorFields.size(); ++i)
-        set(str(armorFields[i]), design.armor[i]);
+        set(*armorFields[i], design.armor[i]);
 
     const QString flags = str(design.flags);
     for (const QString &flag : flags.split(u' ', Qt::SkipEmptyParts))

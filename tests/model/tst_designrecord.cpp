@@ -3,6 +3,9 @@
 #include "model/EquipmentFields.h"
 #include "model/Locations.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <cfloat>
@@ -30,6 +33,7 @@ private slots:
     void storedRealsBecomeFloat_data();
     void storedRealsBecomeFloat();
     void fieldList();
+    void fieldConstants();
 };
 
 void tst_DesignRecord::locationCodes_data()
@@ -145,10 +149,10 @@ void tst_DesignRecord::storedValuesRead()
     QFETCH(QString, text);
     MemoryRecord record;
     if (stored.isValid())
-        record.setValue(u"Field"_s, stored);
-    QCOMPARE(record.integer(u"Field"_s), integer);
-    QCOMPARE(record.logical(u"Field"_s), logical);
-    QCOMPARE(record.text(u"Field"_s), text);
+        record.setValue(Field::Engine, stored);
+    QCOMPARE(record.integer(Field::Engine), integer);
+    QCOMPARE(record.logical(Field::Engine), logical);
+    QCOMPARE(record.text(Field::Engine), text);
 }
 
 void tst_DesignRecord::storedRealsBecomeFloat_data()
@@ -201,6 +205,29 @@ void tst_DesignRecord::fieldList()
     QCOMPARE(designListTitle(u"ModRoughFall"_s), u"ModRoughFall"_s);
     QCOMPARE(findDesignField(u"HasTurret"_s)->kind, FieldKind::Logical);
     QVERIFY(!findDesignField(u"Nope"_s));
+}
+
+void tst_DesignRecord::fieldConstants()
+{
+    QFile header(QStringLiteral(DESIGN_FIELDS_HEADER));
+    QVERIFY2(header.open(QIODevice::ReadOnly), qPrintable(header.fileName()));
+    const QString source = QString::fromUtf8(header.readAll());
+    static const QRegularExpression constant(
+        uR"re(inline const QString (\w+) = QStringLiteral\("([^"]*)"\);)re"_s);
+    QSet<QString> named;
+    for (const QRegularExpressionMatch &m : constant.globalMatch(source)) {
+        QCOMPARE(m.captured(2), m.captured(1));
+        QVERIFY2(!named.contains(m.captured(1)), qPrintable(m.captured(1)));
+        named.insert(m.captured(1));
+    }
+    // Every other column has its constant; the numbered slots have functions.
+    static const QRegularExpression slot(uR"re(^Weapon\d+(Pos)?$)re"_s);
+    QSet<QString> columns;
+    for (const FieldDef &field : designFields())
+        if (!slot.match(field.name).hasMatch())
+            columns.insert(field.name);
+    QCOMPARE(named, columns);
+    QCOMPARE(Field::MaxTonnage, u"MaxTonnage"_s);
 }
 
 QTEST_APPLESS_MAIN(tst_DesignRecord)

@@ -725,7 +725,9 @@ void tst_Dataset::badStoredValuesReadSafely()
     QCOMPARE(m_dataset->integer(u"MaxTonnage"_s), 0);
     QCOMPARE(m_dataset->text(u"Era"_s), QString());
     QCOMPARE(m_dataset->logical(u"Quad"_s), false);
-    QCOMPARE(m_dataset->integer(u"NoSuchField"_s), 0);
+    // A column the table lacks reads as 0; read raw, since the named readers
+    // take design fields only.
+    QCOMPARE(fieldToInteger(m_dataset->value(u"NoSuchField"_s)), 0);
     if (engine == u"sqlite") {
         m_dataset->next();
         QCOMPARE(m_dataset->integer(u"MaxTonnage"_s), 0);

@@ -1,3 +1,4 @@
+#include "model/DesignFields.h"
 #include "model/NumberFormat.h"
 #include "model/Summary.h"
 #include "store/Dataset.h"
@@ -33,7 +34,9 @@ const QString fifty =
 } // namespace
 
 // The Details window on the real windows offscreen: its cost labels, the
-// staircase of the range/damage chart, its quirk boxes and modifier boxes.
+// staircase of the range/damage chart, its quirk boxes and modifier boxes;
+// and that every control bound by its dataField names a design field, since a
+// misspelt one shows 0 and stores nothing.
 class tst_DetailWindow : public QObject {
     Q_OBJECT
 
@@ -45,6 +48,8 @@ private slots:
     void chartIsTheStaircaseOfTheProfile();
     void turretFollowsQuadOnceItReachesTheRecord();
     void modifiersTakeWholeNumbersWhileEditing();
+    void boundControlsNameDesignFields_data();
+    void boundControlsNameDesignFields();
 
 private:
     QString label(const char *name)
@@ -54,6 +59,31 @@ private:
 
     std::unique_ptr<WindowFixture> m_fixture;
 };
+
+void tst_DetailWindow::boundControlsNameDesignFields_data()
+{
+    QTest::addColumn<bool>("main");
+    QTest::newRow("main") << true;
+    QTest::newRow("detail") << false;
+}
+
+void tst_DetailWindow::boundControlsNameDesignFields()
+{
+    QFETCH(bool, main);
+    m_fixture->start();
+    QWidget &window = main ? static_cast<QWidget &>(m_fixture->main())
+                           : static_cast<QWidget &>(m_fixture->detail());
+    int bound = 0;
+    for (const QWidget *control : window.findChildren<QWidget *>()) {
+        const QString field = control->property("dataField").toString();
+        if (field.isEmpty())
+            continue;
+        ++bound;
+        QVERIFY2(findDesignField(field),
+                 qPrintable(control->objectName() + u" is bound to "_s + field));
+    }
+    QVERIFY(bound > 0);
+}
 
 void tst_DetailWindow::costsOfAKnownDesign()
 {

@@ -368,7 +368,7 @@ bool TfrmMain::settleUnsavedChanges()
 {
     if (!hasUnsavedChanges())
         return true;
-    const QString name = m_sqlMechs.text(QStringLiteral("Name"));
+    const QString name = m_sqlMechs.text(Field::Name);
     const auto answer = m_prompter.storeOrDiscard(
         applicationTitle(),
         QStringLiteral("The design \"%1\" has changes that are not stored yet.\n"
@@ -403,7 +403,7 @@ void TfrmMain::ExportRecordSheet1Click()
     }
     // The design as the window shows it, edits not yet stored included: the
     // sheet is a picture of the screen, not of the database.
-    const QString name = m_sqlMechs.text(QStringLiteral("Name")).trimmed();
+    const QString name = m_sqlMechs.text(Field::Name).trimmed();
     QString fileName = name.isEmpty() ? QStringLiteral("record-sheet") : name;
     fileName.replace(QRegularExpression(QStringLiteral(R"([/\\:*?"<>|\x00-\x1f])")),
                      QStringLiteral("_"));

@@ -46,33 +46,33 @@ RecordSheet::RecordSheet(const DesignRecord &design, const WeaponList &weapons,
                          const CriticalSlots &criticals, const Summary &summary,
                          const EquipmentCatalog &catalog)
 {
-    m_name = design.text(QStringLiteral("Name"));
-    m_era = design.text(QStringLiteral("Era"));
+    m_name = design.text(Field::Name);
+    m_era = design.text(Field::Era);
     m_class = summary.weightClass;
-    m_tonnage = design.integer(QStringLiteral("MaxTonnage"));
-    m_engine = QString::number(design.integer(QStringLiteral("Engine")));
-    if (design.logical(QStringLiteral("XLEngine")))
+    m_tonnage = design.integer(Field::MaxTonnage);
+    m_engine = QString::number(design.integer(Field::Engine));
+    if (design.logical(Field::XLEngine))
         m_engine += QStringLiteral(" XL");
-    m_walking = design.integer(QStringLiteral("Walking"));
+    m_walking = design.integer(Field::Walking);
     m_running = summary.running;
     m_jumping = summary.jumping;
-    m_heatSinks = QString::number(design.integer(QStringLiteral("HS"))) +
-                  (design.logical(QStringLiteral("DHS")) ? QStringLiteral(" double")
-                                                         : QStringLiteral(" single"));
-    m_jumpJets = design.integer(QStringLiteral("JJ"));
+    m_heatSinks =
+        QString::number(design.integer(Field::HS)) +
+        (design.logical(Field::DHS) ? QStringLiteral(" double") : QStringLiteral(" single"));
+    m_jumpJets = design.integer(Field::JJ);
 
     QStringList fitted;
     for (const auto &[field, name] :
-         {std::pair{u"MASC", u"MASC"}, std::pair{u"TSM", u"TSM"}, std::pair{u"Quad", u"four legs"},
-          std::pair{u"HasTurret", u"turret"}}) {
-        if (design.logical(text(field)))
+         {std::pair{&Field::MASC, u"MASC"}, std::pair{&Field::TSM, u"TSM"},
+          std::pair{&Field::Quad, u"four legs"}, std::pair{&Field::HasTurret, u"turret"}}) {
+        if (design.logical(*field))
             fitted.append(text(name));
     }
     m_options = QStringLiteral("Internal structure: %1  \u00b7  Armor: %2")
-                    .arg(design.logical(QStringLiteral("EndoSteel")) ? QStringLiteral("Endo Steel")
-                                                                     : QStringLiteral("standard"),
-                         design.logical(QStringLiteral("Ferro")) ? QStringLiteral("Ferro-Fibrous")
-                                                                 : QStringLiteral("standard"));
+                    .arg(design.logical(Field::EndoSteel) ? QStringLiteral("Endo Steel")
+                                                          : QStringLiteral("standard"),
+                         design.logical(Field::Ferro) ? QStringLiteral("Ferro-Fibrous")
+                                                      : QStringLiteral("standard"));
     if (!fitted.isEmpty())
         m_options += QStringLiteral("  \u00b7  Fitted: ") + fitted.join(QStringLiteral(", "));
 
