@@ -124,9 +124,9 @@ QHash<QString, QVariant> variedDesign(Dice &dice, int number, const QStringList 
     const int items = std::min(WeaponSlotCount, dice.below(tons / 3 + 2));
     for (int n = 1; n <= items; ++n) {
         const bool odd = dice.oneIn(200);
-        v[WeaponField(n)] = odd && dice.oneIn(2) ? QStringLiteral("OBSOLETE")
+        v[weaponField(n)] = odd && dice.oneIn(2) ? QStringLiteral("OBSOLETE")
                                                  : codes[dice.below(int(codes.size()))];
-        v[WeaponPosField(n)] = odd ? dice.between(LastSlotLocation + 1, LocationCount)
+        v[weaponPosField(n)] = odd ? dice.between(LastSlotLocation + 1, LocationCount)
                                    : dice.between(FirstSlotLocation, LastSlotLocation);
     }
     return v;

@@ -86,8 +86,8 @@ struct Design {
                 ++location;
                 used = 0;
             }
-            record.setText(WeaponField(n), codes[n - 1]);
-            record.setInteger(WeaponPosField(n), location);
+            record.setText(weaponField(n), codes[n - 1]);
+            record.setInteger(weaponPosField(n), location);
             ++used;
         }
     }
@@ -142,7 +142,7 @@ void BM_FillMaxArmorWithSummaries(benchmark::State &state)
     int points = 0;
     for (auto _ : state) {
         for (int index = 1; index <= LocationCount; ++index)
-            design.record.setInteger(ArmorField(LocationCode(index)), 0);
+            design.record.setInteger(armorField(LocationCode(index)), 0);
         points = FillMaxArmor(design.record, [&] {
             benchmark::DoNotOptimize(
                 computeSummary(design.record, weapons, design.catalog, format));

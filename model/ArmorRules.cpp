@@ -15,13 +15,13 @@ int armorCap(const DesignRecord &record, int front)
 {
     if (front == HeadLocation)
         return HeadArmorCap;
-    const qint64 cap = 2 * qint64(record.integer(InternalField(LocationCode(front))));
+    const qint64 cap = 2 * qint64(record.integer(internalField(LocationCode(front))));
     return saturateToInt(std::max<qint64>(cap, 0));
 }
 
 QString rearField(int front)
 {
-    return ArmorField(LocationCode(RearLocation(front)));
+    return armorField(LocationCode(rearLocation(front)));
 }
 
 } // namespace
@@ -30,7 +30,7 @@ int TotalArmor(const DesignRecord &record)
 {
     qint64 sum = 0;
     for (int index = 1; index <= LocationCount; ++index)
-        sum += record.integer(ArmorField(LocationCode(index)));
+        sum += record.integer(armorField(LocationCode(index)));
     return saturateToInt(sum);
 }
 
@@ -49,11 +49,11 @@ float ArmorWeight(const DesignRecord &record)
 LocationArmor locationArmor(const DesignRecord &record, int location)
 {
     LocationArmor armor;
-    const int front = FrontLocation(location);
+    const int front = frontLocation(location);
     if (front == 0)
         return armor;
-    armor.front = record.integer(ArmorField(LocationCode(front)));
-    if (RearLocation(front) != 0) {
+    armor.front = record.integer(armorField(LocationCode(front)));
+    if (rearLocation(front) != 0) {
         armor.hasRear = true;
         armor.rear = record.integer(rearField(front));
     }
@@ -72,13 +72,13 @@ int MaxTotalArmor(const DesignRecord &record)
 
 float LocationArmorWeight(const DesignRecord &record, const QString &code)
 {
-    return toSingle(double(record.integer(ArmorField(code))) * 0.0625 /
+    return toSingle(double(record.integer(armorField(code))) * 0.0625 /
                     double(ArmorPointsFactor(record)));
 }
 
 void ClampTorsoArmor(DesignRecord &record, const QString &code)
 {
-    const int location = FrontLocation(LocationFromCode(code));
+    const int location = frontLocation(LocationFromCode(code));
     const LocationArmor armor = locationArmor(record, location);
     if (!armor.overCap)
         return;
@@ -104,14 +104,14 @@ void ClampTorsoArmor(DesignRecord &record, const QString &code)
         fromRear = excess - both;
     }
     if (fromFront > 0)
-        record.setInteger(ArmorField(LocationCode(location)), int(front - fromFront));
+        record.setInteger(armorField(LocationCode(location)), int(front - fromFront));
     if (fromRear > 0)
         record.setInteger(rearField(location), int(rear - fromRear));
 }
 
 void ClampLimbArmor(DesignRecord &record, const QString &code)
 {
-    const QString field = ArmorField(code);
+    const QString field = armorField(code);
     const int cap = locationArmor(record, LocationFromCode(code)).cap;
     if (record.integer(field) > cap)
         record.setInteger(field, cap);
@@ -129,7 +129,7 @@ bool ApplyTonnage(DesignRecord &record)
     }
     // The head's cap does not follow the structure, so its armour stays.
     for (int location = HeadLocation + 1; location <= LastSlotLocation; ++location) {
-        if (RearLocation(location) != 0)
+        if (rearLocation(location) != 0)
             ClampTorsoArmor(record, LocationCode(location));
         else
             ClampLimbArmor(record, LocationCode(location));
@@ -148,14 +148,14 @@ int FillMaxArmor(DesignRecord &record, const std::function<void()> &afterWrite)
             afterWrite();
     };
     const auto canTake = [&](int location) {
-        if (record.integer(ArmorField(LocationCode(location))) == top)
+        if (record.integer(armorField(LocationCode(location))) == top)
             return false;
         const LocationArmor armor = locationArmor(record, location);
         return armor.points() < armor.cap;
     };
     const auto outOfTonnage = [&] { return FreeTonnageWithoutEquipment(record) <= 0.0f; };
 
-    const QString headField = ArmorField(LocationCode(HeadLocation));
+    const QString headField = armorField(LocationCode(HeadLocation));
     while (added < FillPointLimit && TotalArmor(record) < MaxTotalArmor(record)) {
         if (record.integer(headField) < HeadArmorCap) {
             addPoint(headField);
@@ -166,7 +166,7 @@ int FillMaxArmor(DesignRecord &record, const std::function<void()> &afterWrite)
         const int before = added;
         for (int location = HeadLocation + 1; location <= LocationCount; ++location) {
             if (canTake(location))
-                addPoint(ArmorField(LocationCode(location)));
+                addPoint(armorField(LocationCode(location)));
             if (outOfTonnage())
                 return added;
         }

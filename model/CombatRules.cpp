@@ -57,7 +57,7 @@ int ItemDamage(const QString &code, const WeaponList &weapons, const EquipmentCa
         item, needsAmmunition ? bestAmmunitionDamage(listedItems(weapons, catalog)) : 0);
 }
 
-int MaxHeatBuildup(const DesignRecord &record, const WeaponList &weapons)
+int maxHeatBuildup(const DesignRecord &record, const WeaponList &weapons)
 {
     const int jumpJets = record.integer(Field::JJ);
     qint64 heat = jumpJets <= 0 ? 2 : std::max(jumpJets, 3);
@@ -68,7 +68,7 @@ int MaxHeatBuildup(const DesignRecord &record, const WeaponList &weapons)
     return saturateToInt(std::max<qint64>(heat, 0));
 }
 
-WeaponRange ComputeWeaponRange(const WeaponList &weapons)
+WeaponRange computeWeaponRange(const WeaponList &weapons)
 {
     constexpr int none = 999;
     int low = none;
@@ -80,7 +80,7 @@ WeaponRange ComputeWeaponRange(const WeaponList &weapons)
     return {low == none ? 0 : low, high};
 }
 
-DamageProfile ComputeDamageProfile(const WeaponList &weapons, const EquipmentCatalog &catalog)
+DamageProfile computeDamageProfile(const WeaponList &weapons, const EquipmentCatalog &catalog)
 {
     // Looked up once: the ammunition figure and the profile both need them.
     const ListedItems items = listedItems(weapons, catalog);

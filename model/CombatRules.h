@@ -17,7 +17,7 @@ int ItemDamage(const QString &code, const WeaponList &weapons, const EquipmentCa
 
 // Movement heat (2 without jump jets, else the jets but at least 3) plus the
 // "Heat" cells, less the heat sinks (doubled with DHS); never below 0.
-int MaxHeatBuildup(const DesignRecord &record, const WeaponList &weapons);
+int maxHeatBuildup(const DesignRecord &record, const WeaponList &weapons);
 
 struct WeaponRange {
     int minimum = 0;
@@ -25,7 +25,7 @@ struct WeaponRange {
 };
 // The smallest "Mn" and the largest "L" cell of every item, weapon or not;
 // 0 - 0 without items. Not clamped to the profile's ranges.
-WeaponRange ComputeWeaponRange(const WeaponList &weapons);
+WeaponRange computeWeaponRange(const WeaponList &weapons);
 
 struct DamageProfile {
     // Indexed by range 0..32; entries 1..32 are plotted and never negative.
@@ -36,4 +36,4 @@ struct DamageProfile {
 };
 // Every item adds its damage over its clamped range band "Mn".."L"; the optimal
 // range is the first and the last range (0 included) holding the maximum.
-DamageProfile ComputeDamageProfile(const WeaponList &weapons, const EquipmentCatalog &catalog);
+DamageProfile computeDamageProfile(const WeaponList &weapons, const EquipmentCatalog &catalog);

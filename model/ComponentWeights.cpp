@@ -71,7 +71,7 @@ float MASCWeight(const DesignRecord &record)
     return toSingle(double(record.integer(Field::MaxTonnage)) * share);
 }
 
-float HeatSinkWeight(int heatSinks)
+float heatSinkWeight(int heatSinks)
 {
     return toSingle(double(heatSinks) - FreeHeatSinks);
 }

@@ -20,4 +20,4 @@ float JumpJetWeight(int tonnage, int jets);
 // era; nothing without MASC.
 float MASCWeight(const DesignRecord &record);
 // HS - 10; negative for a stored design with fewer than ten.
-float HeatSinkWeight(int heatSinks);
+float heatSinkWeight(int heatSinks);

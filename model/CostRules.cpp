@@ -15,7 +15,7 @@ int ticked(const DesignRecord &record, const QString &left, const QString &right
 
 } // namespace
 
-float EquipmentCost(const WeaponList &weapons)
+float equipmentCost(const WeaponList &weapons)
 {
     float sum = 0.0f;
     for (int row = 0; row < weapons.count(); ++row)
@@ -23,7 +23,7 @@ float EquipmentCost(const WeaponList &weapons)
     return sum;
 }
 
-float CostSubtotal(const CostBreakdown &c)
+float costSubtotal(const CostBreakdown &c)
 {
     return toSingle(double(c.cockpit) + c.lifeSupport + c.sensors + c.internalStructure +
                     c.armsUpper + c.armsLower + c.hands + c.legsUpper + c.legsLower + c.feet +
@@ -31,17 +31,17 @@ float CostSubtotal(const CostBreakdown &c)
                     c.musculature);
 }
 
-float AssemblyCost(float subtotal, int tonnage)
+float assemblyCost(float subtotal, int tonnage)
 {
     return toSingle((1.0 + double(tonnage) * 0.01) * double(subtotal));
 }
 
-float TotalCost(float subtotal, float assembly)
+float totalCost(float subtotal, float assembly)
 {
     return toSingle(double(subtotal) + double(assembly));
 }
 
-CostBreakdown ComputeCost(const DesignRecord &record, const WeaponList &weapons)
+CostBreakdown computeCost(const DesignRecord &record, const WeaponList &weapons)
 {
     const double t = record.integer(Field::MaxTonnage);
     const bool quad = record.logical(Field::Quad);
@@ -74,9 +74,9 @@ CostBreakdown ComputeCost(const DesignRecord &record, const WeaponList &weapons)
     c.armor = toSingle(double(ArmorWeight(record)) * armorPerTon);
     const bool strongMyomer = record.logical(Field::TSM) || record.logical(Field::MASC);
     c.musculature = toSingle(t * (strongMyomer ? 16000.0 : 2000.0));
-    c.equipment = EquipmentCost(weapons);
-    c.subtotal = CostSubtotal(c);
-    c.assembly = AssemblyCost(c.subtotal, int(t));
-    c.total = TotalCost(c.subtotal, c.assembly);
+    c.equipment = equipmentCost(weapons);
+    c.subtotal = costSubtotal(c);
+    c.assembly = assemblyCost(c.subtotal, int(t));
+    c.total = totalCost(c.subtotal, c.assembly);
     return c;
 }

@@ -28,14 +28,14 @@ struct CostBreakdown {
 };
 
 // The "Cost" cells of the installed items, added top to bottom.
-float EquipmentCost(const WeaponList &weapons);
+float equipmentCost(const WeaponList &weapons);
 // The seventeen lines added in their order, equipment before musculature.
-float CostSubtotal(const CostBreakdown &lines);
+float costSubtotal(const CostBreakdown &lines);
 // (1 + t × 0.01) × subtotal.
-float AssemblyCost(float subtotal, int tonnage);
-float TotalCost(float subtotal, float assembly);
+float assemblyCost(float subtotal, int tonnage);
+float totalCost(float subtotal, float assembly);
 
 // Prices the design. The gyroscope is priced by its weight (whole tons); the
 // actuator lines count the record's LowerArm*/Hand* fields, which the actuator
 // check boxes show.
-CostBreakdown ComputeCost(const DesignRecord &record, const WeaponList &weapons);
+CostBreakdown computeCost(const DesignRecord &record, const WeaponList &weapons);

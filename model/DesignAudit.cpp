@@ -121,7 +121,7 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
                       : QString::number(armor.front);
         reason += u" is above its cap of %1"_s.arg(armor.cap);
         if (index != HeadLocation) {
-            const int structure = design.integer(InternalField(LocationCode(index)));
+            const int structure = design.integer(internalField(LocationCode(index)));
             reason += structure >= 0 ? u" (twice the structure, %1)"_s.arg(structure)
                                      : u" (the structure is %1)"_s.arg(structure);
         }
@@ -135,10 +135,10 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
     // stored order; row follows it.
     int row = 0;
     for (int n = 1; n <= WeaponSlotCount; ++n) {
-        const QString code = design.text(WeaponField(n)).trimmed();
+        const QString code = design.text(weaponField(n)).trimmed();
         if (code.isEmpty())
             continue;
-        const QString item = u"%1 \"%2\""_s.arg(WeaponField(n), code);
+        const QString item = u"%1 \"%2\""_s.arg(weaponField(n), code);
         const EquipmentItem *known = m_catalog.find(code);
         if (!known) {
             add(FindingKind::UnknownItem, item + u" is not in Equipment"_s);
@@ -147,7 +147,7 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
         if (const QString problem = weightProblem(known->weight, numbers); !problem.isEmpty())
             add(FindingKind::ItemWeight, item + u' ' + problem);
         const int itemRow = row++;
-        const int location = design.integer(WeaponPosField(n));
+        const int location = design.integer(weaponPosField(n));
         if (location == 0) {
             add(FindingKind::UnplacedItem, item + u" is not placed in any location"_s);
         } else if (location < 0 || location > LocationCount) {

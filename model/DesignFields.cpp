@@ -27,9 +27,9 @@ QList<FieldDef> buildFields()
                      ArmorCTr, ArmorLTr, ArmorRTr});
     add(K::Logical, {LowerArmLeft, LowerArmRight, HandLeft, HandRight});
     for (int i = 1; i <= WeaponSlotCount; ++i)
-        f.append({WeaponField(i), K::Text});
+        f.append({weaponField(i), K::Text});
     for (int i = 1; i <= WeaponSlotCount; ++i)
-        f.append({WeaponPosField(i), K::Integer});
+        f.append({weaponPosField(i), K::Integer});
     add(K::Modifier, {ModPilotEject, ModDetect, ModRoughFall, ModToHit, ModToHitAir, ModToHitPhys,
                       ModDamagePhys, ModDamageRamming, ModHeat, ModRepairCost});
     add(K::Logical, {CanTwist, CanPunch, CanKick, CanEject});
@@ -40,14 +40,14 @@ QList<FieldDef> buildFields()
 
 } // namespace
 
-QString WeaponField(int n)
+QString weaponField(int n)
 {
     return QStringLiteral("Weapon") + QString::number(n);
 }
 
-QString WeaponPosField(int n)
+QString weaponPosField(int n)
 {
-    return WeaponField(n) + QStringLiteral("Pos");
+    return weaponField(n) + QStringLiteral("Pos");
 }
 
 const QList<FieldDef> &designFields()

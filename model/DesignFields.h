@@ -76,8 +76,8 @@ inline const QString HasTurret = QStringLiteral("HasTurret");
 inline constexpr int WeaponSlotCount = 32;
 
 // "Weapon" + n and "Weapon" + n + "Pos", n = 1..32.
-QString WeaponField(int n);
-QString WeaponPosField(int n);
+QString weaponField(int n);
+QString weaponPosField(int n);
 
 // Every field of a design, in the order of the design list; the last four
 // (Icon, MASC, TSM, HasTurret) are not shown there.

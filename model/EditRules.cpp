@@ -30,14 +30,14 @@ EditOutcome refuseArmor()
 // The other side of a torso: its rear for the front and the other way round.
 int otherSide(int location)
 {
-    const int front = FrontLocation(location);
-    return location == front ? RearLocation(front) : front;
+    const int front = frontLocation(location);
+    return location == front ? rearLocation(front) : front;
 }
 
 EditOutcome armorUp(DesignRecord &record, const QString &code)
 {
     const int location = LocationFromCode(code);
-    const QString field = ArmorField(code);
+    const QString field = armorField(code);
     const int value = record.integer(field);
     const LocationArmor armor = locationArmor(record, location);
     if (!armor.hasRear) {
@@ -55,7 +55,7 @@ EditOutcome armorUp(DesignRecord &record, const QString &code)
     }
     // At the cap a point moves over from the other side, but never from a side
     // that has none to give, and never onto a side that is full by itself.
-    const QString otherField = ArmorField(LocationCode(otherSide(location)));
+    const QString otherField = armorField(LocationCode(otherSide(location)));
     const int other = record.integer(otherField);
     if (other <= 0 || value >= armor.cap)
         return refuseArmor();
@@ -143,7 +143,7 @@ EditOutcome spinArmor(DesignRecord &record, const QString &code, int step)
 {
     if (step > 0)
         return armorUp(record, code);
-    const QString field = ArmorField(code);
+    const QString field = armorField(code);
     const int value = record.integer(field);
     if (value <= 0)
         return EditOutcome::refuse(QStringLiteral("Can't have less than 0 Armor!"));

@@ -70,14 +70,14 @@ int LocationFromName(const QString &name)
     return 0;
 }
 
-int RearLocation(int location)
+int rearLocation(int location)
 {
     if (location < 1 || location > LocationCount)
         return 0;
     return locations[std::size_t(location - 1)].rear;
 }
 
-int FrontLocation(int location)
+int frontLocation(int location)
 {
     if (location < 1 || location > LocationCount)
         return 0;
@@ -98,7 +98,7 @@ QString InternalSuffix(const QString &code)
     return code.mid(1, 1);
 }
 
-QString ArmorField(const QString &code)
+QString armorField(const QString &code)
 {
     // A recalculation asks for the eleven armour fields a few dozen times.
     if (const int index = LocationFromCode(code))
@@ -106,7 +106,7 @@ QString ArmorField(const QString &code)
     return QStringLiteral("Armor") + code;
 }
 
-QString InternalField(const QString &code)
+QString internalField(const QString &code)
 {
     return QStringLiteral("Internal") + InternalSuffix(code);
 }

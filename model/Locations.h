@@ -13,10 +13,10 @@ inline constexpr int FirstSlotLocation = 1;
 inline constexpr int LastSlotLocation = 8;
 
 // The rear of a torso, 0 for a location that has none (and for a rear itself).
-int RearLocation(int location);
+int rearLocation(int location);
 // The location whose cap the armour of location counts against: the torso of
 // a rear, the location itself otherwise; 0 outside 1..11.
-int FrontLocation(int location);
+int frontLocation(int location);
 
 QString LocationCode(int index);
 QString LocationName(int index);
@@ -25,5 +25,5 @@ int LocationFromName(const QString &name);
 QString InternalSuffix(const QString &code);
 
 // "Armor" + code and "Internal" + InternalSuffix(code).
-QString ArmorField(const QString &code);
-QString InternalField(const QString &code);
+QString armorField(const QString &code);
+QString internalField(const QString &code);

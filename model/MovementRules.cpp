@@ -43,7 +43,7 @@ int RunningSpeed(int walking)
     return int(running);
 }
 
-int JumpingCapacity(int walking, int jumpJets)
+int jumpingCapacity(int walking, int jumpJets)
 {
     return jumpJets <= walking ? jumpJets : walking;
 }

@@ -10,7 +10,7 @@ int EngineRating(int walking, int tonnage);
 // Walking plus half of it rounded half to even, except 1, 5 and 9 (2, 8, 14).
 int RunningSpeed(int walking);
 // The jump jets, but never more than the walking speed.
-int JumpingCapacity(int walking, int jumpJets);
+int jumpingCapacity(int walking, int jumpJets);
 
 // Lowers Walking until the rating for MaxTonnage fits 400 and writes Walking and
 // Engine (Engine also when nothing was lowered). Returns true when Walking was

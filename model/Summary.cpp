@@ -159,17 +159,17 @@ Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
         const int location = LocationFromCode(armorCode(armorLabelCodes[i]));
         double tons = LocationArmorWeight(record, LocationCode(location));
         if (s.armorAt(location).hasRear)
-            tons += LocationArmorWeight(record, LocationCode(RearLocation(location)));
+            tons += LocationArmorWeight(record, LocationCode(rearLocation(location)));
         s.locationArmor[i] = toSingle(tons);
     }
     const int walking = record.integer(Field::Walking);
     s.running = RunningSpeed(walking);
-    s.jumping = JumpingCapacity(walking, record.integer(Field::JJ));
-    s.costs = ComputeCost(record, weapons);
+    s.jumping = jumpingCapacity(walking, record.integer(Field::JJ));
+    s.costs = computeCost(record, weapons);
     s.weightClass = WeightClassName(record.integer(Field::MaxTonnage));
-    s.maxHeat = MaxHeatBuildup(record, weapons);
-    s.range = ComputeWeaponRange(weapons);
-    s.profile = ComputeDamageProfile(weapons, catalog);
+    s.maxHeat = maxHeatBuildup(record, weapons);
+    s.range = computeWeaponRange(weapons);
+    s.profile = computeDamageProfile(weapons, catalog);
     for (int r = 1; r <= ProfileRanges; ++r)
         s.damagePoints[std::size_t(r - 1)] = s.profile.entries[std::size_t(r)];
 

@@ -24,7 +24,7 @@ const SlotFieldNames &slotFields(int n)
     static const std::array<SlotFieldNames, WeaponSlotCount + 1> names = [] {
         std::array<SlotFieldNames, WeaponSlotCount + 1> built;
         for (int i = 1; i <= WeaponSlotCount; ++i)
-            built[std::size_t(i)] = {WeaponField(i), WeaponPosField(i)};
+            built[std::size_t(i)] = {weaponField(i), weaponPosField(i)};
         return built;
     }();
     return names[std::size_t(n)];

@@ -37,7 +37,7 @@ float jumpJetsOf(const DesignRecord &record)
 
 float heatSinksOf(const DesignRecord &record)
 {
-    return HeatSinkWeight(record.integer(Field::HS));
+    return heatSinkWeight(record.integer(Field::HS));
 }
 
 } // namespace

@@ -284,8 +284,8 @@ QHash<QString, QVariant> designValues(const StarterDesign &design)
     for (const Mount &mount : design.mounts) {
         if (!mount.code)
             break;
-        set(WeaponField(slot), str(mount.code));
-        set(WeaponPosField(slot), mount.location);
+        set(weaponField(slot), str(mount.code));
+        set(weaponPosField(slot), mount.location);
         ++slot;
     }
     return values;

@@ -21,14 +21,14 @@ using Armor = QList<int>;
 void setArmor(DesignRecord &record, const Armor &armor)
 {
     for (int index = 1; index <= LocationCount; ++index)
-        record.setInteger(ArmorField(LocationCode(index)), armor[index - 1]);
+        record.setInteger(armorField(LocationCode(index)), armor[index - 1]);
 }
 
 Armor armorOf(const DesignRecord &record)
 {
     Armor armor;
     for (int index = 1; index <= LocationCount; ++index)
-        armor.append(record.integer(ArmorField(LocationCode(index))));
+        armor.append(record.integer(armorField(LocationCode(index))));
     return armor;
 }
 

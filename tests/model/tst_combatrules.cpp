@@ -97,7 +97,7 @@ void TestCombatRules::maxHeat()
     WeaponList weapons;
     for (int h : itemHeat)
         installRaw(weapons, u"X"_s, h, 0, 0);
-    QCOMPARE(MaxHeatBuildup(record, weapons), heat);
+    QCOMPARE(maxHeatBuildup(record, weapons), heat);
 }
 
 void TestCombatRules::weaponRange_data()
@@ -121,14 +121,14 @@ void TestCombatRules::weaponRange()
     WeaponList weapons;
     for (int i = 0; i + 1 < bands.size(); i += 2)
         installRaw(weapons, u"X"_s, 0, bands[i], bands[i + 1]);
-    const WeaponRange range = ComputeWeaponRange(weapons);
+    const WeaponRange range = computeWeaponRange(weapons);
     QCOMPARE(range.minimum, minimum);
     QCOMPARE(range.maximum, maximum);
 }
 
 void TestCombatRules::emptyDesignProfile()
 {
-    const DamageProfile profile = ComputeDamageProfile(WeaponList(), sampleCatalog());
+    const DamageProfile profile = computeDamageProfile(WeaponList(), sampleCatalog());
     QCOMPARE(profile.maxDamage, 0);
     QCOMPARE(profile.optimalMin, 0);
     QCOMPARE(profile.optimalMax, 32);
@@ -146,7 +146,7 @@ void TestCombatRules::profileSumsBandsAndClampsRanges()
     install(weapons, catalog, {u"SLG"_s, u"AM1"_s, u"AM2"_s, u"ARC"_s, u"BIG"_s});
     weapons.AddWeaponRow(u"Flicker"_s, u"___"_s, 1, 3, 0.5f, 9, 0, 0, 2, 0.3f, 0, u"FLK"_s);
 
-    const DamageProfile profile = ComputeDamageProfile(weapons, catalog);
+    const DamageProfile profile = computeDamageProfile(weapons, catalog);
     for (int r = 0; r <= 32; ++r) {
         int expected = 20;
         if (r <= 15)
@@ -165,7 +165,7 @@ void TestCombatRules::optimalRangeIncludesRangeZero()
     const EquipmentCatalog catalog = sampleCatalog();
     WeaponList weapons;
     install(weapons, catalog, {u"FLK"_s, u"ARC"_s});
-    const DamageProfile profile = ComputeDamageProfile(weapons, catalog);
+    const DamageProfile profile = computeDamageProfile(weapons, catalog);
     QCOMPARE(profile.entries[0], profile.entries[1]);
     QCOMPARE(profile.maxDamage, 11);
     QCOMPARE(profile.optimalMin, 0);
@@ -182,7 +182,7 @@ void TestCombatRules::negativeDamageIsFlooredInThePlot()
     weapons.addEquipment(drain, u"___"_s);
     install(weapons, catalog, {u"FLK"_s});
 
-    const DamageProfile profile = ComputeDamageProfile(weapons, catalog);
+    const DamageProfile profile = computeDamageProfile(weapons, catalog);
     QCOMPARE(profile.entries[0], -2);
     QCOMPARE(profile.entries[1], 0);
     QCOMPARE(profile.entries[11], 0);

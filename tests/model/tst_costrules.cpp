@@ -114,7 +114,7 @@ void TestCostRules::lines()
     // Compared as doubles, which QCOMPARE holds to about 1 part in 10^12, so the
     // single-precision figure must match to its last bit; as floats it would
     // pass anything within 1 part in 10^5.
-    QCOMPARE(double(ComputeCost(record, WeaponList()).*line), double(expected));
+    QCOMPARE(double(computeCost(record, WeaponList()).*line), double(expected));
 }
 
 void TestCostRules::subtotalAssemblyAndTotal()
@@ -122,7 +122,7 @@ void TestCostRules::subtotalAssemblyAndTotal()
     WeaponList weapons;
     weapons.AddWeaponRow(u"A"_s, u"___"_s, 0, 0, 1.0f, 0, 0, 0, 0, 0.0f, 1000, u"A"_s);
     weapons.AddWeaponRow(u"B"_s, u"___"_s, 0, 0, 1.0f, 0, 0, 0, 0, 0.0f, 2500, u"B"_s);
-    const CostBreakdown c = ComputeCost(fiftyTonBiped(), weapons);
+    const CostBreakdown c = computeCost(fiftyTonBiped(), weapons);
     QCOMPARE(c.equipment, 3500.0f);
 
     // Compared as doubles, to the last bit, as in lines(). The line items of

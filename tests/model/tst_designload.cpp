@@ -12,8 +12,8 @@ MemoryRecord designWith(const QList<std::tuple<int, QString, int>> &stored)
 {
     MemoryRecord record = newDesign();
     for (const auto &[n, code, pos] : stored) {
-        record.setText(WeaponField(n), code);
-        record.setInteger(WeaponPosField(n), pos);
+        record.setText(weaponField(n), code);
+        record.setInteger(weaponPosField(n), pos);
     }
     return record;
 }

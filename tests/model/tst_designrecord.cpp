@@ -66,13 +66,13 @@ void tst_DesignRecord::locationCodes()
     QFETCH(int, front);
     QCOMPARE(LocationCode(index), code);
     QCOMPARE(LocationName(index), name);
-    QCOMPARE(RearLocation(index), rear);
-    QCOMPARE(FrontLocation(index), front);
+    QCOMPARE(rearLocation(index), rear);
+    QCOMPARE(frontLocation(index), front);
     // A rear's armour field is its torso's with an "r", and it shares the
     // torso's structure.
     if (rear != 0) {
-        QCOMPARE(ArmorField(LocationCode(rear)), ArmorField(code) + u'r');
-        QCOMPARE(InternalField(LocationCode(rear)), InternalField(code));
+        QCOMPARE(armorField(LocationCode(rear)), armorField(code) + u'r');
+        QCOMPARE(internalField(LocationCode(rear)), internalField(code));
     }
 }
 
@@ -119,7 +119,7 @@ void tst_DesignRecord::internalSuffix()
     QFETCH(QString, suffix);
     QCOMPARE(InternalSuffix(code), suffix);
     if (!suffix.isEmpty())
-        QCOMPARE(InternalField(code), u"Internal"_s + suffix);
+        QCOMPARE(internalField(code), u"Internal"_s + suffix);
 }
 
 void tst_DesignRecord::storedValuesRead_data()
@@ -196,8 +196,8 @@ void tst_DesignRecord::fieldList()
 {
     const QList<FieldDef> &fields = designFields();
     QCOMPARE(fields.size(), 52 + 2 * WeaponSlotCount);
-    QCOMPARE(WeaponField(7), u"Weapon7"_s);
-    QCOMPARE(WeaponPosField(32), u"Weapon32Pos"_s);
+    QCOMPARE(weaponField(7), u"Weapon7"_s);
+    QCOMPARE(weaponPosField(32), u"Weapon32Pos"_s);
     // The design list leaves out the last four fields.
     QCOMPARE(designListFields().size(), fields.size() - 4);
     QCOMPARE(designListFields().last().name, u"CanEject"_s);

@@ -71,9 +71,9 @@ void TestMovementRules::runningSpeed()
 
 void TestMovementRules::jumpingCapacity()
 {
-    QCOMPARE(JumpingCapacity(4, 6), 4);
-    QCOMPARE(JumpingCapacity(4, 3), 3);
-    QCOMPARE(JumpingCapacity(4, 0), 0);
+    QCOMPARE(::jumpingCapacity(4, 6), 4);
+    QCOMPARE(::jumpingCapacity(4, 3), 3);
+    QCOMPARE(::jumpingCapacity(4, 0), 0);
 }
 
 void TestMovementRules::fitEngineToTonnage_data()

@@ -17,8 +17,8 @@ MemoryRecord recordWith(const Stored &stored)
 {
     MemoryRecord record;
     for (const auto &[n, code, pos] : stored) {
-        record.setText(WeaponField(n), code);
-        record.setInteger(WeaponPosField(n), pos);
+        record.setText(weaponField(n), code);
+        record.setInteger(weaponPosField(n), pos);
     }
     return record;
 }
@@ -130,12 +130,12 @@ void TestWeaponStorage::storePacksAndSkipsFreedRows()
     const Stored expected{
         {1, u"ARC"_s, 3}, {2, u"SLG"_s, 0}, {3, u"AM1"_s, 0}, {4, u"AM2"_s, 11}, {5, u"CLR"_s, 8}};
     for (const auto &[n, code, pos] : expected) {
-        QCOMPARE(record.text(WeaponField(n)), code);
-        QCOMPARE(record.integer(WeaponPosField(n)), pos);
+        QCOMPARE(record.text(weaponField(n)), code);
+        QCOMPARE(record.integer(weaponPosField(n)), pos);
     }
     for (int n = 6; n <= WeaponSlotCount; ++n) {
-        QCOMPARE(record.value(WeaponField(n)), QVariant(u""_s));
-        QCOMPARE(record.value(WeaponPosField(n)), QVariant(0));
+        QCOMPARE(record.value(weaponField(n)), QVariant(u""_s));
+        QCOMPARE(record.value(weaponPosField(n)), QVariant(0));
     }
 }
 
@@ -147,9 +147,9 @@ void TestWeaponStorage::storeNeverWritesPastThirtyTwo()
         weapons.AddWeaponRow(u"F"_s, i == 0 ? u"---"_s : u"H"_s, 0, 0, 0.5f, 0, 0, 0, 0, 0.0f, 0,
                              u"FLK%1"_s.arg(i));
     QCOMPARE(StoreWeapons(weapons, record), WeaponSlotCount);
-    QCOMPARE(record.text(WeaponField(1)), u"FLK1"_s);
-    QCOMPARE(record.text(WeaponField(32)), u"FLK32"_s);
-    QVERIFY(!record.values().contains(WeaponField(33)));
+    QCOMPARE(record.text(weaponField(1)), u"FLK1"_s);
+    QCOMPARE(record.text(weaponField(32)), u"FLK32"_s);
+    QVERIFY(!record.values().contains(weaponField(33)));
 }
 
 void TestWeaponStorage::deleteFreesSlotsAndClosesUp()

@@ -690,9 +690,9 @@ void tst_Database::initDbWritesSchemaAndStarterData()
         float equipmentWeight = 0.0f;
         bool ended = false;
         for (int n = 1; n <= WeaponSlotCount; ++n) {
-            const QString code = design.text(WeaponField(n)).trimmed();
-            const int position = design.integer(WeaponPosField(n));
-            const QByteArray slotTag = name.toUtf8() + ' ' + WeaponField(n).toUtf8();
+            const QString code = design.text(weaponField(n)).trimmed();
+            const int position = design.integer(weaponPosField(n));
+            const QByteArray slotTag = name.toUtf8() + ' ' + weaponField(n).toUtf8();
             if (code.isEmpty()) {
                 ended = true;
                 QVERIFY2(position == 0, slotTag);

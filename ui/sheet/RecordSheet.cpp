@@ -82,7 +82,7 @@ RecordSheet::RecordSheet(const DesignRecord &design, const WeaponList &weapons,
         const int index = LocationFromCode(location.code);
         location.name = LocationName(index);
         location.armor = summary.armorAt(index);
-        location.structure = design.integer(InternalField(location.code));
+        location.structure = design.integer(internalField(location.code));
     }
     m_armorTotal = QStringLiteral("%1 of %2 armor points, %3 t")
                        .arg(TotalArmor(design))
