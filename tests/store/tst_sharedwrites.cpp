@@ -64,6 +64,8 @@ private slots:
 
 private:
     [[nodiscard]] bool setUp(const QString &engine);
+    // A database of the engine holding the starter designs and equipment.
+    [[nodiscard]] bool setUpStarter(const QString &engine);
     [[nodiscard]] bool elsewhere(const QString &sql, const QVariantList &values = {});
     QVariant storedValue(const QString &field, const QString &name);
     QString q(const QString &identifier) const;
@@ -162,6 +164,21 @@ bool tst_SharedWrites::setUp(const QString &engine)
         return false;
     }
     m_alpha = m_dataset->currentKey().value_or(-1);
+    return true;
+}
+
+bool tst_SharedWrites::setUpStarter(const QString &engine)
+{
+    m_database = TestDatabase::create(engine);
+    if (!m_database)
+        return false;
+    QSqlDatabase db = m_database->connection();
+    try {
+        initDatabase(db);
+    } catch (const DatabaseError &error) {
+        QTest::qFail(qPrintable(error.message()), __FILE__, __LINE__);
+        return false;
+    }
     return true;
 }
 
@@ -380,16 +397,7 @@ void tst_SharedWrites::lostConnectionComesBack()
     QFETCH(QString, message);
     if (!TestDatabase::engines().contains(u"postgres"_s))
         QSKIP("needs a PostgreSQL server (KALVORANDB_TEST_PG)");
-    m_database = TestDatabase::create(u"postgres"_s);
-    QVERIFY(m_database);
-    {
-        QSqlDatabase db = m_database->connection();
-        try {
-            initDatabase(db);
-        } catch (const DatabaseError &error) {
-            QFAIL(qPrintable(error.message()));
-        }
-    }
+    QVERIFY(setUpStarter(u"postgres"_s));
     DesignDatabase database(u"shared-writes"_s);
     try {
         database.open(m_database->location());
@@ -623,16 +631,7 @@ void tst_SharedWrites::lockedRowEndsTheWait()
 {
     if (!TestDatabase::engines().contains(u"postgres"_s))
         QSKIP("needs a PostgreSQL server (KALVORANDB_TEST_PG)");
-    m_database = TestDatabase::create(u"postgres"_s);
-    QVERIFY(m_database);
-    {
-        QSqlDatabase db = m_database->connection();
-        try {
-            initDatabase(db);
-        } catch (const DatabaseError &error) {
-            QFAIL(qPrintable(error.message()));
-        }
-    }
+    QVERIFY(setUpStarter(u"postgres"_s));
     DesignDatabase database(u"shared-writes"_s);
     try {
         database.open(m_database->location());
@@ -683,16 +682,7 @@ void tst_SharedWrites::readOnlyDatabaseRefusesEdits()
 {
     QFETCH(QString, engine);
     QFETCH(bool, readOnlyRole);
-    m_database = TestDatabase::create(engine);
-    QVERIFY(m_database);
-    {
-        QSqlDatabase db = m_database->connection();
-        try {
-            initDatabase(db);
-        } catch (const DatabaseError &error) {
-            QFAIL(qPrintable(error.message()));
-        }
-    }
+    QVERIFY(setUpStarter(engine));
     DatabaseLocation location = m_database->location();
     const QString role = u"zentrovar_reader_%1"_s.arg(QCoreApplication::applicationPid());
     QSqlDatabase admin = m_database->connection();
