@@ -66,6 +66,9 @@ private:
     [[nodiscard]] bool setUp(const QString &engine);
     // A database of the engine holding the starter designs and equipment.
     [[nodiscard]] bool setUpStarter(const QString &engine);
+    [[nodiscard]] static bool openDesigns(DesignDatabase &database,
+                                          const DatabaseLocation &location,
+                                          DatabaseAccess access = DatabaseAccess::ReadWrite);
     [[nodiscard]] bool elsewhere(const QString &sql, const QVariantList &values = {});
     QVariant storedValue(const QString &field, const QString &name);
     QString q(const QString &identifier) const;
@@ -175,6 +178,18 @@ bool tst_SharedWrites::setUpStarter(const QString &engine)
     QSqlDatabase db = m_database->connection();
     try {
         initDatabase(db);
+    } catch (const DatabaseError &error) {
+        QTest::qFail(qPrintable(error.message()), __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool tst_SharedWrites::openDesigns(DesignDatabase &database, const DatabaseLocation &location,
+                                   DatabaseAccess access)
+{
+    try {
+        database.open(location, access);
     } catch (const DatabaseError &error) {
         QTest::qFail(qPrintable(error.message()), __FILE__, __LINE__);
         return false;
@@ -399,11 +414,7 @@ void tst_SharedWrites::lostConnectionComesBack()
         QSKIP("needs a PostgreSQL server (KALVORANDB_TEST_PG)");
     QVERIFY(setUpStarter(u"postgres"_s));
     DesignDatabase database(u"shared-writes"_s);
-    try {
-        database.open(m_database->location());
-    } catch (const DatabaseError &error) {
-        QFAIL(qPrintable(error.message()));
-    }
+    QVERIFY(openDesigns(database, m_database->location()));
     Dataset &designs = database.designs();
     const QString before = designs.text(u"Name"_s);
     const qint64 key = designs.currentKey().value_or(-1);
@@ -633,11 +644,7 @@ void tst_SharedWrites::lockedRowEndsTheWait()
         QSKIP("needs a PostgreSQL server (KALVORANDB_TEST_PG)");
     QVERIFY(setUpStarter(u"postgres"_s));
     DesignDatabase database(u"shared-writes"_s);
-    try {
-        database.open(m_database->location());
-    } catch (const DatabaseError &error) {
-        QFAIL(qPrintable(error.message()));
-    }
+    QVERIFY(openDesigns(database, m_database->location()));
     Dataset &designs = database.designs();
     const qint64 key = designs.currentKey().value_or(-1);
     designs.edit();
@@ -699,12 +706,8 @@ void tst_SharedWrites::readOnlyDatabaseRefusesEdits()
     }
     {
         DesignDatabase database(u"read-only"_s);
-        try {
-            database.open(location,
-                          readOnlyRole ? DatabaseAccess::ReadWrite : DatabaseAccess::ReadOnly);
-        } catch (const DatabaseError &error) {
-            QFAIL(qPrintable(error.message()));
-        }
+        QVERIFY(openDesigns(database, location,
+                            readOnlyRole ? DatabaseAccess::ReadWrite : DatabaseAccess::ReadOnly));
         Dataset &designs = database.designs();
         QVERIFY(designs.isReadOnly());
         QVERIFY(!designs.canEdit());
