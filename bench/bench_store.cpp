@@ -281,14 +281,15 @@ BENCHMARK(BM_CheckTenThousandDesigns)->Unit(benchmark::kMillisecond)->Iterations
 
 // The report's yardstick: every column of every row of the same database
 // read directly through Qt SQL, in the order the report takes.
-void BM_ReadTenThousandDesignsRaw(benchmark::State &state)
+// The yardstick of a whole-table pass: every value of every row through
+// Qt SQL, read forward only, and nothing done with it.
+void readEveryRow(benchmark::State &state, const QSqlDatabase &db, const QString &sql)
 {
-    const DesignFile &generated = tenThousandDesigns();
     int rows = 0;
     for (auto _ : state) {
-        QSqlQuery query(generated.connection());
+        QSqlQuery query(db);
         query.setForwardOnly(true);
-        query.exec(QStringLiteral("SELECT * FROM Mechs ORDER BY MechID"));
+        query.exec(sql);
         const int columns = query.record().count();
         rows = 0;
         while (query.next()) {
@@ -298,6 +299,12 @@ void BM_ReadTenThousandDesignsRaw(benchmark::State &state)
         }
     }
     state.counters["designs"] = rows;
+}
+
+void BM_ReadTenThousandDesignsRaw(benchmark::State &state)
+{
+    readEveryRow(state, tenThousandDesigns().connection(),
+                 QStringLiteral("SELECT * FROM Mechs ORDER BY MechID"));
 }
 BENCHMARK(BM_ReadTenThousandDesignsRaw)->Unit(benchmark::kMillisecond);
 
@@ -415,21 +422,8 @@ void BM_ReportTenThousandDesignsPostgres(benchmark::State &state)
 
 void BM_ReadTenThousandDesignsRawPostgres(benchmark::State &state)
 {
-    const PostgresDesigns &designs = postgresTenThousand();
-    int rows = 0;
-    for (auto _ : state) {
-        QSqlQuery query(designs.connection());
-        query.setForwardOnly(true);
-        query.exec(QStringLiteral("SELECT * FROM \"Mechs\" ORDER BY \"MechID\""));
-        const int columns = query.record().count();
-        rows = 0;
-        while (query.next()) {
-            for (int column = 0; column < columns; ++column)
-                benchmark::DoNotOptimize(query.value(column));
-            ++rows;
-        }
-    }
-    state.counters["designs"] = rows;
+    readEveryRow(state, postgresTenThousand().connection(),
+                 QStringLiteral("SELECT * FROM \"Mechs\" ORDER BY \"MechID\""));
 }
 
 } // namespace
