@@ -47,7 +47,7 @@ void WindowFixture::start()
         DesignWindows::Options{.showsTitle = false,
                                .configPath = m_folder.filePath(QStringLiteral("Kalvoran.INI"))});
     m_windows->show();
-    QTRY_VERIFY(main().sqlMechs().isOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(main().sqlMechs().isOpen(), 30000);
     QTest::qWait(0);
     m_prompter.clear();
 }

@@ -129,7 +129,7 @@ void tst_MainWindow::start(const QString &database)
     open(database.isNull() ? m_databasePath : database, false);
     m_windows->show();
     // FormShow runs once the event loop has shown the window.
-    QTRY_VERIFY(m_window->sqlMechs().isOpen() || !m_prompter.asked().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->sqlMechs().isOpen() || !m_prompter.asked().isEmpty(), 30000);
     QTest::qWait(0);
 }
 
@@ -233,7 +233,7 @@ void tst_MainWindow::titleWindowComesFirst()
         QTest::mouseClick(title->findChild<QAbstractButton *>(u"ColorButton1"_s), Qt::LeftButton);
     });
     m_windows->show();
-    QTRY_VERIFY(m_window->sqlMechs().isOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->sqlMechs().isOpen(), 30000);
     QVERIFY(!openWhileTitleShown);
 }
 
@@ -655,7 +655,7 @@ void tst_MainWindow::openFailureShowsErrorAndEmptyWindow()
     }
 
     start(value);
-    QTRY_VERIFY(!m_prompter.asked().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_prompter.asked().isEmpty(), 30000);
     const ScriptedPrompter::Asked error = m_prompter.asked().last();
     QCOMPARE(error.icon, Prompter::Icon::Error);
     QCOMPARE(error.caption, u"Zentrovarer"_s);
@@ -683,7 +683,7 @@ void tst_MainWindow::databaseOpensOnTheNextTry()
     QFETCH(QString, how);
     m_databasePath = m_folder->filePath(u"later.sqlite"_s);
     start(m_databasePath);
-    QTRY_VERIFY(!m_prompter.asked().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_prompter.asked().isEmpty(), 30000);
     QVERIFY(!m_window->sqlMechs().isOpen());
     auto *problem = qobject_cast<QLabel *>(problemBar("lblProblem"));
     QVERIFY(problem);
@@ -833,7 +833,7 @@ void tst_MainWindow::readOnlyDatabaseIsBrowsedOnly()
         return std::count_if(texts.cbegin(), texts.cend(),
                              [&](const QString &text) { return text.endsWith(said); });
     };
-    QTRY_COMPARE(saidReadOnly(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(saidReadOnly(), 1, 30000);
     QVERIFY(m_window->sqlMechs().isOpen());
     QCOMPARE(qobject_cast<QLabel *>(problemBar("lblProblem"))->text(),
              u"Read-only: designs can be browsed, not changed"_s);

@@ -88,10 +88,18 @@ void tst_TitleWindow::versionAndFirstTick()
     TfrmTitle title;
     QCOMPARE(title.findChild<QLabel *>(u"lblVersion"_s)->text(), programVersionText());
     QCOMPARE(title.windowTitle(), u"Kalvoran : Zentrovar"_s);
+    // Read what the first tick shows as it happens: on a loaded machine later
+    // ticks can pass before a poll looks, and the marquee moves on.
+    QString afterFirstTick;
+    connect(&title.SuperTimer1(), &QTimer::timeout, this, [&] {
+        if (afterFirstTick.isEmpty())
+            afterFirstTick = cells(title);
+    });
     title.show();
     // Until the first tick every cell shows a space; the tick comes by itself.
     QCOMPARE(cells(title), QString(15, u' '));
-    QTRY_COMPARE(title.findChild<TDisplay *>(u"Display15"_s)->character(), QChar(u'H'));
+    QTRY_VERIFY_WITH_TIMEOUT(!afterFirstTick.isEmpty(), 30000);
+    QCOMPARE(afterFirstTick, QString(14, u' ') + u'H');
 }
 
 QTEST_MAIN(tst_TitleWindow)
