@@ -8,6 +8,7 @@
 #include "model/WeaponList.h"
 #include "model/WeaponStorage.h"
 #include "store/Dataset.h"
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/ErrorGuard.h"
 #include "ui/widgets/Prompter.h"
 
@@ -41,6 +42,7 @@ QString toolTipText(const QString &hint)
 
 TfrmCrits::TfrmCrits(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmCrits>())
 {
+    installLabelAccessibility();
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmCrits"));
     // No title-bar buttons: "OK" is the way out.
@@ -65,6 +67,15 @@ TfrmCrits::TfrmCrits(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     for (int index = 1; index <= CriticalSlots::SlotCount; ++index)
         m_slotLabels[std::size_t(index)] =
             findChild<QLabel *>(QStringLiteral("lblC") + QString::number(index));
+    // A slot is read out by where it sits, its content being what changes:
+    // "Left Arm slot 3".
+    for (int location = FirstSlotLocation; location <= LastSlotLocation; ++location) {
+        const SlotSpan span = SlotRange(location);
+        for (int index = span.first; index <= span.last; ++index)
+            m_slotLabels[std::size_t(index)]->setAccessibleName(QStringLiteral("%1 slot %2")
+                                                                    .arg(LocationName(location))
+                                                                    .arg(index - span.first + 1));
+    }
 
     QTableView *grid = ui->grdWeapons;
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -79,6 +90,15 @@ TfrmCrits::TfrmCrits(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     // Choosing an entry places the item, whether or not "Place in" is enabled.
     connect(ui->selLocation, &QComboBox::activated, this, &TfrmCrits::cmdAllocateClick);
     connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    // On Linux Qt reads a drop-down box out by its choice and knows it by the
+    // label it is the buddy of; "Place in" beside it is a button, so a label
+    // the eye does not see names it.
+    auto *locationCaption = new QLabel(ui->selLocation->accessibleName(), this);
+    locationCaption->setObjectName(QStringLiteral("lblLocationCaption"));
+    locationCaption->setBuddy(ui->selLocation);
+    locationCaption->hide();
+    describeControls(this);
 }
 
 TfrmCrits::~TfrmCrits() = default;

@@ -3,6 +3,7 @@
 #include "ui_TfrmDetail.h"
 
 #include "ui/details/DamageChart.h"
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/DBEdit.h"
 
 #include <QIntValidator>
@@ -12,6 +13,7 @@
 
 TfrmDetail::TfrmDetail(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmDetail>())
 {
+    installLabelAccessibility();
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmDetail"));
     // No title-bar buttons: "OK" is the way out, and Enter presses it.
@@ -33,6 +35,7 @@ TfrmDetail::TfrmDetail(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
         if (!hint.isEmpty())
             widget->setToolTip(hint);
     }
+    describeControls(this);
     connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -18,6 +18,7 @@
 #include "ui/misc/TfrmSysInfo.h"
 #include "ui/misc/TfrmTitle.h"
 #include "ui/sheet/RecordSheet.h"
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/DataControls.h"
 #include "ui/widgets/ErrorGuard.h"
 #include "ui/widgets/HintTracker.h"
@@ -40,6 +41,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), m_prompter(prompter),
       m_databaseValue(databaseValue), m_configPath(defaultConfigPath())
 {
+    installLabelAccessibility();
     ui->setupUi(this);
     // The fixed positions of the form are laid out for an 11-pixel font.
     QFont formFont = font();
@@ -50,10 +52,12 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     // navigators') stay for 10 seconds, which their buttons set themselves.
     m_hintPanel = new QLabel(QStringLiteral("Hint"), this);
     m_hintPanel->setObjectName(QStringLiteral("StatusBarPanel1"));
+    m_hintPanel->setAccessibleName(QStringLiteral("Hint"));
     m_hintPanel->setFixedWidth(400);
     ui->StatusBar->addWidget(m_hintPanel);
     m_problemText = new QLabel(this);
     m_problemText->setObjectName(QStringLiteral("lblProblem"));
+    m_problemText->setAccessibleName(QStringLiteral("Database notice"));
     m_problemText->setTextFormat(Qt::PlainText);
     // A long reason must not widen the window: the label takes the room the
     // status bar has, and the whole text stands in its tooltip.
@@ -104,6 +108,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     setUpEditors();
     ui->edIcon->setValidator(new QIntValidator(0, 9999, ui->edIcon));
     bindDataControls(ui->centralwidget, &m_sqlMechs, &m_prompter);
+    describeControls(this);
 
     resize(800, 594);
     // Centred on the screen it opens on, as a program's main window is.
@@ -214,6 +219,7 @@ void TfrmMain::setUpNavigators()
     };
     for (const Setup &setup : setups) {
         setup.navigator->setVisibleButtons(setup.buttons);
+        setup.navigator->setRowNoun(QStringLiteral("design"), QStringLiteral("designs"));
         setup.navigator->setPrompter(&m_prompter);
         setup.navigator->setDataSource(&m_sqlMechs);
     }
@@ -222,6 +228,7 @@ void TfrmMain::setUpNavigators()
     // navigator has no data source yet and its buttons stay disabled.
     ui->DBNavigatorSpec5->setVisibleButtons(B::First | B::Prior | B::Next | B::Last |
                                             B::SetBookmark | B::GotoBookmark);
+    ui->DBNavigatorSpec5->setRowNoun(QStringLiteral("item"), QStringLiteral("items"));
 }
 
 void TfrmMain::setUpMenus()

@@ -3,6 +3,7 @@
 #include "ui_TfrmAbout.h"
 
 #include "model/ProgramIdentity.h"
+#include "ui/widgets/Accessibility.h"
 
 #include <QScreen>
 
@@ -36,6 +37,7 @@ QFont boldFont(Face face, int pixels)
 
 TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmAbout>())
 {
+    installLabelAccessibility();
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmAbout"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

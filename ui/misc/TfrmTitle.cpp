@@ -3,6 +3,7 @@
 #include "ui_TfrmTitle.h"
 
 #include "model/ProgramIdentity.h"
+#include "ui/widgets/Accessibility.h"
 #include "ui/widgets/TDisplay.h"
 
 #include <QFontMetrics>
@@ -36,6 +37,7 @@ void colourLabel(QLabel *label, const QColor &text, const QColor &background = {
 
 TfrmTitle::TfrmTitle(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmTitle>())
 {
+    installLabelAccessibility();
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmTitle"));
     // The system menu and minimising only.

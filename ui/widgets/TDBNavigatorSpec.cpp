@@ -18,24 +18,26 @@ namespace {
 struct ButtonInfo {
     const char *name;
     const char *hint;
+    // What assistive technology reads out: %1 a row, %2 rows, %3 the jump width.
+    const char *accessibleName;
 };
 
-// In button order; the spellings are the ones users of the program know.
+// In button order; the hints' spellings are the ones users of the program know.
 constexpr std::array<ButtonInfo, TDBNavigatorSpec::ButtonCount> buttonInfo{{
-    {"nbFirst", "Beggining of file"},
-    {"nbJumpBack", "Jump backward"},
-    {"nbPrior", "Previous record"},
-    {"nbNext", "Next record"},
-    {"nbJumpForward", "Jump forward"},
-    {"nbLast", "End of file"},
-    {"nbInsert", "New record"},
-    {"nbDelete", "Delete record"},
-    {"nbEdit", "Edit record"},
-    {"nbPost", "Post changes"},
-    {"nbCancel", "Cancel changes"},
-    {"nbRefresh", "Refresh file"},
-    {"nbSetBookmark", "Set Bookmark"},
-    {"nbGotoBookmark", "Goto Bookmark"},
+    {"nbFirst", "Beggining of file", "First %1"},
+    {"nbJumpBack", "Jump backward", "Jump back %3 %2"},
+    {"nbPrior", "Previous record", "Previous %1"},
+    {"nbNext", "Next record", "Next %1"},
+    {"nbJumpForward", "Jump forward", "Jump forward %3 %2"},
+    {"nbLast", "End of file", "Last %1"},
+    {"nbInsert", "New record", "New %1"},
+    {"nbDelete", "Delete record", "Delete %1"},
+    {"nbEdit", "Edit record", "Edit %1"},
+    {"nbPost", "Post changes", "Store changes"},
+    {"nbCancel", "Cancel changes", "Cancel changes"},
+    {"nbRefresh", "Refresh file", "Reload %2"},
+    {"nbSetBookmark", "Set Bookmark", "Bookmark this %1"},
+    {"nbGotoBookmark", "Goto Bookmark", "Go to the bookmarked %1"},
 }};
 
 TDBNavigatorSpec::Button buttonAt(int index)
@@ -158,7 +160,32 @@ TDBNavigatorSpec::TDBNavigatorSpec(QWidget *parent) : QWidget(parent)
         connect(button, &QToolButton::clicked, this, [this, which] { act(which); });
         m_buttons[i] = button;
     }
+    nameButtons();
     updateButtons();
+}
+
+void TDBNavigatorSpec::setRowNoun(const QString &row, const QString &rows)
+{
+    m_row = row;
+    m_rows = rows;
+    nameButtons();
+}
+
+void TDBNavigatorSpec::setJump(int rows)
+{
+    m_jump = rows;
+    nameButtons();
+}
+
+void TDBNavigatorSpec::nameButtons()
+{
+    for (int i = 0; i < ButtonCount; ++i) {
+        QString name = QString::fromLatin1(buttonInfo[i].accessibleName);
+        name.replace(QStringLiteral("%1"), m_row)
+            .replace(QStringLiteral("%2"), m_jump == 1 ? m_row : m_rows)
+            .replace(QStringLiteral("%3"), QString::number(m_jump));
+        m_buttons[i]->setAccessibleName(name);
+    }
 }
 
 QToolButton *TDBNavigatorSpec::button(Button which) const

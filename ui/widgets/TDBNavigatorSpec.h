@@ -56,8 +56,11 @@ public:
     void setVisibleButtons(Buttons buttons);
     Buttons visibleButtons() const { return m_visible; }
     // Rows moved by the jump buttons.
-    void setJump(int rows) { m_jump = rows; }
+    void setJump(int rows);
     int jump() const { return m_jump; }
+    // What a row is, for the buttons' accessible names: "Next design", "Jump
+    // back 4 designs". Rows are records unless told otherwise.
+    void setRowNoun(const QString &row, const QString &rows);
 
     QToolButton *button(Button which) const;
 
@@ -65,6 +68,7 @@ private:
     void act(Button which);
     void actOnView(Button which);
     void updateButtons();
+    void nameButtons();
     Prompter &prompter();
 
     std::array<QToolButton *, ButtonCount> m_buttons{};
@@ -75,6 +79,8 @@ private:
     MessageBoxPrompter m_ownPrompter{this};
     Buttons m_visible = AllButtons;
     int m_jump = 10;
+    QString m_row = QStringLiteral("record");
+    QString m_rows = QStringLiteral("records");
     std::optional<qint64> m_bookmark;
 };
 

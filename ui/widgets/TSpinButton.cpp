@@ -21,6 +21,14 @@ QToolButton *makeArrowButton(QWidget *parent, Qt::ArrowType arrow, const QString
 
 } // namespace
 
+void TSpinButton::setAccessibleStem(const QString &stem)
+{
+    m_stem = stem;
+    setAccessibleName(stem);
+    m_up->setAccessibleName(stem + QStringLiteral(" up"));
+    m_down->setAccessibleName(stem + QStringLiteral(" down"));
+}
+
 TSpinButton::TSpinButton(QWidget *parent)
     : QWidget(parent), m_up(makeArrowButton(this, Qt::UpArrow, QStringLiteral("btnUp"))),
       m_down(makeArrowButton(this, Qt::DownArrow, QStringLiteral("btnDown")))

@@ -10,11 +10,17 @@ class QToolButton;
 // leaves the cursor where the user left it.
 class TSpinButton : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString accessibleStem READ accessibleStem WRITE setAccessibleStem)
 public:
     explicit TSpinButton(QWidget *parent = nullptr);
 
     QToolButton *upButton() const { return m_up; }
     QToolButton *downButton() const { return m_down; }
+
+    // What the pair steps, for assistive technology: the stem "Tonnage" names
+    // the pair "Tonnage" and its arrows "Tonnage up" and "Tonnage down".
+    QString accessibleStem() const { return m_stem; }
+    void setAccessibleStem(const QString &stem);
 
 signals:
     void upClick();
@@ -23,4 +29,5 @@ signals:
 private:
     QToolButton *m_up;
     QToolButton *m_down;
+    QString m_stem;
 };
