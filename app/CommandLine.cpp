@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
 QtMessageHandler qtHandler = nullptr;
@@ -236,4 +238,12 @@ QStringList withoutQtOptions(const QStringList &arguments)
         kept.append(arguments[i]);
     }
     return kept;
+}
+
+bool choosesQtPlatform(const QStringList &arguments)
+{
+    return std::any_of(arguments.cbegin(), arguments.cend(), [](const QString &argument) {
+        const std::optional<GivenOption> option = givenOption(argument);
+        return option && option->name == QStringLiteral("platform");
+    });
 }

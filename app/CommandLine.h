@@ -94,3 +94,6 @@ void dropQtMessages();
 // argv itself: left out before the program's options are checked, so they are
 // never "unknown".
 QStringList withoutQtOptions(const QStringList &arguments);
+
+// Whether `arguments` choose Qt's platform plugin (-platform NAME).
+bool choosesQtPlatform(const QStringList &arguments);

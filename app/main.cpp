@@ -9,6 +9,8 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 const QList<Command> &commands()
@@ -75,12 +77,42 @@ std::optional<int> checkWindowOptions(const QStringList &arguments, QCommandLine
     return std::nullopt;
 }
 
+// Qt cannot be asked whether its platform would start: it ends the process
+// when it does not. So the environment decides; a platform chosen by name is
+// taken at its word (offscreen needs no display).
+bool displayCanBeReached(const QStringList &arguments)
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || choosesQtPlatform(arguments) ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QtMessageHandler qtHandler = nullptr;
+
+// When the platform plugin fails all the same (a display that does not
+// answer, a plugin that is not installed), Qt's warnings have said why and
+// its fatal message would add advice to reinstall and a core dump.
+void endWhenThePlatformFails(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtFatalMsg) {
+        qtHandler(type, context, text);
+        return;
+    }
+    printError(QStringLiteral("the windows cannot start: Qt's platform plugin could not be "
+                              "initialized (see above); the commands (zentrovar --help) need no "
+                              "display."));
+    std::fflush(stderr);
+    std::_Exit(ExitFailure);
+}
+
 int runWindows(int argc, char **argv, const QCommandLineParser &parser)
 {
     // Made before the application, so the error handler's prompter outlives
     // every event the application still delivers while it shuts down.
     MessageBoxPrompter prompter;
+    qtHandler = qInstallMessageHandler(endWhenThePlatformFails);
     GuardedApplication app(argc, argv);
+    qInstallMessageHandler(qtHandler);
     // Wayland matches windows to their menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZENTROVAR_APP_ID));
     warnOfPasswordIn(parser.value(databaseOption()));
@@ -124,5 +156,10 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     if (const auto exit = checkWindowOptions(arguments, parser))
         return *exit;
+    if (!displayCanBeReached(arguments)) {
+        printError(QStringLiteral("no display found (DISPLAY and WAYLAND_DISPLAY are not set); "
+                                  "the commands (zentrovar --help) need none."));
+        return ExitFailure;
+    }
     return runWindows(argc, argv, parser);
 }

@@ -26,6 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
+using QStringMap = QMap<QString, QString>;
+
 // The program as a command-line tool, run as a new user over SSH would: no
 // display, no platform chosen. Nothing here may reach for a window.
 class tst_CommandLine : public QObject {
@@ -36,6 +38,8 @@ private slots:
     void answersWithoutADisplay();
     void optionsMayComeBeforeTheCommand_data();
     void optionsMayComeBeforeTheCommand();
+    void windowsWithoutADisplaySayWhy_data();
+    void windowsWithoutADisplaySayWhy();
     void initDbSetsUpAnEmptyDatabaseOnce_data() { TestDatabase::addEngineRows(); }
     void initDbSetsUpAnEmptyDatabaseOnce();
     void reportReadsTheAliasesFileOfTheWindows();
@@ -207,6 +211,60 @@ void tst_CommandLine::optionsMayComeBeforeTheCommand()
     QCOMPARE(run.out, expected.out);
     QCOMPARE(run.exitCode, expected.exitCode);
     QCOMPARE(QFileInfo(sheet).size() > 0, given.contains(sheet));
+}
+
+void tst_CommandLine::windowsWithoutADisplaySayWhy_data()
+{
+    // On top of no display and no platform chosen.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringMap>("environment");
+    // The last line of standard error; empty when the windows start.
+    QTest::addColumn<QString>("says");
+
+    const QString noDisplay = u"zentrovar: no display found (DISPLAY and WAYLAND_DISPLAY are not "
+                              "set); the commands (zentrovar --help) need none.\n"_s;
+    const QString failed = u"zentrovar: the windows cannot start: Qt's platform plugin could not "
+                           "be initialized (see above); the commands (zentrovar --help) need no "
+                           "display.\n"_s;
+    const QStringList splash{u"--no-splash"_s};
+    QTest::newRow("no display") << QStringList() << QStringMap() << noDisplay;
+    QTest::newRow("a database named like a command")
+        << QStringList{u"--database"_s, u"check"_s} << QStringMap() << noDisplay;
+    QTest::newRow("a display that does not answer")
+        << splash << QStringMap{{u"DISPLAY"_s, u":4711"_s}} << failed;
+    QTest::newRow("a platform that is not installed")
+        << splash << QStringMap{{u"QT_QPA_PLATFORM"_s, u"nowhere"_s}} << failed;
+    QTest::newRow("offscreen, by QT_QPA_PLATFORM")
+        << splash << QStringMap{{u"QT_QPA_PLATFORM"_s, u"offscreen"_s}} << QString();
+    QTest::newRow("offscreen, by -platform")
+        << QStringList{u"--no-splash"_s, u"-platform"_s, u"offscreen"_s} << QStringMap()
+        << QString();
+}
+
+// Qt would abort with advice to reinstall. A platform chosen by name is
+// trusted; the windows that start say so with their warning of the password
+// given with --database, after the application was made.
+void tst_CommandLine::windowsWithoutADisplaySayWhy()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringMap, environment);
+    QFETCH(QString, says);
+    QTemporaryDir home;
+    if (says.isEmpty())
+        arguments += QStringList{u"--database"_s, serverUrl(home.path(), u"Wh1sper"_s)};
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(home.path(), environment));
+    program.setWorkingDirectory(home.path());
+    program.start(QStringLiteral(ZENTROVAR_PROGRAM), arguments);
+    const QByteArray err = standardErrorUntil(program, passwordWarning.toUtf8());
+    if (says.isEmpty()) {
+        QVERIFY2(err.contains(passwordWarning.toUtf8()), err.constData());
+        return;
+    }
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(err.endsWith(says.toUtf8()), err.constData());
+    QCOMPARE(err.count("zentrovar: "), 1);
 }
 
 void tst_CommandLine::initDbSetsUpAnEmptyDatabaseOnce()
