@@ -1,10 +1,18 @@
 #pragma once
 
+#include <QCommandLineOption>
+#include <QList>
+
 // The headless commands; each builds its own QCoreApplication, so none needs
-// a display. They return the process's exit status (see CommandLine.h).
+// a display. They return the process's exit status (see CommandLine.h), and
+// each lists the options it takes besides --help.
+QList<QCommandLineOption> initDbOptions();
 int initDbCommand(int argc, char **argv);
+QList<QCommandLineOption> reportOptions();
 int reportCommand(int argc, char **argv);
+QList<QCommandLineOption> checkOptions();
 int checkCommand(int argc, char **argv);
 // Builds a QGuiApplication for its fonts, on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
+QList<QCommandLineOption> sheetOptions();
 int sheetCommand(int argc, char **argv);

@@ -22,6 +22,20 @@ namespace {
 const QCommandLineOption searchOption(QStringLiteral("search"),
                                       QStringLiteral("Only designs whose Name or Era contains it."),
                                       QStringLiteral("text"));
+const QCommandLineOption localeOption(QStringLiteral("locale"),
+                                      QStringLiteral("Number formats of this locale "
+                                                     "(default: the system's)."),
+                                      QStringLiteral("name"));
+const QCommandLineOption jobsOption(QStringLiteral("jobs"),
+                                    QStringLiteral("Designs computed at once (default: one "
+                                                   "per core but one); the output is the "
+                                                   "same."),
+                                    QStringLiteral("count"));
+const QCommandLineOption
+    formatOption(QStringLiteral("format"),
+                 QStringLiteral("text (the default), or json: an array of {\"key\", \"name\", "
+                                "\"kind\", \"reason\"} objects."),
+                 QStringLiteral("format"));
 
 // The command line of a whole-database command, checked before anything is read.
 struct DatabaseCommandLine {
@@ -38,13 +52,12 @@ DatabaseCommandLine checkDatabaseCommandLine(QCommandLineParser &parser,
 {
     if (const auto exit = parseCommandLine(parser, arguments))
         return {exit, {}};
-    if (!databaseOptionIsUsable(parser))
+    const QString command = arguments.value(1);
+    if (!databaseOptionIsUsable(parser, command))
         return {ExitUsage, {}};
     const SearchTextCheck search = SearchText::fromInput(parser.value(searchOption));
-    if (!search.search) {
-        QTextStream(stderr) << search.problem << '\n';
-        return {ExitUsage, {}};
-    }
+    if (!search.search)
+        return {usageError(search.problem, command), {}};
     return {std::nullopt, *search.search};
 }
 
@@ -69,11 +82,16 @@ bool openStandardOutput(QFile &out)
 {
     if (out.open(fileno(stdout), QIODevice::WriteOnly))
         return true;
-    QTextStream(stderr) << "Cannot write to the standard output\n";
+    printError(QStringLiteral("Cannot write to the standard output"));
     return false;
 }
 
 } // namespace
+
+QList<QCommandLineOption> initDbOptions()
+{
+    return {};
+}
 
 int initDbCommand(int argc, char **argv)
 {
@@ -86,24 +104,28 @@ int initDbCommand(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("init-db"), QStringLiteral("The command."));
     parser.addPositionalArgument(QStringLiteral("DATABASE"),
                                  QStringLiteral("The database to create."));
+    parser.addOptions(initDbOptions());
     if (const auto exit = parseCommandLine(parser, decodedArguments(argc, argv), 1))
         return *exit;
-    QTextStream err(stderr);
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 2 || positional.at(1).trimmed().isEmpty()) {
-        err << "init-db needs the DATABASE to create\n\n" << parser.helpText();
-        return ExitUsage;
-    }
+    if (positional.size() != 2 || positional.at(1).trimmed().isEmpty())
+        return usageError(QStringLiteral("init-db needs the DATABASE to create"),
+                          QStringLiteral("init-db"));
     warnOfPasswordIn(positional.at(1));
     try {
         const DatabaseLocation location = parseDatabaseValue(positional.at(1));
         initDatabase(location);
         QTextStream(stdout) << "Created " << location.displayName() << '\n';
     } catch (const StoreError &error) {
-        err << error.message() << '\n';
+        printError(error.message());
         return ExitFailure;
     }
     return 0;
+}
+
+QList<QCommandLineOption> reportOptions()
+{
+    return {databaseOption(), searchOption, localeOption, jobsOption};
 }
 
 int reportCommand(int argc, char **argv)
@@ -113,40 +135,27 @@ int reportCommand(int argc, char **argv)
     parser.setApplicationDescription(
         QStringLiteral("Prints every design of the result set as the window shows it, as JSON."));
     parser.addPositionalArgument(QStringLiteral("report"), QStringLiteral("The command."));
-    parser.addOption(databaseOption());
-    const QCommandLineOption localeName(QStringLiteral("locale"),
-                                        QStringLiteral("Number formats of this locale "
-                                                       "(default: the system's)."),
-                                        QStringLiteral("name"));
-    const QCommandLineOption jobsOption(QStringLiteral("jobs"),
-                                        QStringLiteral("Designs computed at once (default: one "
-                                                       "per core but one); the output is the "
-                                                       "same."),
-                                        QStringLiteral("count"));
-    parser.addOption(searchOption);
-    parser.addOption(localeName);
-    parser.addOption(jobsOption);
+    parser.addOptions(reportOptions());
     const DatabaseCommandLine commandLine =
         checkDatabaseCommandLine(parser, decodedArguments(argc, argv));
     if (commandLine.exit)
         return *commandLine.exit;
-    QTextStream err(stderr);
+    const QString command = QStringLiteral("report");
     int jobs = 0;
     if (parser.isSet(jobsOption)) {
         bool ok = false;
         jobs = parser.value(jobsOption).toInt(&ok);
-        if (!ok || jobs < 1 || jobs > 256) {
-            err << "The --jobs value must be a whole number from 1 to 256\n";
-            return ExitUsage;
-        }
+        if (!ok || jobs < 1 || jobs > 256)
+            return usageError(
+                QStringLiteral("The --jobs value must be a whole number from 1 to 256"), command);
     }
     QLocale locale = QLocale::system();
-    if (parser.isSet(localeName)) {
-        const std::optional<QLocale> named = namedLocale(parser.value(localeName));
-        if (!named) {
-            err << "The --locale value must be a locale name such as en_US, de_DE or C\n";
-            return ExitUsage;
-        }
+    if (parser.isSet(localeOption)) {
+        const std::optional<QLocale> named = namedLocale(parser.value(localeOption));
+        if (!named)
+            return usageError(QStringLiteral("The --locale value must be a locale name such as "
+                                             "en_US, de_DE or C"),
+                              command);
         locale = *named;
     }
     warnOfPasswordIn(parser.value(databaseOption()));
@@ -160,10 +169,15 @@ int reportCommand(int argc, char **argv)
                           [&progress](qint64 written) { progress.update(written); });
     } catch (const StoreError &error) {
         out.flush();
-        err << error.message() << '\n';
+        printError(error.message());
         return ExitFailure;
     }
     return 0;
+}
+
+QList<QCommandLineOption> checkOptions()
+{
+    return {databaseOption(), searchOption, formatOption};
 }
 
 int checkCommand(int argc, char **argv)
@@ -182,24 +196,15 @@ int checkCommand(int argc, char **argv)
                        "1 when something is, 2 when the database cannot be read or for a usage "
                        "error."));
     parser.addPositionalArgument(QStringLiteral("check"), QStringLiteral("The command."));
-    parser.addOption(databaseOption());
-    const QCommandLineOption formatOption(
-        QStringLiteral("format"),
-        QStringLiteral("text (the default), or json: an array of {\"key\", \"name\", "
-                       "\"kind\", \"reason\"} objects."),
-        QStringLiteral("format"));
-    parser.addOption(searchOption);
-    parser.addOption(formatOption);
+    parser.addOptions(checkOptions());
     const DatabaseCommandLine commandLine =
         checkDatabaseCommandLine(parser, decodedArguments(argc, argv));
     if (commandLine.exit)
         return *commandLine.exit;
-    QTextStream err(stderr);
     const QString formatName = parser.value(formatOption);
-    if (parser.isSet(formatOption) && formatName != u"text" && formatName != u"json") {
-        err << "The --format value must be text or json\n";
-        return ExitUsage;
-    }
+    if (parser.isSet(formatOption) && formatName != u"text" && formatName != u"json")
+        return usageError(QStringLiteral("The --format value must be text or json"),
+                          QStringLiteral("check"));
     const CheckFormat format = formatName == u"json" ? CheckFormat::Json : CheckFormat::Text;
     warnOfPasswordIn(parser.value(databaseOption()));
     QFile out;
@@ -213,7 +218,7 @@ int checkCommand(int argc, char **argv)
                                   [&progress](qint64 checked) { progress.update(checked); });
     } catch (const StoreError &error) {
         out.flush();
-        err << error.message() << '\n';
+        printError(error.message());
         return ExitUnchecked;
     }
     return counts.findings > 0 ? ExitFound : 0;

@@ -8,9 +8,24 @@
 #include "ui/sheet/RecordSheet.h"
 
 #include <QGuiApplication>
-#include <QTextStream>
 
 #include <optional>
+
+namespace {
+
+const QCommandLineOption designOption(QStringLiteral("design"),
+                                      QStringLiteral("The Name of the design."),
+                                      QStringLiteral("name"));
+const QCommandLineOption outputOption(QStringLiteral("output"),
+                                      QStringLiteral("The PDF file to write."),
+                                      QStringLiteral("file"));
+
+} // namespace
+
+QList<QCommandLineOption> sheetOptions()
+{
+    return {designOption, databaseOption(), outputOption};
+}
 
 int sheetCommand(int argc, char **argv)
 {
@@ -24,39 +39,28 @@ int sheetCommand(int argc, char **argv)
         QStringLiteral("Writes the one-page A4 record sheet of a design as a PDF file.\n"
                        "When several designs share the name, the first stored is taken."));
     parser.addPositionalArgument(QStringLiteral("sheet"), QStringLiteral("The command."));
-    const QCommandLineOption design(QStringLiteral("design"),
-                                    QStringLiteral("The Name of the design."),
-                                    QStringLiteral("name"));
-    const QCommandLineOption output(
-        QStringLiteral("output"), QStringLiteral("The PDF file to write."), QStringLiteral("file"));
-    parser.addOption(design);
-    parser.addOption(databaseOption());
-    parser.addOption(output);
+    parser.addOptions(sheetOptions());
     if (const auto exit = parseCommandLine(parser, withoutQtOptions(decodedArguments(argc, argv))))
         return *exit;
-    if (!databaseOptionIsUsable(parser))
+    const QString command = QStringLiteral("sheet");
+    if (!databaseOptionIsUsable(parser, command))
         return ExitUsage;
 
-    QTextStream err(stderr);
-    const QString name = parser.value(design);
-    const QString path = parser.value(output);
-    if (name.isEmpty() || path.isEmpty()) {
-        err << "sheet needs --design NAME and --output FILE\n\n" << parser.helpText();
-        return ExitUsage;
-    }
+    const QString name = parser.value(designOption);
+    const QString path = parser.value(outputOption);
+    if (name.isEmpty() || path.isEmpty())
+        return usageError(QStringLiteral("sheet needs --design NAME and --output FILE"), command);
     // QSaveFile would write the file under another name.
     if (hasKeptBytes(path)) {
-        err << "The file name " << shownFileName(path)
-            << " is not UTF-8 (\\xNN is a byte outside it); the record sheet can be written "
-               "only under a name in UTF-8\n";
+        printError(QStringLiteral("The file name %1 is not UTF-8 (\\xNN is a byte outside it); "
+                                  "the record sheet can be written only under a name in UTF-8")
+                       .arg(shownFileName(path)));
         return ExitFailure;
     }
     // Looked for as the search box would find it, then matched exactly.
     const SearchTextCheck search = SearchText::fromExactName(name);
-    if (!search.search) {
-        err << search.problem << '\n';
-        return ExitUsage;
-    }
+    if (!search.search)
+        return usageError(search.problem, command);
     warnOfPasswordIn(parser.value(databaseOption()));
     try {
         DesignDatabase database(QStringLiteral("sheet"));
@@ -67,8 +71,10 @@ int sheetCommand(int argc, char **argv)
                 found = std::move(row);
         });
         if (!found) {
-            err << "No design named '" << name << "' in "
-                << resolveDatabaseLocation(parser.value(databaseOption())).displayName() << '\n';
+            printError(
+                QStringLiteral("No design named '%1' in %2")
+                    .arg(name,
+                         resolveDatabaseLocation(parser.value(databaseOption())).displayName()));
             return ExitFailure;
         }
         // Loaded and summed as the window shows it in browse state; its
@@ -79,7 +85,7 @@ int sheetCommand(int argc, char **argv)
         RecordSheet(*found, loaded.weapons, loaded.criticals, loaded.summary, database.catalog())
             .save(path);
     } catch (const StoreError &error) {
-        err << error.message() << '\n';
+        printError(error.message());
         return ExitFailure;
     }
     return 0;

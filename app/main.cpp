@@ -9,51 +9,100 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
 const QList<Command> &commands()
 {
     static const QList<Command> list{
         {"init-db", "Create a design database with the starter equipment and designs",
-         initDbCommand},
-        {"report", "Print every design as the windows show it, as JSON", reportCommand},
-        {"check", "List what the designs break of the construction rules", checkCommand},
-        {"sheet", "Write the record sheet of a design as a PDF file", sheetCommand},
+         initDbOptions, initDbCommand},
+        {"report", "Print every design as the windows show it, as JSON", reportOptions,
+         reportCommand},
+        {"check", "List what the designs break of the construction rules", checkOptions,
+         checkCommand},
+        {"sheet", "Write the record sheet of a design as a PDF file", sheetOptions, sheetCommand},
     };
     return list;
 }
 
 namespace {
 
+// The commands' --database says less: their help has no room for the defaults.
+const QCommandLineOption windowDatabaseOption(
+    QStringLiteral("database"),
+    QStringLiteral("The design database: an SQLite file or a postgresql:// URL\n"
+                   "(default: $KALVORANDB, the KalvoranDB alias, or the\n"
+                   "program's own database)"),
+    QStringLiteral("DATABASE"));
 const QCommandLineOption noSplashOption(QStringLiteral("no-splash"),
-                                        QStringLiteral("Start without the title window, for "
-                                                       "scripted use."));
+                                        QStringLiteral("Start without the title window"));
+
+} // namespace
+
+const QList<QCommandLineOption> &windowOptions()
+{
+    static const QList<QCommandLineOption> list{windowDatabaseOption, noSplashOption};
+    return list;
+}
+
+namespace {
 
 // The windows' options, checked before any window exists: a mistyped option
-// or an unknown command is refused with the usage, even where no display is.
-// Nothing when the windows should open, otherwise the exit status.
-std::optional<int> checkWindowOptions(int argc, char **argv, QCommandLineParser &parser)
+// or an unknown command is refused, even where no display is. Nothing when
+// the windows should open, otherwise the exit status.
+std::optional<int> checkWindowOptions(const QStringList &arguments, QCommandLineParser &parser)
 {
-    const QStringList arguments = decodedArguments(argc, argv);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     parser.addOption(help);
     parser.addOption(version);
-    parser.addOption(databaseOption());
-    parser.addOption(noSplashOption);
-    QString problem;
+    parser.addOptions(windowOptions());
     if (!parser.parse(withoutQtOptions(arguments)))
-        problem = parser.errorText();
-    else if (parser.isSet(help)) {
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
         QTextStream(stdout) << usageText();
         return 0;
-    } else if (parser.isSet(version)) {
+    }
+    if (parser.isSet(version)) {
         QTextStream(stdout) << versionText();
         return 0;
-    } else if (!parser.positionalArguments().isEmpty())
-        problem = QStringLiteral("Unknown command '%1'.").arg(parser.positionalArguments().first());
-    if (problem.isEmpty())
-        return std::nullopt;
-    QTextStream(stderr) << "zentrovar: " << problem << "\n\n" << usageText();
-    return ExitUsage;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(
+            QStringLiteral("Unknown command '%1'.").arg(parser.positionalArguments().first()));
+    if (!databaseOptionIsUsable(parser))
+        return ExitUsage;
+    return std::nullopt;
+}
+
+// Qt cannot be asked whether its platform would start: it ends the process
+// when it does not. So the environment decides; a platform chosen by name is
+// taken at its word (offscreen needs no display).
+bool displayCanBeReached(const QStringList &arguments)
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || choosesQtPlatform(arguments) ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QtMessageHandler qtHandler = nullptr;
+
+// When the platform plugin fails all the same (a display that does not
+// answer, a plugin that is not installed), Qt's warnings have said why and
+// its fatal message would add advice to reinstall and a core dump.
+void endWhenThePlatformFails(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtFatalMsg) {
+        qtHandler(type, context, text);
+        return;
+    }
+    printError(QStringLiteral("the windows cannot start: Qt's platform plugin could not be "
+                              "initialized (see above); the commands (zentrovar --help) need no "
+                              "display."));
+    std::fflush(stderr);
+    std::_Exit(ExitFailure);
 }
 
 int runWindows(int argc, char **argv, const QCommandLineParser &parser)
@@ -61,11 +110,11 @@ int runWindows(int argc, char **argv, const QCommandLineParser &parser)
     // Made before the application, so the error handler's prompter outlives
     // every event the application still delivers while it shuts down.
     MessageBoxPrompter prompter;
+    qtHandler = qInstallMessageHandler(endWhenThePlatformFails);
     GuardedApplication app(argc, argv);
+    qInstallMessageHandler(qtHandler);
     // Wayland matches windows to their menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZENTROVAR_APP_ID));
-    if (!databaseOptionIsUsable(parser))
-        return ExitUsage;
     warnOfPasswordIn(parser.value(databaseOption()));
 
     app.setPrompter(&prompter);
@@ -76,6 +125,17 @@ int runWindows(int argc, char **argv, const QCommandLineParser &parser)
     return QApplication::exec();
 }
 
+// A command's arguments as its parser takes them: its name first, then the
+// options given before it and those after it, each in its order.
+std::vector<char *> withCommandFirst(int argc, char **argv, qsizetype position)
+{
+    std::vector<char *> arguments{argv[0], argv[position]};
+    arguments.insert(arguments.end(), argv + 1, argv + position);
+    arguments.insert(arguments.end(), argv + position + 1, argv + argc);
+    arguments.push_back(nullptr);
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -83,16 +143,23 @@ int main(int argc, char **argv)
     // Before any command: the user's folders (the aliases file, the default
     // database) are named after it, and the commands must find the windows' ones.
     QCoreApplication::setApplicationName(applicationTitle());
-    if (argc > 1) {
+    const QStringList arguments = decodedArguments(argc, argv);
+    if (const std::optional<qsizetype> position = commandPosition(arguments)) {
         for (const Command &command : commands()) {
-            if (qstrcmp(argv[1], command.name) == 0) {
+            if (qstrcmp(argv[*position], command.name) == 0) {
                 dropQtMessages();
-                return command.run(argc, argv);
+                std::vector<char *> commandArguments = withCommandFirst(argc, argv, *position);
+                return command.run(argc, commandArguments.data());
             }
         }
     }
     QCommandLineParser parser;
-    if (const auto exit = checkWindowOptions(argc, argv, parser))
+    if (const auto exit = checkWindowOptions(arguments, parser))
         return *exit;
+    if (!displayCanBeReached(arguments)) {
+        printError(QStringLiteral("no display found (DISPLAY and WAYLAND_DISPLAY are not set); "
+                                  "the commands (zentrovar --help) need none."));
+        return ExitFailure;
+    }
     return runWindows(argc, argv, parser);
 }

@@ -17,10 +17,11 @@ packages=(
   dpkg-dev file desktop-file-utils appstream groff-base
 )
 # CI also runs the storage tests against a PostgreSQL server, checks the
-# formatting of the tracked sources and fuzzes with clang, whose libFuzzer and
-# sanitizer runtimes (libclang-rt-dev) it only recommends.
+# formatting of the tracked sources, fuzzes with clang, whose libFuzzer and
+# sanitizer runtimes (libclang-rt-dev) it only recommends, and holds the
+# package to Debian's policy with lintian (the test skips where it is missing).
 if [[ "${ZENTROVAR_CI:-0}" == 1 ]]; then
-  packages+=(postgresql clang-format git clang libclang-rt-dev)
+  packages+=(postgresql clang-format git clang libclang-rt-dev lintian)
 fi
 
 missing=()

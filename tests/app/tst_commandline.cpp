@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDriver>
@@ -25,6 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
+using QStringMap = QMap<QString, QString>;
+
 // The program as a command-line tool, run as a new user over SSH would: no
 // display, no platform chosen. Nothing here may reach for a window.
 class tst_CommandLine : public QObject {
@@ -33,6 +36,10 @@ class tst_CommandLine : public QObject {
 private slots:
     void answersWithoutADisplay_data();
     void answersWithoutADisplay();
+    void optionsMayComeBeforeTheCommand_data();
+    void optionsMayComeBeforeTheCommand();
+    void windowsWithoutADisplaySayWhy_data();
+    void windowsWithoutADisplaySayWhy();
     void initDbSetsUpAnEmptyDatabaseOnce_data() { TestDatabase::addEngineRows(); }
     void initDbSetsUpAnEmptyDatabaseOnce();
     void reportReadsTheAliasesFileOfTheWindows();
@@ -65,14 +72,35 @@ QString serverUrl(const QString &home, const QString &secret = QString(),
         parameter.isEmpty() ? QString() : u'&' + parameter + u'=' + secret);
 }
 
+// What the program says on standard error until it ends or has said
+// `expected`; then it is ended, as the windows wait for the user.
+QByteArray standardErrorUntil(QProcess &program, const QByteArray &expected)
+{
+    if (!program.waitForStarted())
+        return "(did not start)";
+    QByteArray err;
+    QElapsedTimer waited;
+    waited.start();
+    while (!err.contains(expected) && waited.elapsed() < 30000 &&
+           program.state() == QProcess::Running) {
+        program.waitForReadyRead(100);
+        err += program.readAllStandardError();
+    }
+    if (program.state() == QProcess::Running) {
+        program.kill();
+        program.waitForFinished();
+    }
+    return err + program.readAllStandardError();
+}
+
 } // namespace
 
 void tst_CommandLine::answersWithoutADisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
-    // Texts the output must hold; on a usage error it goes to standard error
-    // and standard output stays empty.
+    // Texts the output must hold; a usage error is one line on standard
+    // error and where the help is, and standard output stays empty.
     QTest::addColumn<QStringList>("says");
 
     const QStringList commands{u"init-db"_s, u"report"_s, u"check"_s, u"sheet"_s};
@@ -86,21 +114,28 @@ void tst_CommandLine::answersWithoutADisplay_data()
         << QStringList{u"--database"_s, u"x.sqlite"_s, u"--help"_s} << 0 << commands;
     QTest::newRow("a command's help")
         << QStringList{u"report"_s, u"--help"_s} << 0 << QStringList{u"--search"_s, u"--jobs"_s};
+    const QString tryHelp = u"\nTry 'zentrovar --help'.\n"_s;
     QTest::newRow("unknown command")
         << QStringList{u"frobnicate"_s} << 2
-        << QStringList{u"Unknown command 'frobnicate'"_s, u"Usage: zentrovar"_s} + commands;
-    QTest::newRow("unknown option")
-        << QStringList{u"--frobnicate"_s} << 2
-        << QStringList{u"Unknown option 'frobnicate'"_s, u"Usage: zentrovar"_s};
+        << QStringList{u"zentrovar: Unknown command 'frobnicate'"_s, tryHelp};
+    QTest::newRow("a second word") << QStringList{u"--no-splash"_s, u"check-all"_s} << 2
+                                   << QStringList{u"Unknown command 'check-all'"_s, tryHelp};
+    QTest::newRow("unknown option") << QStringList{u"--frobnicate"_s} << 2
+                                    << QStringList{u"Unknown option 'frobnicate'"_s, tryHelp};
     QTest::newRow("option without its value")
-        << QStringList{u"--database"_s} << 2 << QStringList{u"Missing value after '--database'"_s};
+        << QStringList{u"--database"_s} << 2
+        << QStringList{u"Missing value after '--database'"_s, tryHelp};
     QTest::newRow("a command's unknown option")
         << QStringList{u"report"_s, u"--frobnicate"_s} << 2
-        << QStringList{u"Unknown option 'frobnicate'"_s, u"--search"_s};
+        << QStringList{u"Unknown option 'frobnicate'"_s, u"\nTry 'zentrovar report --help'.\n"_s};
+    QTest::newRow("another command's option")
+        << QStringList{u"--format"_s, u"json"_s, u"report"_s} << 2
+        << QStringList{u"Unknown option 'format'"_s, u"\nTry 'zentrovar report --help'.\n"_s};
     QTest::newRow("a command's stray argument") << QStringList{u"report"_s, u"extra"_s} << 2
                                                 << QStringList{u"Unexpected argument 'extra'"_s};
     QTest::newRow("init-db without a database")
-        << QStringList{u"init-db"_s} << 2 << QStringList{u"DATABASE"_s};
+        << QStringList{u"init-db"_s} << 2
+        << QStringList{u"DATABASE"_s, u"\nTry 'zentrovar init-db --help'.\n"_s};
 }
 
 void tst_CommandLine::answersWithoutADisplay()
@@ -113,10 +148,123 @@ void tst_CommandLine::answersWithoutADisplay()
     const QString &text = exitCode == 0 ? run.out : run.err;
     for (const QString &part : says)
         QVERIFY2(text.contains(part), qPrintable(part + u" not in:\n"_s + text));
-    if (exitCode == 0)
+    if (exitCode == 0) {
         QCOMPARE(run.err, QString());
-    else
+    } else {
         QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.startsWith(u"zentrovar: "_s) && run.err.count(u'\n') == 2 &&
+                     run.err.section(u'\n', 1).startsWith(u"Try 'zentrovar "_s),
+                 qPrintable(run.err));
+    }
+}
+
+void tst_CommandLine::optionsMayComeBeforeTheCommand_data()
+{
+    // %db is a database fresh from init-db, %out a file in the test's home.
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QStringList>("commandFirst");
+    const QStringList database{u"--database"_s, u"%db"_s};
+    QTest::newRow("the database before check")
+        << database + QStringList{u"check"_s} << QStringList{u"check"_s} + database;
+    QTest::newRow("every option before check")
+        << QStringList{u"--search"_s, u"a"_s, u"--format"_s, u"json"_s} + database +
+               QStringList{u"check"_s}
+        << QStringList{u"check"_s, u"--search"_s, u"a"_s, u"--format"_s, u"json"_s} + database;
+    QTest::newRow("values attached, options on both sides")
+        << QStringList{u"--database=%db"_s, u"--locale=de_DE"_s, u"report"_s, u"--search"_s,
+                       u"Lantern"_s}
+        << QStringList{u"report"_s, u"--database=%db"_s, u"--locale=de_DE"_s, u"--search"_s,
+                       u"Lantern"_s};
+    QTest::newRow("a value named like a command")
+        << QStringList{u"--database"_s, u"check"_s, u"report"_s}
+        << QStringList{u"report"_s, u"--database"_s, u"check"_s};
+    QTest::newRow("Qt's option and its value before sheet")
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"--design"_s, u"Lanternfall"_s,
+                       u"sheet"_s,     u"--output"_s,  u"%out"_s} +
+               database
+        << QStringList{u"sheet"_s, u"--design"_s, u"Lanternfall"_s, u"--output"_s, u"%out"_s} +
+               database;
+    QTest::newRow("a command's help")
+        << QStringList{u"--help"_s, u"sheet"_s} << QStringList{u"sheet"_s, u"--help"_s};
+    QTest::newRow("a usage error") << database + QStringList{u"report"_s, u"--jobs"_s, u"0"_s}
+                                   << QStringList{u"report"_s, u"--jobs"_s, u"0"_s} + database;
+}
+
+// The same work and the same words, wherever the command's name stands.
+void tst_CommandLine::optionsMayComeBeforeTheCommand()
+{
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, commandFirst);
+    QTemporaryDir home;
+    const QString database = home.filePath(u"walkers.sqlite"_s);
+    initDatabase(database);
+    const QString sheet = home.filePath(u"sheet.pdf"_s);
+    for (QStringList *arguments : {&given, &commandFirst}) {
+        for (QString &argument : *arguments)
+            argument.replace(u"%db"_s, database).replace(u"%out"_s, sheet);
+    }
+
+    const ProgramRun expected = runProgram(commandFirst, home.path());
+    QVERIFY(QFile::remove(sheet) == given.contains(sheet));
+    const ProgramRun run = runProgram(given, home.path());
+    QCOMPARE(run.err, expected.err);
+    QCOMPARE(run.out, expected.out);
+    QCOMPARE(run.exitCode, expected.exitCode);
+    QCOMPARE(QFileInfo(sheet).size() > 0, given.contains(sheet));
+}
+
+void tst_CommandLine::windowsWithoutADisplaySayWhy_data()
+{
+    // On top of no display and no platform chosen.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringMap>("environment");
+    // The last line of standard error; empty when the windows start.
+    QTest::addColumn<QString>("says");
+
+    const QString noDisplay = u"zentrovar: no display found (DISPLAY and WAYLAND_DISPLAY are not "
+                              "set); the commands (zentrovar --help) need none.\n"_s;
+    const QString failed = u"zentrovar: the windows cannot start: Qt's platform plugin could not "
+                           "be initialized (see above); the commands (zentrovar --help) need no "
+                           "display.\n"_s;
+    const QStringList splash{u"--no-splash"_s};
+    QTest::newRow("no display") << QStringList() << QStringMap() << noDisplay;
+    QTest::newRow("a database named like a command")
+        << QStringList{u"--database"_s, u"check"_s} << QStringMap() << noDisplay;
+    QTest::newRow("a display that does not answer")
+        << splash << QStringMap{{u"DISPLAY"_s, u":4711"_s}} << failed;
+    QTest::newRow("a platform that is not installed")
+        << splash << QStringMap{{u"QT_QPA_PLATFORM"_s, u"nowhere"_s}} << failed;
+    QTest::newRow("offscreen, by QT_QPA_PLATFORM")
+        << splash << QStringMap{{u"QT_QPA_PLATFORM"_s, u"offscreen"_s}} << QString();
+    QTest::newRow("offscreen, by -platform")
+        << QStringList{u"--no-splash"_s, u"-platform"_s, u"offscreen"_s} << QStringMap()
+        << QString();
+}
+
+// Qt would abort with advice to reinstall. A platform chosen by name is
+// trusted; the windows that start say so with their warning of the password
+// given with --database, after the application was made.
+void tst_CommandLine::windowsWithoutADisplaySayWhy()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringMap, environment);
+    QFETCH(QString, says);
+    QTemporaryDir home;
+    if (says.isEmpty())
+        arguments += QStringList{u"--database"_s, serverUrl(home.path(), u"Wh1sper"_s)};
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(home.path(), environment));
+    program.setWorkingDirectory(home.path());
+    program.start(QStringLiteral(ZENTROVAR_PROGRAM), arguments);
+    const QByteArray err = standardErrorUntil(program, passwordWarning.toUtf8());
+    if (says.isEmpty()) {
+        QVERIFY2(err.contains(passwordWarning.toUtf8()), err.constData());
+        return;
+    }
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(err.endsWith(says.toUtf8()), err.constData());
+    QCOMPARE(err.count("zentrovar: "), 1);
 }
 
 void tst_CommandLine::initDbSetsUpAnEmptyDatabaseOnce()
@@ -228,7 +376,7 @@ void tst_CommandLine::failureIsOneLineWhateverQtSays()
     const ProgramRun run =
         runProgram(arguments, home.path(), {{u"QT_LOGGING_RULES"_s, u"qt.*.debug=true"_s}});
     QCOMPARE(run.exitCode, exitCode);
-    QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    QVERIFY2(run.err.startsWith(u"zentrovar: "_s) && run.err.contains(says), qPrintable(run.err));
     QVERIFY2(run.err.endsWith(u'\n') && run.err.count(u'\n') == 1, qPrintable(run.err));
 }
 
@@ -297,7 +445,7 @@ void tst_CommandLine::droppedConnectionIsOneLine()
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
-             u"Cannot read the designs: the connection to the database was lost\n"_s);
+             u"zentrovar: Cannot read the designs: the connection to the database was lost\n"_s);
     QCOMPARE(program.exitCode(), exitCode);
 }
 
@@ -356,18 +504,7 @@ void tst_CommandLine::windowWarnsOfThePasswordToo()
     program.start(QStringLiteral(ZENTROVAR_PROGRAM),
                   {u"--no-splash"_s, u"-platform"_s, u"offscreen"_s, u"--database"_s,
                    serverUrl(home.path(), secret)});
-    QVERIFY(program.waitForStarted());
-    QByteArray err;
-    QElapsedTimer waited;
-    waited.start();
-    while (!err.contains(passwordWarning.toUtf8()) && waited.elapsed() < 30000 &&
-           program.state() == QProcess::Running) {
-        program.waitForReadyRead(100);
-        err += program.readAllStandardError();
-    }
-    program.kill();
-    program.waitForFinished();
-    err += program.readAllStandardError();
+    const QByteArray err = standardErrorUntil(program, passwordWarning.toUtf8());
     QVERIFY2(err.contains(passwordWarning.toUtf8()), err.constData());
     QCOMPARE(err.count(passwordWarning.toUtf8()), 1);
     QVERIFY2(!err.contains(secret.toUtf8()), err.constData());
@@ -480,8 +617,8 @@ void tst_CommandLine::initDbCreatesExactlyTheNameGiven()
 
     const ProgramRun again =
         runProgramWithName({u"init-db"_s}, given, NameGoes::LastArgument, home.path());
-    QCOMPARE(again.err, u"%1 already exists; init-db makes a new design database and leaves "
-                        "existing files as they are\n"_s.arg(shownPath));
+    QCOMPARE(again.err, u"zentrovar: %1 already exists; init-db makes a new design database and "
+                        "leaves existing files as they are\n"_s.arg(shownPath));
     QCOMPARE(again.exitCode, 1);
     QCOMPARE(entries(folderBytes), QList<QByteArray>{name});
 }

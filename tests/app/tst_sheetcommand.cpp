@@ -217,9 +217,12 @@ void tst_SheetCommand::refusesBadInputAndWritesNothing()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(says), qPrintable(run.err));
     QCOMPARE(run.out, QString());
-    // A failure is one line; a usage error adds the usage after it.
-    if (exitCode == 1)
-        QVERIFY2(run.err.endsWith(u'\n') && run.err.count(u'\n') == 1, qPrintable(run.err));
+    // A failure is one line; a usage error adds where the help is.
+    QVERIFY2(run.err.startsWith(u"zentrovar: "_s) && run.err.endsWith(u'\n') &&
+                 run.err.count(u'\n') == (exitCode == 1 ? 1 : 2),
+             qPrintable(run.err));
+    if (exitCode == 2)
+        QVERIFY2(run.err.endsWith(u"\nTry 'zentrovar sheet --help'.\n"_s), qPrintable(run.err));
     // Not the sheet, nor a temporary file left behind; a node as it was.
     QCOMPARE(QDir(out.path())
                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
@@ -272,7 +275,7 @@ void tst_SheetCommand::fullDiskKeepsTheOldSheet()
         } else {
             ++failed;
             QVERIFY2(run.exitCode == 1, where + ": " + QByteArray::number(run.exitCode));
-            QVERIFY2(run.err.startsWith(u"Cannot write the record sheet "_s) &&
+            QVERIFY2(run.err.startsWith(u"zentrovar: Cannot write the record sheet "_s) &&
                          run.err.endsWith(u": No space left on device\n"_s),
                      where + ": " + run.err.toUtf8());
             QVERIFY2(bytes == oldSheet, where);

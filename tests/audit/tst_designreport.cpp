@@ -392,17 +392,22 @@ void tst_DesignReport::commandLineExitsWithTheFailure_data()
     QTest::addColumn<QString>("standardOutput"); // a file, or empty for a pipe
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("error"); // the whole standard error
+    // A usage error is its line and where the command's help is.
+    const auto usage = [](const QString &problem) {
+        return u"zentrovar: "_s + problem + u"\nTry 'zentrovar report --help'.\n"_s;
+    };
 
     if (QFileInfo::exists(u"/dev/full"_s))
-        QTest::newRow("full disk") << QStringList() << u"/dev/full"_s << 1
-                                   << u"Cannot write the report: No space left on device\n"_s;
-    const QString controls = u"The search text may not contain control characters\n"_s;
+        QTest::newRow("full disk")
+            << QStringList() << u"/dev/full"_s << 1
+            << u"zentrovar: Cannot write the report: No space left on device\n"_s;
+    const QString controls = usage(u"The search text may not contain control characters"_s);
     QTest::newRow("control character")
         << QStringList{u"--search"_s, u"Str\x01"_s} << QString() << 2 << controls;
     QTest::newRow("line break inside")
         << QStringList{u"--search"_s, u"Str\nike"_s} << QString() << 2 << controls;
     QTest::newRow("too long") << QStringList{u"--search"_s, QString(201, u'a')} << QString() << 2
-                              << u"The search text may be at most 200 characters long\n"_s;
+                              << usage(u"The search text may be at most 200 characters long"_s);
     QTest::newRow("at the longest")
         << QStringList{u"--search"_s, QString(200, u'a')} << QString() << 0 << QString();
     // Each takes two UTF-16 units and is one character.
@@ -410,14 +415,14 @@ void tst_DesignReport::commandLineExitsWithTheFailure_data()
     QTest::newRow("200 emoji") << QStringList{u"--search"_s, emoji.repeated(200)} << QString() << 0
                                << QString();
     QTest::newRow("201 emoji") << QStringList{u"--search"_s, emoji.repeated(201)} << QString() << 2
-                               << u"The search text may be at most 200 characters long\n"_s;
+                               << usage(u"The search text may be at most 200 characters long"_s);
 
     QTest::newRow("no jobs") << QStringList{u"--jobs"_s, u"0"_s} << QString() << 2
-                             << u"The --jobs value must be a whole number from 1 to 256\n"_s;
+                             << usage(u"The --jobs value must be a whole number from 1 to 256"_s);
     // QLocale makes C of a name it does not know; formatting as C would pass
     // for what was asked.
     const QString unknownLocale =
-        u"The --locale value must be a locale name such as en_US, de_DE or C\n"_s;
+        usage(u"The --locale value must be a locale name such as en_US, de_DE or C"_s);
     for (const char *name : {"klingon", "xx_YY", "c", ""})
         QTest::addRow("locale \"%s\"", name)
             << QStringList{u"--locale"_s, QString::fromLatin1(name)} << QString() << 2

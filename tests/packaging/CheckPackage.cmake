@@ -1,7 +1,8 @@
 # Builds the Debian package with CPack into WORK_DIR and checks what a user
 # gets: the Debian file name, every installed file at its place, an executable
-# program, dependencies both derived from the libraries and named by hand, and
-# an application that the software centre can show with its entry and icon.
+# program, dependencies both derived from the libraries and named by hand, a
+# change log whose latest entry is this version, and an application that the
+# software centre can show with its entry and icon.
 
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CPACK} -G DEB --config ${CONFIG} -B ${WORK_DIR}
@@ -24,7 +25,11 @@ set(expected
   /usr/share/applications/${APP_ID}.desktop
   /usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
   /usr/share/metainfo/${APP_ID}.metainfo.xml
-  /usr/share/man/man1/zentrovar.1.gz)
+  /usr/share/man/man1/zentrovar.1.gz
+  /usr/share/doc/zentrovar/copyright
+  /usr/share/doc/zentrovar/changelog.Debian.gz
+  /usr/share/doc/zentrovar/README.md.gz
+  /usr/share/lintian/overrides/zentrovar)
 foreach(path IN LISTS expected)
   string(REGEX REPLACE "[.+]" "\\\\\\0" pattern "${path}")
   if(NOT listing MATCHES "(^|\n)([-a-z]+) [^\n]* \\.${pattern}\n")
@@ -46,9 +51,20 @@ foreach(name libc6 libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-psql q
   endif()
 endforeach()
 
-# The menu entry starts a program and shows an icon of the package.
 set(root ${WORK_DIR}/root)
 execute_process(COMMAND ${DPKG_DEB} -x ${deb} ${root} COMMAND_ERROR_IS_FATAL ANY)
+
+# A new version without its entry in changelog.Debian would ship the old
+# entry as the latest.
+execute_process(COMMAND ${GZIP} -dc ${root}/usr/share/doc/${PACKAGE_NAME}/changelog.Debian.gz
+  OUTPUT_FILE ${WORK_DIR}/changelog COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${WORK_DIR}/changelog -S Version
+  OUTPUT_VARIABLE logged OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+if(NOT logged STREQUAL VERSION)
+  message(FATAL_ERROR "The latest entry of changelog.Debian is ${logged}, the package ${VERSION}")
+endif()
+
+# The menu entry starts a program and shows an icon of the package.
 set(entry ${root}/usr/share/applications/${APP_ID}.desktop)
 file(STRINGS ${entry} exec REGEX "^Exec=")
 file(STRINGS ${entry} icon REGEX "^Icon=")

@@ -865,7 +865,8 @@ void tst_Database::initDbFailureLeavesNothing()
     QVERIFY(program.waitForFinished(30000));
     const QString error = QString::fromUtf8(program.readAllStandardError());
     QCOMPARE(program.exitCode(), 1);
-    QVERIFY2(error.startsWith(u"Cannot create the design database "_s), qPrintable(error));
+    QVERIFY2(error.startsWith(u"zentrovar: Cannot create the design database "_s),
+             qPrintable(error));
     QCOMPARE(error.count(u'\n'), 1);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
