@@ -50,8 +50,10 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     // navigators') stay for 10 seconds, which their buttons set themselves.
     m_hintPanel = new QLabel(QStringLiteral("Hint"), this);
     m_hintPanel->setObjectName(QStringLiteral("StatusBarPanel1"));
-    m_hintPanel->setFixedWidth(400);
-    ui->StatusBar->addWidget(m_hintPanel);
+    // The long hints need the bar's whole free width; a hint longer than
+    // that must not widen the window.
+    m_hintPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ui->StatusBar->addWidget(m_hintPanel, 1);
     m_problemText = new QLabel(this);
     m_problemText->setObjectName(QStringLiteral("lblProblem"));
     m_problemText->setTextFormat(Qt::PlainText);
@@ -64,6 +66,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     m_tryAgain->hide();
     ui->StatusBar->addPermanentWidget(m_problemText, 1);
     ui->StatusBar->addPermanentWidget(m_tryAgain);
+    setUpEditState();
     m_hints = new HintTracker([this](const QString &hint) { DisplayHint(hint); }, this);
     m_hints->watch(this);
 
@@ -416,6 +419,7 @@ void TfrmMain::ExportRecordSheet1Click()
     WaitCursor wait;
     const Summary summary = computeSummary(m_sqlMechs, m_weapons, catalog(), m_numberFormat);
     RecordSheet(m_sqlMechs, m_weapons, m_criticals, summary, catalog()).save(path);
+    say(QStringLiteral("Record sheet written to %1.").arg(QDir::toNativeSeparators(path)));
 }
 
 void TfrmMain::Quit1Click()

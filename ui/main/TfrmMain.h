@@ -154,6 +154,14 @@ private:
     // "Try again"), a database that may only be read.
     void showProblem();
     void showSlotMessage(const QString &message);
+
+    // What the window tells a newcomer without a box (TfrmMainHelp.cpp): the
+    // edit state in words and what a gesture did that shows no change of its
+    // own.
+    void setUpEditState();
+    void showEditState();
+    void say(const QString &words);
+    void designStored();
     void runGuarded(const std::function<void()> &handler);
     void collectSummaryLabels();
     // Red marks what breaks a rule: negative tons still available, armour
@@ -181,6 +189,7 @@ private:
     QLabel *m_hintPanel = nullptr;
     QLabel *m_problemText = nullptr;
     QPushButton *m_tryAgain = nullptr;
+    QLabel *m_editState = nullptr;
     QString m_openError;
     QPointer<TfrmDetail> m_frmDetail;
     QPointer<TfrmCrits> m_frmCrits;
