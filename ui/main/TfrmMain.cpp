@@ -76,8 +76,9 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
                                       m_criticals, m_prompter,
                                       [this](const QString &message) { showSlotMessage(message); }},
                                      this);
-    m_editor =
-        new DesignEditor({m_sqlMechs, m_criticals, m_prompter, ui->OptionManyMessages}, this);
+    m_editor = new DesignEditor({m_sqlMechs, m_criticals, m_prompter, ui->OptionManyMessages,
+                                 [this](const QString &words) { say(words); }},
+                                this);
     // Whether to replace a design someone else changed meanwhile is the user's
     // call; the dataset asks, the Prompter shows the question.
     m_sqlMechs.setDeletedQuestion([this](const QString &text) {

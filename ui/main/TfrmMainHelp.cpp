@@ -1,7 +1,7 @@
 // What the main window tells a newcomer without a message box: the state of
 // the design in words (a click on an arrow before "Edit record" is the first
 // thing that goes wrong for everybody), a word after a gesture whose effect
-// cannot be seen (a store, a file written).
+// cannot be seen (a store, a file written, a "Max Armor" that stopped short).
 #include "ui/main/TfrmMain.h"
 
 #include "ui_TfrmMain.h"
