@@ -242,6 +242,7 @@ void TfrmMain::setUpMenus()
     connect(ui->Quit1, &QAction::triggered, this, [this] { Quit1Click(); });
     connect(ui->Systeminfo1, &QAction::triggered, this, [this] { Systeminfo1Click(); });
     connect(ui->About1, &QAction::triggered, this, [this] { About1Click(); });
+    addHelpContents();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)

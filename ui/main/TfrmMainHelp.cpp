@@ -1,12 +1,14 @@
 // What the main window tells a newcomer without a message box: the state of
 // the design in words (a click on an arrow before "Edit record" is the first
 // thing that goes wrong for everybody), a word after a gesture whose effect
-// cannot be seen (a store, a file written, a "Max Armor" that stopped short).
+// cannot be seen (a store, a file written, a "Max Armor" that stopped short),
+// and the user's guide behind F1.
 #include "ui/main/TfrmMain.h"
 
 #include "ui_TfrmMain.h"
 
 #include "model/DesignFields.h"
+#include "ui/misc/TfrmHelp.h"
 
 #include <QAction>
 #include <QStatusBar>
@@ -86,4 +88,25 @@ void TfrmMain::designStored()
     const QString name = m_sqlMechs.text(Field::Name);
     say(name.isEmpty() ? QStringLiteral("Stored the design without a name.")
                        : QStringLiteral("Stored “%1”.").arg(name));
+}
+
+void TfrmMain::addHelpContents()
+{
+    // First in the Help menu, where a newcomer looks; F1 anywhere in the window.
+    auto *contents = new QAction(QStringLiteral("&Contents"), this);
+    contents->setObjectName(QStringLiteral("Contents1"));
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    contents->setStatusTip(QStringLiteral("The user's guide"));
+    ui->mnuHelp->insertAction(ui->Systeminfo1, contents);
+    ui->mnuHelp->insertSeparator(ui->Systeminfo1);
+    connect(contents, &QAction::triggered, this, [this] { Contents1Click(); });
+}
+
+void TfrmMain::Contents1Click()
+{
+    if (!m_frmHelp)
+        m_frmHelp = new TfrmHelp(this);
+    m_frmHelp->show();
+    m_frmHelp->raise();
+    m_frmHelp->activateWindow();
 }
