@@ -24,7 +24,8 @@ set(expected
   /usr/share/applications/${APP_ID}.desktop
   /usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
   /usr/share/metainfo/${APP_ID}.metainfo.xml
-  /usr/share/man/man1/zentrovar.1.gz)
+  /usr/share/man/man1/zentrovar.1.gz
+  /usr/${DOC_DIR}/guide.md)
 foreach(path IN LISTS expected)
   string(REGEX REPLACE "[.+]" "\\\\\\0" pattern "${path}")
   if(NOT listing MATCHES "(^|\n)([-a-z]+) [^\n]* \\.${pattern}\n")
