@@ -24,6 +24,15 @@ QString rearField(int front)
     return armorField(LocationCode(rearLocation(front)));
 }
 
+// A value at the top of int would overflow with one more point, so it takes none.
+bool canTakePoint(const DesignRecord &record, int location)
+{
+    if (record.integer(armorField(LocationCode(location))) == std::numeric_limits<int>::max())
+        return false;
+    const LocationArmor armor = locationArmor(record, location);
+    return armor.points() < armor.cap;
+}
+
 } // namespace
 
 int TotalArmor(const DesignRecord &record)
@@ -139,19 +148,12 @@ bool ApplyTonnage(DesignRecord &record)
 
 int FillMaxArmor(DesignRecord &record, const std::function<void()> &afterWrite)
 {
-    constexpr int top = std::numeric_limits<int>::max();
     int added = 0;
     const auto addPoint = [&](const QString &field) {
         record.setInteger(field, record.integer(field) + 1);
         ++added;
         if (afterWrite)
             afterWrite();
-    };
-    const auto canTake = [&](int location) {
-        if (record.integer(armorField(LocationCode(location))) == top)
-            return false;
-        const LocationArmor armor = locationArmor(record, location);
-        return armor.points() < armor.cap;
     };
     const auto outOfTonnage = [&] { return FreeTonnageWithoutEquipment(record) <= 0.0f; };
 
@@ -165,7 +167,7 @@ int FillMaxArmor(DesignRecord &record, const std::function<void()> &afterWrite)
         }
         const int before = added;
         for (int location = HeadLocation + 1; location <= LocationCount; ++location) {
-            if (canTake(location))
+            if (canTakePoint(record, location))
                 addPoint(armorField(LocationCode(location)));
             if (outOfTonnage())
                 return added;
@@ -174,4 +176,18 @@ int FillMaxArmor(DesignRecord &record, const std::function<void()> &afterWrite)
             break;
     }
     return added;
+}
+
+ArmorFillLimit armorFillLimit(const DesignRecord &record)
+{
+    bool room = false;
+    for (int location = HeadLocation; location <= LocationCount && !room; ++location)
+        room = canTakePoint(record, location);
+    if (!room)
+        return ArmorFillLimit::Caps;
+    if (TotalArmor(record) >= MaxTotalArmor(record))
+        return ArmorFillLimit::Total;
+    if (FreeTonnageWithoutEquipment(record) <= 0.0f)
+        return ArmorFillLimit::Tonnage;
+    return ArmorFillLimit::None;
 }

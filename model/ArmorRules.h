@@ -63,3 +63,11 @@ bool ApplyTonnage(DesignRecord &record);
 // none, as it hears of the whole fill as one change. Returns the number of
 // points added.
 int FillMaxArmor(DesignRecord &record, const std::function<void()> &afterWrite = {});
+
+// What keeps the fill from adding a point to record: every location at its
+// cap, the total at its maximum (stored armour above a cap can take another
+// location's share), or no free tonnage (the design without its equipment
+// weighs its tonnage). None while the fill would go on. Told to the user
+// after a fill, since a fill that stops early looks like one that failed.
+enum class ArmorFillLimit { None, Caps, Total, Tonnage };
+ArmorFillLimit armorFillLimit(const DesignRecord &record);

@@ -770,6 +770,7 @@ void Dataset::insertRow()
     loadCurrent();
     emit stateChanged(m_state);
     emit rowsReset();
+    emit stored();
 }
 
 bool Dataset::updateRow()
@@ -818,6 +819,7 @@ bool Dataset::updateRow()
         }
     }
     showStoredRow();
+    emit stored();
     return true;
 }
 
@@ -849,6 +851,7 @@ bool Dataset::settleDeletedRow()
         loadCurrent();
         emit stateChanged(m_state);
         emit rowsReset();
+        emit stored();
         return false;
     }
     case Deleted::Discard:

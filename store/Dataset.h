@@ -211,6 +211,10 @@ signals:
     void dataChanged(const QStringList &fields);
     // Just before the current row is written.
     void updateData();
+    // A row was written to the table: a post, the store before a move or an
+    // edit kept as a new design. The current row is the stored design, as
+    // read back. An edit that changed nothing writes nothing and says nothing.
+    void stored();
     // The set of rows changed (open, close, insert, delete): views reset.
     void rowsReset();
     // The values shown for one row changed.

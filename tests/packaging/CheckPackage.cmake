@@ -29,6 +29,7 @@ set(expected
   /usr/share/doc/zentrovar/copyright
   /usr/share/doc/zentrovar/changelog.Debian.gz
   /usr/share/doc/zentrovar/README.md.gz
+  /usr/share/doc/zentrovar/guide.md
   /usr/share/lintian/overrides/zentrovar)
 foreach(path IN LISTS expected)
   string(REGEX REPLACE "[.+]" "\\\\\\0" pattern "${path}")

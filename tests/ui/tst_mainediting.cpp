@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -72,6 +73,8 @@ private slots:
     void oneRecalculationPerGesture();
     void clickWhileBrowsing();
     void maxArmorFillsBareDesign();
+    void maxArmorSaysWhyItStopped_data();
+    void maxArmorSaysWhyItStopped();
     void mascAndTsmExcludeEachOther();
     void actuatorRefusedWhenItsSlotIsTaken();
     void addRemovePostAndReload();
@@ -493,6 +496,53 @@ void tst_MainEditing::maxArmorFillsBareDesign()
     // 69 points of standard armour weigh 4.3125 tons.
     QCOMPARE(m_window->findChild<QLabel *>(u"lblWeightArmor"_s)->text(),
              QLocale().toString(4.31, 'f', 2));
+    QCOMPARE(m_window->statusBar()->currentMessage(), u"Max Armor added 69 armour points."_s);
+}
+
+// A fill that adds nothing, or stops short of the caps, says why in the
+// status bar: otherwise the button looks broken.
+void tst_MainEditing::maxArmorSaysWhyItStopped_data()
+{
+    QTest::addColumn<QString>("armor");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<QString>("message");
+    // Every location of the 75-ton base at its cap, 231 points.
+    const QString full = u"ArmorH=9 ArmorCT=34 ArmorCTr=12 ArmorLT=24 ArmorLTr=8 ArmorRT=24 "
+                         u"ArmorRTr=8 ArmorLA=24 ArmorRA=24 ArmorLL=32 ArmorRL=32"_s;
+    // The head and the centre torso full; the heat sinks take the tonnage.
+    const QString front = u"ArmorH=9 ArmorCT=34 ArmorCTr=12"_s;
+    QTest::newRow("every location at its cap")
+        << full << 0 << u"Max Armor added nothing: every location is at its cap."_s;
+    QTest::newRow("no free tonnage")
+        << u"HS=50 "_s + front << 0 << u"Max Armor added nothing: no free tonnage is left."_s;
+    QTest::newRow("the free tonnage runs out")
+        << u"HS=49 "_s + front << 1
+        << u"Max Armor added 1 armour point; the free tonnage is used up."_s;
+    // A stored left arm above its cap holds the right arm's share.
+    QTest::newRow("the total at its maximum")
+        << full + u" ArmorLA=48 ArmorRA=0"_s << 0
+        << u"Max Armor added nothing: the armour total is at its maximum of 231 points."_s;
+}
+
+void tst_MainEditing::maxArmorSaysWhyItStopped()
+{
+    QFETCH(QString, armor);
+    QFETCH(int, added);
+    QFETCH(QString, message);
+    addDesign(u"Plated"_s, base + u' ' + armor);
+    start();
+    showDesign(u"Plated"_s);
+    clickNav("DBNavigatorSpec1", "nbEdit");
+    int before = 0;
+    for (const QString &field : spinFields.filter(u"Armor"_s))
+        before += m_window->sqlMechs().integer(field);
+    QTest::mouseClick(m_window->findChild<QAbstractButton *>(u"cmdMaxArmor"_s), Qt::LeftButton);
+    int after = 0;
+    for (const QString &field : spinFields.filter(u"Armor"_s))
+        after += m_window->sqlMechs().integer(field);
+    QCOMPARE(after - before, added);
+    QVERIFY(prompter().texts().isEmpty());
+    QCOMPARE(m_window->statusBar()->currentMessage(), message);
 }
 
 void tst_MainEditing::mascAndTsmExcludeEachOther()

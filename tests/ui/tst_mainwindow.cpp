@@ -22,6 +22,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +51,8 @@ private slots:
     void navigatorsMoveThroughDesigns();
     void newDesignStartsFromDefaultsAndPosts();
     void editThenCancelRestores();
+    void editStateAndStoreInWords_data();
+    void editStateAndStoreInWords();
     void browsingRefusesInput();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
@@ -86,6 +89,9 @@ private:
     // A second connection to the test database: the simulator or another designer.
     [[nodiscard]] bool elsewhere(const QString &sql, const QVariantList &values = {});
     QWidget *problemBar(const char *name);
+    // The words the status bar keeps on the design's state, and its passing message.
+    QString editState();
+    QString said() { return m_window->statusBar()->currentMessage(); }
 
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_databasePath;
@@ -189,6 +195,19 @@ QWidget *tst_MainWindow::problemBar(const char *name)
 {
     return m_window->findChild<QWidget *>(QString::fromLatin1(name));
 }
+
+QString tst_MainWindow::editState()
+{
+    auto *label = m_window->findChild<QLabel *>(u"lblEditState"_s);
+    return label ? label->text() : u"(no lblEditState)"_s;
+}
+
+namespace {
+
+const QString browsing = u"Browsing: Edit record (▲, F2) to change this design"_s;
+const QString editing = u"Editing: ✓ or Ctrl+S stores, ✗ cancels"_s;
+
+} // namespace
 
 void tst_MainWindow::startupOpensConfigurationAndDatabase()
 {
@@ -315,6 +334,49 @@ void tst_MainWindow::editThenCancelRestores()
     QCOMPARE(storedName(original + u"%"_s), original);
 }
 
+// The status bar says at all times whether a click can change the design,
+// and after a store which design was stored; a gesture that stores nothing
+// says nothing.
+void tst_MainWindow::editStateAndStoreInWords_data()
+{
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<QString>("finish");
+    QTest::addColumn<QString>("message");
+    const QString stored = u"Stored “Newcomer NC-55”."_s;
+    QTest::newRow("edit, post") << u"nbEdit"_s << true << u"DBNavigatorSpec3.nbPost"_s << stored;
+    QTest::newRow("edit, next design stores it")
+        << u"nbEdit"_s << true << u"DBNavigatorSpec2.nbNext"_s << stored;
+    QTest::newRow("new design, post")
+        << u"nbInsert"_s << true << u"DBNavigatorSpec3.nbPost"_s << stored;
+    QTest::newRow("edit, cancel") << u"nbEdit"_s << true << u"DBNavigatorSpec3.nbCancel"_s
+                                  << QString();
+    QTest::newRow("unchanged edit, post")
+        << u"nbEdit"_s << false << u"DBNavigatorSpec3.nbPost"_s << QString();
+}
+
+void tst_MainWindow::editStateAndStoreInWords()
+{
+    QFETCH(QString, begin);
+    QFETCH(bool, rename);
+    QFETCH(QString, finish);
+    QFETCH(QString, message);
+    start();
+    QCOMPARE(editState(), browsing);
+    click("DBNavigatorSpec1", qPrintable(begin));
+    QCOMPARE(editState(), editing);
+    if (rename) {
+        auto *name = m_window->findChild<QLineEdit *>(u"edName"_s);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, u"Newcomer NC-55"_s);
+    }
+    click(qPrintable(finish.section(u'.', 0, 0)), qPrintable(finish.section(u'.', 1)));
+    QCOMPARE(editState(), browsing);
+    QCOMPARE(said(), message);
+    QCOMPARE(storedName(u"Newcomer NC-55"_s).isEmpty(), message.isEmpty());
+}
+
 void tst_MainWindow::browsingRefusesInput()
 {
     start();
@@ -378,6 +440,7 @@ void tst_MainWindow::searchTrimsAndFilters()
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(m_window->sqlMechs().isEmpty());
     QCOMPARE(m_window->findChild<QLineEdit *>(u"edName"_s)->text(), QString());
+    QCOMPARE(editState(), u"No design found: New record (+) starts one"_s);
 
     box->setText(u"   "_s);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -605,6 +668,9 @@ void tst_MainWindow::designChangedElsewhereIsAsked()
     for (const ScriptedPrompter::Asked &question : m_prompter.asked())
         kinds.append(question.kind);
     QCOMPARE(kinds, asked);
+    // Only a store that wrote the design says it stored it.
+    if (open)
+        QCOMPARE(said(), storedName == u"Mine" ? u"Stored “Mine”."_s : QString());
     QCOMPARE(m_prompter.asked().last().caption, u"Zentrovarer"_s);
     QCOMPARE(m_prompter.asked().last().text,
              u"The design was changed elsewhere since you started editing it."_s);
@@ -690,6 +756,7 @@ void tst_MainWindow::databaseOpensOnTheNextTry()
     QVERIFY(problem->isVisible());
     QVERIFY2(problem->text().contains(u"does not exist"_s), qPrintable(problem->text()));
     QVERIFY(problemBar("cmdTryAgain")->isVisible());
+    QCOMPARE(editState(), u"No database open"_s);
 
     initDatabase(m_databasePath);
     m_prompter.clear();
@@ -702,6 +769,7 @@ void tst_MainWindow::databaseOpensOnTheNextTry()
     QVERIFY(!problem->isVisible());
     QVERIFY(!problemBar("cmdTryAgain")->isVisible());
     QVERIFY(navButton("DBNavigatorSpec1", "nbEdit")->isEnabled());
+    QCOMPARE(editState(), browsing);
 }
 
 // A design another program keeps locked past the busy wait shows as an
@@ -842,18 +910,38 @@ void tst_MainWindow::readOnlyDatabaseIsBrowsedOnly()
     for (const char *button : {"nbInsert", "nbDelete", "nbEdit"})
         QVERIFY2(!navButton("DBNavigatorSpec1", button)->isEnabled(), button);
     QVERIFY(navButton("DBNavigatorSpec2", "nbNext")->isEnabled());
+    // Not the usual invitation to "Edit record", which is unavailable.
+    QCOMPARE(editState(), u"Browsing: the database is read-only"_s);
 }
 
 void tst_MainWindow::hintsAndResize()
 {
     start();
     auto *panel = m_window->findChild<QLabel *>(u"StatusBarPanel1"_s);
+    QCOMPARE(panel->text(), u"Hint"_s);
+    QVERIFY2(panel->mapTo(m_window, QPoint()).x() < 10, "the hint panel starts at the left");
     auto *spin = m_window->findChild<QWidget *>(u"spnWalking"_s);
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(spin, &enter);
     QCOMPARE(panel->text(),
              u"The Mechs walking speed. Determines the size of the engine and depends on its "
              "weight. (Options Menu)"_s);
+
+    // A long hint is shown whole once the window leaves room for it, the
+    // problem and the edit state still beside it.
+    m_window->resize(1600, 594);
+    QString longHint = u"A long hint"_s;
+    while (panel->fontMetrics().horizontalAdvance(longHint) < 600)
+        longHint += u", and more of it"_s;
+    spin->setProperty("hint", longHint);
+    QApplication::sendEvent(spin, &enter);
+    QCOMPARE(panel->text(), longHint);
+    QTRY_VERIFY2(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(longHint),
+                 qPrintable(QString::number(panel->contentsRect().width())));
+    auto *state = m_window->findChild<QLabel *>(u"lblEditState"_s);
+    QVERIFY(state->isVisible());
+    QVERIFY(panel->geometry().right() < state->geometry().left());
+    m_window->resize(800, 594);
 
     auto *scroll = m_window->findChild<QScrollArea *>(u"ScrollBox1"_s);
     m_window->resize(800, 300);
@@ -870,10 +958,12 @@ void tst_MainWindow::exportRecordSheet_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("written");
     QTest::addColumn<QString>("error");
-    QTest::newRow("a file chosen") << u"%dir/sheet.pdf"_s << true << QString();
-    QTest::newRow("cancelled") << QString() << false << QString();
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a file chosen")
+        << u"%dir/sheet.pdf"_s << true << QString() << u"Record sheet written to %dir/sheet.pdf."_s;
+    QTest::newRow("cancelled") << QString() << false << QString() << QString();
     QTest::newRow("folder missing")
-        << u"%dir/missing/sheet.pdf"_s << false << u"Cannot write the record sheet"_s;
+        << u"%dir/missing/sheet.pdf"_s << false << u"Cannot write the record sheet"_s << QString();
 }
 
 void tst_MainWindow::exportRecordSheet()
@@ -881,6 +971,7 @@ void tst_MainWindow::exportRecordSheet()
     QFETCH(QString, answer);
     QFETCH(bool, written);
     QFETCH(QString, error);
+    QFETCH(QString, message);
     if (written && QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) {
         if (qEnvironmentVariable("CI") == u"true"_s)
             QFAIL("pdftotext (poppler-utils) is missing");
@@ -914,6 +1005,7 @@ void tst_MainWindow::exportRecordSheet()
         QVERIFY2(asked.last().text.contains(error), qPrintable(asked.last().text));
     }
     QCOMPARE(QFile::exists(path), written);
+    QCOMPARE(said(), message.replace(u"%dir"_s, m_folder->path()));
     if (written) {
         QProcess extract;
         extract.start(u"pdftotext"_s, {path, u"-"_s});

@@ -22,6 +22,32 @@ Prompter::Icon promptIcon(EditOutcome::Icon icon)
     return Prompter::Icon::Error;
 }
 
+// Without a word a fill that adds nothing looks like a button that does
+// nothing, and one that stops short like a fill that went wrong.
+QString maxArmorResult(int added, const DesignRecord &design)
+{
+    const ArmorFillLimit limit = armorFillLimit(design);
+    if (added == 0) {
+        switch (limit) {
+        case ArmorFillLimit::Caps:
+            return QStringLiteral("Max Armor added nothing: every location is at its cap.");
+        case ArmorFillLimit::Total:
+            return QStringLiteral("Max Armor added nothing: the armour total is at its maximum "
+                                  "of %1 points.")
+                .arg(MaxTotalArmor(design));
+        case ArmorFillLimit::Tonnage:
+        case ArmorFillLimit::None:
+            break;
+        }
+        return QStringLiteral("Max Armor added nothing: no free tonnage is left.");
+    }
+    const QString points = added == 1 ? QStringLiteral("1 armour point")
+                                      : QStringLiteral("%1 armour points").arg(added);
+    if (limit == ArmorFillLimit::Tonnage)
+        return QStringLiteral("Max Armor added %1; the free tonnage is used up.").arg(points);
+    return QStringLiteral("Max Armor added %1.").arg(points);
+}
+
 } // namespace
 
 DesignEditor::DesignEditor(Parts parts, QObject *parent)
@@ -61,7 +87,12 @@ void DesignEditor::actuator(Actuator actuator)
 
 void DesignEditor::fillMaxArmor()
 {
-    WaitCursor wait;
-    const Dataset::WriteBatch batch(m_parts.design);
-    FillMaxArmor(m_parts.design);
+    int added = 0;
+    {
+        WaitCursor wait;
+        const Dataset::WriteBatch batch(m_parts.design);
+        added = FillMaxArmor(m_parts.design);
+    }
+    if (m_parts.say)
+        m_parts.say(maxArmorResult(added, m_parts.design));
 }

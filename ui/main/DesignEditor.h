@@ -28,6 +28,8 @@ public:
         Prompter &prompter;
         // "Lots of Messages": the spin buttons speak only while it is ticked.
         const QAction *manyMessages;
+        // A word in the status bar: what "Max Armor" did, which no box interrupts.
+        std::function<void(const QString &)> say;
     };
 
     explicit DesignEditor(Parts parts, QObject *parent = nullptr);
@@ -42,7 +44,8 @@ public:
     // An arm actuator switch after its box wrote the field, in the box's batch.
     void actuator(Actuator actuator);
     // "Max Armor": one point at a time, each written through the dataset, the
-    // recalculation once at the end.
+    // recalculation once at the end; then says how many points it added and,
+    // when it stopped short of the caps, why.
     void fillMaxArmor();
 
 private:

@@ -53,8 +53,10 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     m_hintPanel = new QLabel(QStringLiteral("Hint"), this);
     m_hintPanel->setObjectName(QStringLiteral("StatusBarPanel1"));
     m_hintPanel->setAccessibleName(QStringLiteral("Hint"));
-    m_hintPanel->setFixedWidth(400);
-    ui->StatusBar->addWidget(m_hintPanel);
+    // The long hints need the bar's whole free width; a hint longer than
+    // that must not widen the window.
+    m_hintPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ui->StatusBar->addWidget(m_hintPanel, 1);
     m_problemText = new QLabel(this);
     m_problemText->setObjectName(QStringLiteral("lblProblem"));
     m_problemText->setAccessibleName(QStringLiteral("Database notice"));
@@ -68,6 +70,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     m_tryAgain->hide();
     ui->StatusBar->addPermanentWidget(m_problemText, 1);
     ui->StatusBar->addPermanentWidget(m_tryAgain);
+    setUpEditState();
     m_hints = new HintTracker([this](const QString &hint) { DisplayHint(hint); }, this);
     m_hints->watch(this);
 
@@ -77,8 +80,9 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
                                       m_criticals, m_prompter,
                                       [this](const QString &message) { showSlotMessage(message); }},
                                      this);
-    m_editor =
-        new DesignEditor({m_sqlMechs, m_criticals, m_prompter, ui->OptionManyMessages}, this);
+    m_editor = new DesignEditor({m_sqlMechs, m_criticals, m_prompter, ui->OptionManyMessages,
+                                 [this](const QString &words) { say(words); }},
+                                this);
     // Whether to replace a design someone else changed meanwhile is the user's
     // call; the dataset asks, the Prompter shows the question.
     m_sqlMechs.setDeletedQuestion([this](const QString &text) {
@@ -245,6 +249,7 @@ void TfrmMain::setUpMenus()
     connect(ui->Quit1, &QAction::triggered, this, [this] { Quit1Click(); });
     connect(ui->Systeminfo1, &QAction::triggered, this, [this] { Systeminfo1Click(); });
     connect(ui->About1, &QAction::triggered, this, [this] { About1Click(); });
+    addHelpContents();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -423,6 +428,7 @@ void TfrmMain::ExportRecordSheet1Click()
     WaitCursor wait;
     const Summary summary = computeSummary(m_sqlMechs, m_weapons, catalog(), m_numberFormat);
     RecordSheet(m_sqlMechs, m_weapons, m_criticals, summary, catalog()).save(path);
+    say(QStringLiteral("Record sheet written to %1.").arg(QDir::toNativeSeparators(path)));
 }
 
 void TfrmMain::Quit1Click()

@@ -26,6 +26,7 @@ class Prompter;
 struct Summary;
 class TfrmCrits;
 class TfrmDetail;
+class TfrmHelp;
 
 // The program's working window: the design list and its navigators, the
 // editors of the current design and its live summary. The current design is
@@ -88,6 +89,7 @@ private:
     void Quit1Click();
     void Systeminfo1Click();
     void About1Click();
+    void Contents1Click();
     void cmdSearchClick();
     void cmdSearchEquipmentClick();
     void cmdShowDetailsClick();
@@ -154,6 +156,15 @@ private:
     // "Try again"), a database that may only be read.
     void showProblem();
     void showSlotMessage(const QString &message);
+
+    // What the window tells a newcomer without a box (TfrmMainHelp.cpp): the
+    // edit state in words, what a gesture did that shows no change of its
+    // own, and the user's guide.
+    void setUpEditState();
+    void addHelpContents();
+    void showEditState();
+    void say(const QString &words);
+    void designStored();
     void runGuarded(const std::function<void()> &handler);
     void collectSummaryLabels();
     // Red marks what breaks a rule: negative tons still available, armour
@@ -181,9 +192,12 @@ private:
     QLabel *m_hintPanel = nullptr;
     QLabel *m_problemText = nullptr;
     QPushButton *m_tryAgain = nullptr;
+    QLabel *m_editState = nullptr;
     QString m_openError;
     QPointer<TfrmDetail> m_frmDetail;
     QPointer<TfrmCrits> m_frmCrits;
+    // Made on first use and kept, so it opens again where the reader left it.
+    QPointer<TfrmHelp> m_frmHelp;
     bool m_showsTitle = true;
     bool m_shown = false;
 };
