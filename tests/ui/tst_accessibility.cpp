@@ -3,6 +3,7 @@
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/misc/TfrmAbout.h"
+#include "ui/misc/TfrmHelp.h"
 #include "ui/misc/TfrmSysInfo.h"
 #include "ui/misc/TfrmTitle.h"
 
@@ -201,6 +202,8 @@ QWidget *tst_Accessibility::open(const QString &window)
         m_accessory = std::make_unique<TfrmSysInfo>(&m_fixture->main());
     else if (window == u"Title")
         m_accessory = std::make_unique<TfrmTitle>(&m_fixture->main());
+    else if (window == u"Help")
+        m_accessory = std::make_unique<TfrmHelp>(&m_fixture->main());
     if (m_accessory)
         shown = m_accessory.get();
     if (shown) {
@@ -224,7 +227,8 @@ QObject *tst_Accessibility::find(const QString &window, const QString &path)
 void tst_Accessibility::everyControlIsNamed_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char *window : {"main", "Details", "Criticals", "About", "System info", "Title"})
+    for (const char *window :
+         {"main", "Details", "Criticals", "About", "System info", "Title", "Help"})
         QTest::newRow(window) << QString::fromLatin1(window);
 }
 

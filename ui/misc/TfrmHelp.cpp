@@ -64,6 +64,7 @@ TfrmHelp::TfrmHelp(QWidget *parent) : QDialog(parent), m_browser(new GuideBrowse
             [this](const QUrl &link) { openLink(link); });
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->setAccessibleName(QStringLiteral("Help window buttons"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_browser);
