@@ -9,6 +9,7 @@
 #include "model/WeaponStorage.h"
 #include "store/Dataset.h"
 #include "ui/widgets/ErrorGuard.h"
+#include "ui/widgets/GridKeys.h"
 #include "ui/widgets/Prompter.h"
 
 #include <QHeaderView>
@@ -70,6 +71,7 @@ TfrmCrits::TfrmCrits(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    letTabLeaveGrid(grid);
     grid->verticalHeader()->setDefaultSectionSize(18);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setMinimumSectionSize(1);
