@@ -12,6 +12,7 @@
 #include "ui/widgets/GridKeys.h"
 #include "ui/widgets/Prompter.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QScreen>
 
@@ -171,6 +172,15 @@ bool TfrmCrits::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui->grdWeapons && event->type() == QEvent::FocusOut)
         FillLocationList();
     return QDialog::eventFilter(watched, event);
+}
+
+void TfrmCrits::closeEvent(QCloseEvent *event)
+{
+    // Every placement has already reached the grids, so closing from outside
+    // loses nothing: it is "OK".
+    if (isVisible())
+        accept();
+    event->accept();
 }
 
 void TfrmCrits::FormShow()
