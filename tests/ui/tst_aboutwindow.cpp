@@ -100,8 +100,8 @@ private slots:
     void looksOfTheLines_data();
     void looksOfTheLines();
     void redLinesStayHidden();
-    void onlyOkCloses_data();
-    void onlyOkCloses();
+    void okClosesEscapeDoesNot_data();
+    void okClosesEscapeDoesNot();
     void helpMenuOpensItModally();
 };
 
@@ -257,14 +257,14 @@ void tst_AboutWindow::redLinesStayHidden()
     }
 }
 
-void tst_AboutWindow::onlyOkCloses_data()
+void tst_AboutWindow::okClosesEscapeDoesNot_data()
 {
     QTest::addColumn<bool>("byKey");
     QTest::newRow("click") << false;
     QTest::newRow("Alt+O") << true;
 }
 
-void tst_AboutWindow::onlyOkCloses()
+void tst_AboutWindow::okClosesEscapeDoesNot()
 {
     QFETCH(bool, byKey);
 
@@ -273,9 +273,8 @@ void tst_AboutWindow::onlyOkCloses()
     QTimer::singleShot(0, &window, [&] {
         window.activateWindow();
         QTest::keyClick(&window, Qt::Key_Escape);
-        const bool closed = window.close();
         QCoreApplication::processEvents();
-        stayedOpen = !closed && window.isVisible();
+        stayedOpen = window.isVisible();
         if (byKey) {
             QVERIFY(QTest::qWaitForWindowActive(&window));
             QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);

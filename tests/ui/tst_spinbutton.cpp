@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,7 +20,32 @@ private slots:
     void spinButtonClickIsOneEvent_data();
     void spinButtonClickIsOneEvent();
     void spinButtonRepeatsWhileHeld();
+    void tabReachesItAndKeysStep_data();
+    void tabReachesItAndKeysStep();
+    void focusFrameShows_data();
+    void focusFrameShows();
 };
+
+namespace {
+
+// An edit box and a spin button, shown and active, the edit box with the focus.
+struct Window {
+    QWidget widget;
+    QLineEdit *edit = new QLineEdit(&widget);
+    TSpinButton *spin = new TSpinButton(&widget);
+
+    Window()
+    {
+        auto *layout = new QVBoxLayout(&widget);
+        spin->setFixedSize(15, 20);
+        layout->addWidget(edit);
+        layout->addWidget(spin);
+        widget.show();
+        widget.activateWindow();
+    }
+};
+
+} // namespace
 
 void tst_SpinButton::spinButtonClickIsOneEvent_data()
 {
@@ -76,6 +103,92 @@ void tst_SpinButton::spinButtonRepeatsWhileHeld()
     QVERIFY2(ups.size() > 1, qPrintable(QString::number(ups.size())));
     QVERIFY2(ups.size() <= 2 + (elapsed - 380) / 95,
              qPrintable(u"%1 in %2 ms"_s.arg(ups.size()).arg(elapsed)));
+}
+
+// Tab reaches the control, and then each press of Up or Down, a held key's
+// repeats included, is one event of that arrow; other keys are not its own.
+void tst_SpinButton::tabReachesItAndKeysStep_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("ups");
+    QTest::addColumn<int>("downs");
+
+    QTest::newRow("Up") << Qt::Key_Up << Qt::KeyboardModifiers() << 3 << 0;
+    QTest::newRow("Down") << Qt::Key_Down << Qt::KeyboardModifiers() << 0 << 3;
+    QTest::newRow("keypad Up") << Qt::Key_Up << Qt::KeyboardModifiers(Qt::KeypadModifier) << 3 << 0;
+    QTest::newRow("Ctrl+Down") << Qt::Key_Down << Qt::KeyboardModifiers(Qt::ControlModifier) << 0
+                               << 0;
+    QTest::newRow("Page Up") << Qt::Key_PageUp << Qt::KeyboardModifiers() << 0 << 0;
+}
+
+void tst_SpinButton::tabReachesItAndKeysStep()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, ups);
+    QFETCH(int, downs);
+
+    Window window;
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    window.edit->setFocus();
+    QTest::keyClick(window.edit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.spin);
+
+    QSignalSpy upSpy(window.spin, &TSpinButton::upClick);
+    QSignalSpy downSpy(window.spin, &TSpinButton::downClick);
+    // One press, then two repeats of a held key.
+    for (bool autoRepeat : {false, true, true}) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
+        QApplication::sendEvent(window.spin, &press);
+    }
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(window.spin, &release);
+    QCOMPARE(upSpy.size(), ups);
+    QCOMPARE(downSpy.size(), downs);
+}
+
+// With the focus the control wears a frame in the highlight colour round both
+// arrows, under every style; without it, none.
+void tst_SpinButton::focusFrameShows_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::newRow("default") << QString();
+    for (const QString &style : QStyleFactory::keys())
+        QTest::addRow("%s", qPrintable(style)) << style;
+}
+
+void tst_SpinButton::focusFrameShows()
+{
+    QFETCH(QString, style);
+
+    const QString before = QApplication::style()->name();
+    if (!style.isEmpty())
+        QApplication::setStyle(style);
+    Window window;
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    const QColor highlight = window.spin->palette().color(QPalette::Highlight);
+    // Left and right edges at the middle of each arrow, top and bottom edges.
+    const int w = window.spin->width();
+    const int h = window.spin->height();
+    const QList<QPoint> edges{{0, h / 4},         {w - 1, h / 4}, {0, 3 * h / 4},
+                              {w - 1, 3 * h / 4}, {w / 2, 0},     {w / 2, h - 1}};
+    const auto framed = [&] {
+        const QImage image = window.spin->grab().toImage();
+        for (const QPoint &edge : edges) {
+            if (image.pixelColor(edge) != highlight)
+                return false;
+        }
+        return true;
+    };
+
+    window.edit->setFocus(Qt::TabFocusReason);
+    const bool framedWithout = framed();
+    window.spin->setFocus(Qt::TabFocusReason);
+    const bool framedWith = framed();
+    QApplication::setStyle(before);
+    QVERIFY(!framedWithout);
+    QVERIFY(framedWith);
 }
 
 QTEST_MAIN(tst_SpinButton)

@@ -10,8 +10,10 @@
 #include "store/Dataset.h"
 #include "ui/widgets/Accessibility.h"
 #include "ui/widgets/ErrorGuard.h"
+#include "ui/widgets/GridKeys.h"
 #include "ui/widgets/Prompter.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QScreen>
 
@@ -81,6 +83,7 @@ TfrmCrits::TfrmCrits(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    letTabLeaveGrid(grid);
     grid->verticalHeader()->setDefaultSectionSize(18);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setMinimumSectionSize(1);
@@ -189,6 +192,15 @@ bool TfrmCrits::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui->grdWeapons && event->type() == QEvent::FocusOut)
         FillLocationList();
     return QDialog::eventFilter(watched, event);
+}
+
+void TfrmCrits::closeEvent(QCloseEvent *event)
+{
+    // Every placement has already reached the grids, so closing from outside
+    // loses nothing: it is "OK".
+    if (isVisible())
+        accept();
+    event->accept();
 }
 
 void TfrmCrits::FormShow()

@@ -39,8 +39,10 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Only "OK" closes the window: Escape does not.
+    // Escape does nothing; the window manager's close button and Alt+F4 close
+    // the window as "OK" does.
     void reject() override {}
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void slotChanged(int index);

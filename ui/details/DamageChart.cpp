@@ -77,6 +77,8 @@ DamageChart::DamageChart(QWidget *parent)
 
     m_view->setChart(m_chart);
     m_view->setRenderHint(QPainter::Antialiasing);
+    // A picture to look at: Tab passes it by.
+    m_view->setFocusPolicy(Qt::NoFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

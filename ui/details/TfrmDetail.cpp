@@ -6,6 +6,7 @@
 #include "ui/widgets/Accessibility.h"
 #include "ui/widgets/DBEdit.h"
 
+#include <QCloseEvent>
 #include <QIntValidator>
 #include <QScreen>
 
@@ -51,6 +52,15 @@ void TfrmDetail::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmDetail::closeEvent(QCloseEvent *event)
+{
+    // The window has no close button of its own, but window managers add one;
+    // a close that did nothing would leave the user without a way out.
+    if (isVisible())
+        accept();
+    event->accept();
 }
 
 void TfrmDetail::BeginDamageChart()

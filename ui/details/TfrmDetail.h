@@ -29,8 +29,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    // Only "OK" closes the window: Escape does not.
+    // Escape does nothing; the window manager's close button and Alt+F4 close
+    // the window as "OK" does.
     void reject() override {}
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TfrmDetail> ui;

@@ -3,6 +3,7 @@
 #include "store/Dataset.h"
 #include "store/DesignListModel.h"
 #include "ui/widgets/ErrorGuard.h"
+#include "ui/widgets/GridKeys.h"
 #include "ui/widgets/Prompter.h"
 
 #include <QHeaderView>
@@ -18,7 +19,7 @@ DesignListPanel::DesignListPanel(QTableView *grid, Dataset &designs, Prompter &p
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setTabKeyNavigation(true);
+    letTabLeaveGrid(grid);
     grid->setShowGrid(true);
     grid->horizontalHeader()->setSectionsMovable(false);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

@@ -7,6 +7,7 @@
 #include "model/WeaponStorage.h"
 #include "store/DesignDatabase.h"
 #include "store/EquipmentListModel.h"
+#include "ui/widgets/GridKeys.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/WaitCursor.h"
 
@@ -42,6 +43,7 @@ EquipmentPanel::EquipmentPanel(Parts parts, QObject *parent)
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    letTabLeaveGrid(list, GridRowKeys::Grid);
     list->verticalHeader()->setDefaultSectionSize(18);
     list->verticalHeader()->setFixedWidth(14);
     list->horizontalHeader()->setDefaultSectionSize(48);
@@ -59,6 +61,7 @@ EquipmentPanel::EquipmentPanel(Parts parts, QObject *parent)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    letTabLeaveGrid(grid, GridRowKeys::Grid);
     // The narrow range columns are 20 pixels wide; the style's minimum section
     // size would widen them.
     grid->horizontalHeader()->setMinimumSectionSize(1);

@@ -108,6 +108,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     collectSummaryLabels();
     setUpNavigators();
     setUpMenus();
+    setUpShortcuts();
     setUpHandlers();
     setUpEditors();
     ui->edIcon->setValidator(new QIntValidator(0, 9999, ui->edIcon));

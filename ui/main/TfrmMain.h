@@ -81,6 +81,8 @@ private:
     void setUpNavigators();
     void setUpMenus();
     void setUpHandlers();
+    // The keys of the record buttons and menu items (TfrmMainKeys.cpp).
+    void setUpShortcuts();
 
     // The handlers keep the names of their control and event. Each is a short
     // slot that hands the work to the object of its concern.

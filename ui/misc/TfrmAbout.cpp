@@ -5,6 +5,7 @@
 #include "model/ProgramIdentity.h"
 #include "ui/widgets/Accessibility.h"
 
+#include <QCloseEvent>
 #include <QScreen>
 
 namespace {
@@ -81,6 +82,13 @@ void TfrmAbout::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmAbout::closeEvent(QCloseEvent *event)
+{
+    if (isVisible())
+        ColorButton1Click();
+    event->accept();
 }
 
 void TfrmAbout::FormShow()

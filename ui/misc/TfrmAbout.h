@@ -9,7 +9,9 @@ class TfrmAbout;
 }
 
 // "About...": the program's name, version and purpose on black. It has no
-// title-bar buttons and Escape does nothing: "&OK" (Alt+O) is the way out.
+// title-bar buttons of its own and Escape does nothing: "&OK" (Alt+O) is the
+// way out, and a close from the window manager (its close button, Alt+F4)
+// acts as "&OK".
 class TfrmAbout : public QDialog {
     Q_OBJECT
 public:
@@ -18,8 +20,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    // Escape and a close from outside end up here and do nothing.
+    // Escape ends up here and does nothing.
     void reject() override {}
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void FormShow();

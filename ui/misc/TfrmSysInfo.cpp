@@ -3,6 +3,7 @@
 #include "ui_TfrmSysInfo.h"
 
 #include "ui/misc/SystemFacts.h"
+#include "ui/widgets/GridKeys.h"
 
 #include <QScreen>
 #include <QShowEvent>
@@ -17,6 +18,7 @@ TfrmSysInfo::TfrmSysInfo(QWidget *parent) : QDialog(parent), ui(std::make_unique
     // The grid is exactly as tall as its rows, so no scroll bar takes part of
     // the width the two columns share.
     QTableWidget *grid = ui->StringGrid1;
+    letTabLeaveGrid(grid);
     grid->setFixedHeight(grid->rowCount() * grid->verticalHeader()->defaultSectionSize() +
                          2 * grid->frameWidth());
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));

@@ -30,9 +30,9 @@ Prompter::Answer MessageBoxPrompter::confirm(const QString &caption, const QStri
 Prompter::Answer MessageBoxPrompter::storeOrDiscard(const QString &caption, const QString &text)
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, m_parent);
-    QPushButton *store = box.addButton(QObject::tr("Store"), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(QObject::tr("Discard"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton *store = box.addButton(QObject::tr("&Store"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QObject::tr("&Discard"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QObject::tr("&Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(store);
     box.setEscapeButton(cancel);
     box.exec();
@@ -46,9 +46,9 @@ Prompter::Answer MessageBoxPrompter::storeOrDiscard(const QString &caption, cons
 Prompter::Answer MessageBoxPrompter::changedElsewhere(const QString &caption, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, m_parent);
-    QPushButton *overwrite = box.addButton(QObject::tr("Overwrite"), QMessageBox::AcceptRole);
-    QPushButton *reload = box.addButton(QObject::tr("Reload"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton *overwrite = box.addButton(QObject::tr("&Overwrite"), QMessageBox::AcceptRole);
+    QPushButton *reload = box.addButton(QObject::tr("&Reload"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QObject::tr("&Cancel"), QMessageBox::RejectRole);
     // Neither Enter nor Escape replaces someone else's work.
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
@@ -64,9 +64,9 @@ Prompter::Answer MessageBoxPrompter::deletedElsewhere(const QString &caption, co
 {
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, m_parent);
     QPushButton *storeAsNew =
-        box.addButton(QObject::tr("Store as a new design"), QMessageBox::AcceptRole);
+        box.addButton(QObject::tr("Store as a &new design"), QMessageBox::AcceptRole);
     QPushButton *discard =
-        box.addButton(QObject::tr("Discard my changes"), QMessageBox::DestructiveRole);
+        box.addButton(QObject::tr("&Discard my changes"), QMessageBox::DestructiveRole);
     // Enter keeps the work; closing the box keeps editing.
     box.setDefaultButton(storeAsNew);
     box.exec();

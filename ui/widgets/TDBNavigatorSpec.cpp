@@ -151,8 +151,8 @@ TDBNavigatorSpec::TDBNavigatorSpec(QWidget *parent) : QWidget(parent)
         button->setToolTipDuration(10000);
         button->setProperty("hint", hint);
         // Pressing a record button must not pull the focus out of the editor
-        // being filled in.
-        button->setFocusPolicy(Qt::NoFocus);
+        // being filled in; Tab still reaches it, and Space presses it.
+        button->setFocusPolicy(Qt::TabFocus);
         // Ignored: the widths come from the widget's width alone, shared evenly.
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         layout->addWidget(button, 1);
