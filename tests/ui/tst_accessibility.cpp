@@ -250,12 +250,12 @@ void tst_Accessibility::namesSayWhatControlsDo_data()
     QTest::addColumn<QString>("description");
 
     // The navigator buttons say what they move through; their fixed hints stay.
-    QTest::newRow("design navigator")
-        << u"main"_s << u"DBNavigatorSpec2/nbNext"_s << u"Next design"_s << u"Next record"_s;
+    QTest::newRow("design navigator") << u"main"_s << u"DBNavigatorSpec2/nbNext"_s
+                                      << u"Next design"_s << u"Next record (Ctrl+PgDown)"_s;
     QTest::newRow("jump width") << u"main"_s << u"DBNavigatorSpec2/nbJumpBack"_s
                                 << u"Jump back 4 designs"_s << u"Jump backward"_s;
     QTest::newRow("post") << u"main"_s << u"DBNavigatorSpec3/nbPost"_s << u"Store changes"_s
-                          << u"Post changes"_s;
+                          << u"Post changes (Ctrl+S)"_s;
     QTest::newRow("equipment navigator") << u"main"_s << u"DBNavigatorSpec5/nbGotoBookmark"_s
                                          << u"Go to the bookmarked item"_s << u"Goto Bookmark"_s;
     // A spin arrow is named by what it steps and tells the hint of its pair.
@@ -268,7 +268,7 @@ void tst_Accessibility::namesSayWhatControlsDo_data()
     QTest::newRow("edit") << u"main"_s << u"edDescription2"_s << u"Description line 2"_s
                           << u"A long description of the equipment"_s;
     QTest::newRow("search box") << u"main"_s << u"edSearch"_s << u"Search designs"_s
-                                << u"Enter part of Name or Era to search for"_s;
+                                << u"Enter part of Name or Era to search for (Ctrl+F)"_s;
     QTest::newRow("figure") << u"main"_s << u"lblWeightAvailable"_s << u"Still available"_s
                             << u"The number of tons still available on this Mech."_s;
     QTest::newRow("cost") << u"Details"_s << u"lblCostTotal"_s << u"Total cost"_s
