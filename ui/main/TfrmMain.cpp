@@ -256,15 +256,22 @@ void TfrmMain::FormShow()
         TfrmTitle title(this);
         title.exec();
     }
+    // Its messages come before the notice, which would stand above them.
+    runGuarded([this] { readSimulatorConfig(); });
+    QString failure;
     {
         auto notice = std::make_unique<TfrmPleaseWait>(this);
         notice->showNow();
-        runGuarded([this] {
+        try {
             OpenDatabase();
             m_sqlMechs.first();
-        });
+        } catch (const std::exception &error) {
+            failure = errorBoxText(error);
+        }
     }
     // Said once the notice is gone, so it covers nothing.
+    if (!failure.isEmpty())
+        m_prompter.message(Prompter::Icon::Error, applicationTitle(), failure);
     if (m_database.isOpen() && m_sqlMechs.isReadOnly())
         m_prompter.message(Prompter::Icon::Information, applicationTitle(),
                            QStringLiteral("The design database %1 is read-only: designs can be "
@@ -272,12 +279,20 @@ void TfrmMain::FormShow()
                                .arg(resolveDatabaseLocation(m_databaseValue).displayName()));
 }
 
-void TfrmMain::OpenDatabase()
+void TfrmMain::readSimulatorConfig()
 {
-    WaitCursor wait;
+    if (m_configRead)
+        return;
+    m_configRead = true;
     m_config = ReadConfig(m_configPath, [this](const QString &warning) {
         m_prompter.message(Prompter::Icon::Warning, applicationTitle(), warning);
     });
+}
+
+void TfrmMain::OpenDatabase()
+{
+    WaitCursor wait;
+    readSimulatorConfig();
 
     try {
         m_database.open(resolveDatabaseLocation(m_databaseValue));

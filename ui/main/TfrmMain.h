@@ -155,6 +155,9 @@ private:
     void showProblem();
     void showSlotMessage(const QString &message);
     void runGuarded(const std::function<void()> &handler);
+    // The simulator's configuration file, once per run: a later try to open
+    // the database does not warn about it again.
+    void readSimulatorConfig();
     void collectSummaryLabels();
     // Red marks what breaks a rule: negative tons still available, armour
     // above its location's cap.
@@ -184,6 +187,7 @@ private:
     QString m_openError;
     QPointer<TfrmDetail> m_frmDetail;
     QPointer<TfrmCrits> m_frmCrits;
+    bool m_configRead = false;
     bool m_showsTitle = true;
     bool m_shown = false;
 };
