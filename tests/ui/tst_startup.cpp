@@ -5,8 +5,10 @@
 #include "ui/main/DesignWindows.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/misc/TfrmPleaseWait.h"
+#include "ui/widgets/TSpinButton.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +74,8 @@ private slots:
     void unwritableSimulatorFileStillShowsTheDesigns_data();
     void unwritableSimulatorFileStillShowsTheDesigns();
     void noticeStepsAsideForDialogs();
+    void buttonsWithoutDatabaseSayWhy_data();
+    void buttonsWithoutDatabaseSayWhy();
     void simulatorFileIsReadOncePerRun();
 
 private:
@@ -229,6 +234,79 @@ void tst_Startup::noticeStepsAsideForDialogs()
     box.exec();
     QVERIFY(!upDuringBox);
     QVERIFY(notice.isVisible());
+}
+
+void tst_Startup::buttonsWithoutDatabaseSayWhy_data()
+{
+    // A navigator's "name/button", a spin button (its up arrow), a menu
+    // action or a push button.
+    QTest::addColumn<QString>("control");
+    QTest::newRow("new record") << u"DBNavigatorSpec1/nbInsert"_s;
+    QTest::newRow("post changes") << u"DBNavigatorSpec3/nbPost"_s;
+    QTest::newRow("set bookmark") << u"DBNavigatorSpec4/nbSetBookmark"_s;
+    QTest::newRow("equipment navigator") << u"DBNavigatorSpec5/nbFirst"_s;
+    QTest::newRow("spin button") << u"spnWalking"_s;
+    QTest::newRow("Max Armor") << u"cmdMaxArmor"_s;
+    QTest::newRow("Add") << u"cmdAddEquipment"_s;
+    QTest::newRow("Remove") << u"cmdRemoveEquipment"_s;
+    QTest::newRow("Details") << u"cmdShowDetails"_s;
+    QTest::newRow("Allocate Criticals") << u"cmdAllocateCrits"_s;
+    QTest::newRow("record sheet") << u"ExportRecordSheet1"_s;
+}
+
+// A window whose database did not open has nothing for these to act on; a
+// click says so and what to do, and changes nothing.
+void tst_Startup::buttonsWithoutDatabaseSayWhy()
+{
+    QFETCH(QString, control);
+    QVERIFY(QDir().mkpath(m_folder->filePath(u"home/work"_s)));
+    QVERIFY(QDir::setCurrent(m_folder->filePath(u"home/work"_s)));
+    const QString missing = m_folder->filePath(u"missing.sqlite"_s);
+    start(missing);
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompter.asked().size(), 2, 30000);
+    const QString error = m_prompter.asked().last().text;
+    QVERIFY2(error.contains(u"does not exist"_s), qPrintable(error));
+    // The error comes once the notice is gone.
+    QCOMPARE(m_prompter.noticeUp, QList<bool>({false, false}));
+    m_prompter.clear();
+
+    // Should a window open after all, it is closed rather than left waiting.
+    QString opened;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    closer.start(100);
+    const QString name = control.section(u'/', 0, 0);
+    const QString part = control.section(u'/', 1);
+    if (auto *action = m_window->findChild<QAction *>(name)) {
+        action->trigger();
+    } else {
+        QWidget *widget = m_window->findChild<QWidget *>(name);
+        QVERIFY2(widget, qPrintable(name));
+        QAbstractButton *button = nullptr;
+        if (auto *spin = qobject_cast<TSpinButton *>(widget))
+            button = spin->upButton();
+        else if (!part.isEmpty())
+            button = widget->findChild<QAbstractButton *>(part);
+        else
+            button = qobject_cast<QAbstractButton *>(widget);
+        QVERIFY2(button, qPrintable(control));
+        QVERIFY2(button->isEnabled(), qPrintable(control));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QTest::qWait(150);
+
+    QCOMPARE(opened, QString());
+    QCOMPARE(m_prompter.asked().size(), 1);
+    const ScriptedPrompter::Asked said = m_prompter.asked().first();
+    QCOMPARE(said.icon, Prompter::Icon::Warning);
+    QVERIFY2(said.text.startsWith(error), qPrintable(said.text));
+    QVERIFY2(said.text.contains(u"\"Try again\""_s), qPrintable(said.text));
+    QVERIFY(!m_window->sqlMechs().isOpen());
 }
 
 // Once per run: a database that opens on a later try brings no second

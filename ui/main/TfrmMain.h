@@ -158,6 +158,12 @@ private:
     // The simulator's configuration file, once per run: a later try to open
     // the database does not warn about it again.
     void readSimulatorConfig();
+    // Why there are no designs and what to do, while the database did not
+    // open; empty otherwise.
+    QString noDatabaseText() const;
+    // For the buttons that need the database: without one they say why
+    // instead of doing nothing.
+    void runWithDatabase(const std::function<void()> &handler);
     void collectSummaryLabels();
     // Red marks what breaks a rule: negative tons still available, armour
     // above its location's cap.
