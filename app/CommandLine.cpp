@@ -72,7 +72,7 @@ QString versionText()
 QString usageText()
 {
     QString text = QStringLiteral(
-        "Usage: zentrovar [--database DATABASE] [--no-splash]\n"
+        "Usage: zentrovar [--database DATABASE] [--no-splash] [--from-menu]\n"
         "       zentrovar COMMAND [OPTIONS]\n"
         "\n"
         "Design tool for combat walkers. Without a command it opens the design windows.\n"
@@ -89,6 +89,9 @@ QString usageText()
         "                       (default: $KALVORANDB, the KalvoranDB alias, or the\n"
         "                       program's own database)\n"
         "  --no-splash          Start without the title window\n"
+        "  --from-menu          Keep the simulator's file Kalvoran.INI in the program's\n"
+        "                       data folder, not in the working folder's parent (how the\n"
+        "                       menu entry starts the program)\n"
         "  -h, --help           Show this help and exit\n"
         "  -v, --version        Show the version and exit\n"
         "\n"

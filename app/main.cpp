@@ -7,6 +7,8 @@
 #include "ui/widgets/Prompter.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QStandardPaths>
 #include <QTextStream>
 
 const QList<Command> &commands()
@@ -26,6 +28,23 @@ namespace {
 const QCommandLineOption noSplashOption(QStringLiteral("no-splash"),
                                         QStringLiteral("Start without the title window, for "
                                                        "scripted use."));
+const QCommandLineOption fromMenuOption(QStringLiteral("from-menu"),
+                                        QStringLiteral("Keep the simulator's file in the "
+                                                       "program's data folder."));
+
+// A start from the menu has the home folder for its working folder, and its
+// parent (/home) is no user's to write in: the simulator's file goes beside
+// the program's own database instead. The working folder stays as it is, so
+// a relative --database or KALVORANDB means what it meant.
+QString menuStartConfigPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty())
+        return {};
+    // Missing on a new account; when it cannot be made, the start-up says why.
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("Kalvoran.INI"));
+}
 
 // The windows' options, checked before any window exists: a mistyped option
 // or an unknown command is refused with the usage, even where no display is.
@@ -39,6 +58,7 @@ std::optional<int> checkWindowOptions(int argc, char **argv, QCommandLineParser 
     parser.addOption(version);
     parser.addOption(databaseOption());
     parser.addOption(noSplashOption);
+    parser.addOption(fromMenuOption);
     QString problem;
     if (!parser.parse(withoutQtOptions(arguments)))
         problem = parser.errorText();
@@ -69,8 +89,10 @@ int runWindows(int argc, char **argv, const QCommandLineParser &parser)
     warnOfPasswordIn(parser.value(databaseOption()));
 
     app.setPrompter(&prompter);
-    DesignWindows windows(prompter, parser.value(databaseOption()),
-                          {.showsTitle = !parser.isSet(noSplashOption), .configPath = {}});
+    DesignWindows windows(
+        prompter, parser.value(databaseOption()),
+        {.showsTitle = !parser.isSet(noSplashOption),
+         .configPath = parser.isSet(fromMenuOption) ? menuStartConfigPath() : QString()});
     prompter.setParent(&windows.main());
     windows.show();
     return QApplication::exec();
