@@ -7,6 +7,8 @@
 #include "ui/widgets/Prompter.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QStandardPaths>
 #include <QTextStream>
 
 #include <cstdio>
@@ -38,16 +40,36 @@ const QCommandLineOption windowDatabaseOption(
     QStringLiteral("DATABASE"));
 const QCommandLineOption noSplashOption(QStringLiteral("no-splash"),
                                         QStringLiteral("Start without the title window"));
+const QCommandLineOption
+    fromMenuOption(QStringLiteral("from-menu"),
+                   QStringLiteral("Keep the simulator's file Kalvoran.INI in the program's\n"
+                                  "data folder, not in the working folder's parent (how the\n"
+                                  "menu entry starts the program)"));
 
 } // namespace
 
 const QList<QCommandLineOption> &windowOptions()
 {
-    static const QList<QCommandLineOption> list{windowDatabaseOption, noSplashOption};
+    static const QList<QCommandLineOption> list{windowDatabaseOption, noSplashOption,
+                                                fromMenuOption};
     return list;
 }
 
 namespace {
+
+// A start from the menu has the home folder for its working folder, and its
+// parent (/home) is no user's to write in: the simulator's file goes beside
+// the program's own database instead. The working folder stays as it is, so
+// a relative --database or KALVORANDB means what it meant.
+QString menuStartConfigPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty())
+        return {};
+    // Missing on a new account; when it cannot be made, the start-up says why.
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("Kalvoran.INI"));
+}
 
 // The windows' options, checked before any window exists: a mistyped option
 // or an unknown command is refused, even where no display is. Nothing when
@@ -118,8 +140,10 @@ int runWindows(int argc, char **argv, const QCommandLineParser &parser)
     warnOfPasswordIn(parser.value(databaseOption()));
 
     app.setPrompter(&prompter);
-    DesignWindows windows(prompter, parser.value(databaseOption()),
-                          {.showsTitle = !parser.isSet(noSplashOption), .configPath = {}});
+    DesignWindows windows(
+        prompter, parser.value(databaseOption()),
+        {.showsTitle = !parser.isSet(noSplashOption),
+         .configPath = parser.isSet(fromMenuOption) ? menuStartConfigPath() : QString()});
     prompter.setParent(&windows.main());
     windows.show();
     return QApplication::exec();

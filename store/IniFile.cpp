@@ -232,11 +232,11 @@ IniFile::Contents IniFile::load(const QString &path)
 {
     QFile file(path);
     if (!file.exists())
-        return {State::Missing, {}};
+        return {State::Missing, {}, {}};
     if (!file.open(QIODevice::ReadOnly))
-        return {State::Unreadable, {}};
+        return {State::Unreadable, {}, file.errorString()};
     if (!file.isSequential() && file.size() > MaxFileSize)
-        return {State::TooLarge, {}};
+        return {State::TooLarge, {}, {}};
     // Read up to one byte past the limit, so a file that grew since, or a
     // device that never ends, is refused without reading on; in steps the
     // size of the file, so a small file costs a small buffer.
@@ -249,11 +249,11 @@ IniFile::Contents IniFile::load(const QString &path)
         data += chunk;
     }
     if (file.error() != QFileDevice::NoError)
-        return {State::Unreadable, {}};
+        return {State::Unreadable, {}, file.errorString()};
     if (data.size() > MaxFileSize)
-        return {State::TooLarge, {}};
+        return {State::TooLarge, {}, {}};
     data.squeeze();
-    return {State::Read, data};
+    return {State::Read, data, {}};
 }
 
 const IniFile::Contents &IniFile::contents() const
@@ -266,6 +266,11 @@ const IniFile::Contents &IniFile::contents() const
 bool IniFile::tooLarge() const
 {
     return contents().state == State::TooLarge;
+}
+
+QString IniFile::readFailure() const
+{
+    return contents().state == State::Unreadable ? contents().failure : QString();
 }
 
 QString IniFile::readString(const QString &section, const QString &key,
@@ -283,18 +288,28 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    writeStrings({{section, key, value}});
+}
+
+void IniFile::writeStrings(const QList<Value> &values)
+{
     const QString failure = u"Unable to write to %1"_s.arg(m_displayName);
     // Asked before reading: opening a pipe to read it would wait for a writer.
-    if (!fileWriteRefusal(m_path).isNull())
-        throw ConfigError(failure);
+    if (const QString refusal = fileWriteRefusal(m_path); !refusal.isNull())
+        throw ConfigError(failure, refusal);
     const Contents current = load(m_path);
     // Writing what little we know over a file we could not read would lose
     // everything else in it.
+    if (current.state == State::TooLarge)
+        throw ConfigError(failure, u"it is larger than 1 MB"_s);
     if (current.state != State::Missing && current.state != State::Read)
-        throw ConfigError(failure);
+        throw ConfigError(failure, current.failure);
 
-    QByteArray data = edited(current.data, section, key, value);
-    if (!writeFileSafely(m_path, data))
-        throw ConfigError(failure);
-    m_contents = {State::Read, std::move(data)};
+    QByteArray data = current.data;
+    for (const Value &value : values)
+        data = edited(data, value.section, value.key, value.value);
+    QString reason;
+    if (!writeFileSafely(m_path, data, &reason))
+        throw ConfigError(failure, reason);
+    m_contents = {State::Read, std::move(data), {}};
 }

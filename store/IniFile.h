@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // A profile file read and written the way the Windows profile functions do,
@@ -38,6 +39,9 @@ public:
 
     // The file is there but larger than MaxFileSize.
     bool tooLarge() const;
+    // Why a file that is there could not be read, in the system's words
+    // ("Permission denied"); a null string when it was read or is missing.
+    QString readFailure() const;
 
     // A missing, unreadable or too large file, a missing section or key gives
     // defaultValue.
@@ -51,15 +55,26 @@ public:
     // of the first matching section, or adds the section at the end of the
     // file; the file is created when missing. Every other line keeps its bytes.
     // A write that fails, a full disk included, leaves the file as it was and
-    // throws ConfigError("Unable to write to <displayName>"); so does a path
-    // that is there but no regular file (writeFileSafely, store/SafeFile.h).
+    // throws ConfigError("Unable to write to <displayName>") with the reason;
+    // so does a path that is there but no regular file (writeFileSafely,
+    // store/SafeFile.h).
     void writeString(const QString &section, const QString &key, const QString &value);
+
+    struct Value {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // The writes of writeString one after another, put on the disk as one
+    // file: it takes all of them or, when the write fails, none.
+    void writeStrings(const QList<Value> &values);
 
 private:
     enum class State { Unread, Missing, Unreadable, TooLarge, Read };
     struct Contents {
         State state = State::Unread;
         QByteArray data;
+        QString failure; // why it is Unreadable
     };
 
     static Contents load(const QString &path);

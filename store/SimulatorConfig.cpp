@@ -1,7 +1,9 @@
 #include "store/SimulatorConfig.h"
 
 #include "model/ProgramIdentity.h"
+#include "store/DatabaseLocation.h"
 #include "store/IniFile.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,32 +33,56 @@ QString defaultConfigPath()
 
 void CreateDefaultConfig(const QString &path)
 {
+    // One file with all six values, never a file that stopped half-way: the
+    // writes are those of writing the values one at a time, in this order.
     const ConfigSettings defaults;
-    IniFile ini(path, configDisplayName());
-    ini.writeString(General, u"Version"_s, programVersionText());
-    ini.writeString(SpriteAmount, u"EffectSprites"_s, QString::number(defaults.EffectSprites));
-    ini.writeString(SpriteAmount, u"MechSprites"_s, QString::number(defaults.MechSprites));
-    ini.writeString(SpriteAmount, u"GroundSprites"_s, QString::number(defaults.GroundSprites));
-    ini.writeString(Directories, u"Sprites"_s, defaults.Sprites);
-    ini.writeString(Directories, u"Audio"_s, defaults.Audio);
+    IniFile(path, configDisplayName())
+        .writeStrings({
+            {General, u"Version"_s, programVersionText()},
+            {SpriteAmount, u"EffectSprites"_s, QString::number(defaults.EffectSprites)},
+            {SpriteAmount, u"MechSprites"_s, QString::number(defaults.MechSprites)},
+            {SpriteAmount, u"GroundSprites"_s, QString::number(defaults.GroundSprites)},
+            {Directories, u"Sprites"_s, defaults.Sprites},
+            {Directories, u"Audio"_s, defaults.Audio},
+        });
 }
 
 ConfigSettings ReadConfig(const QString &path,
                           const std::function<void(const QString &warning)> &warn)
 {
-    // A folder of that name is no configuration file; creating one then fails
-    // with the usual message instead of reading defaults from nowhere.
+    const ConfigSettings defaults;
+    // The file is only for the simulator, so a place where it cannot be kept
+    // (a folder nobody lets us write in, as /home is for a start from the
+    // home folder) costs the settings of this run, never the designs. The
+    // relative name alone would not tell the user where to look.
+    const QString where = shownFileName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+
+    // A folder of that name is no configuration file: creating one fails,
+    // and says why, rather than reading defaults from nowhere.
     if (!QFileInfo(path).isFile()) {
+        try {
+            CreateDefaultConfig(path);
+        } catch (const ConfigError &error) {
+            warn(u"%1 could not be created at %2: %3; the default settings are used."_s.arg(
+                configDisplayName(), where, error.reason()));
+            return defaults;
+        }
+        // Said once it is true.
         warn(configDisplayName() + u" not found, default one created."_s);
-        CreateDefaultConfig(path);
     }
 
     const IniFile ini(path, configDisplayName());
-    const ConfigSettings defaults;
     static_assert(IniFile::MaxFileSize == 1024 * 1024, "the warning names the limit");
     if (ini.tooLarge()) {
         warn(configDisplayName() +
              u" is larger than 1 MB and was not read: default settings are used."_s);
+        return defaults;
+    }
+    // Read as empty, it would only bring a version warning that blames the
+    // file's contents.
+    if (const QString failure = ini.readFailure(); !failure.isNull()) {
+        warn(u"%1 could not be read at %2: %3; the default settings are used."_s.arg(
+            configDisplayName(), where, failure));
         return defaults;
     }
 

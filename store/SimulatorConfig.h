@@ -21,13 +21,15 @@ QString configDisplayName();
 // program's folder), resolved when called.
 QString defaultConfigPath();
 
-// Writes the six default values one by one; throws ConfigError.
+// Writes the six default values, all or none; throws ConfigError.
 void CreateDefaultConfig(const QString &path);
 
 // Creates the file when it is missing and checks its version, telling the user
 // through warn, which must return only after the user has read the warning.
 // An existing file is only read, even when its version differs, and only
-// once. A file larger than IniFile::MaxFileSize is not read at all: one warning,
-// and the defaults. Throws ConfigError when the missing file cannot be written.
+// once. Whatever keeps the file from being created or read (a folder that may
+// not be written, a full disk, a file larger than IniFile::MaxFileSize, one
+// that cannot be read) is one warning that names the full path and the
+// reason, and the defaults are used: nothing here stops the start-up.
 ConfigSettings ReadConfig(const QString &path,
                           const std::function<void(const QString &warning)> &warn);

@@ -26,5 +26,13 @@ public:
 
 class ConfigError : public StoreError {
 public:
-    using StoreError::StoreError;
+    // reason: why, in the system's words ("Permission denied"), when known.
+    explicit ConfigError(const QString &message, const QString &reason = {})
+        : StoreError(message), m_reason(reason)
+    {
+    }
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_reason;
 };

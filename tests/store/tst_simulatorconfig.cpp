@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 
@@ -94,8 +95,10 @@ private slots:
     void settingsComeFromOneReading();
     void integerValues_data();
     void integerValues();
-    void unwritableLocationStopsAfterWarning_data();
-    void unwritableLocationStopsAfterWarning();
+    void unwritableLocationGivesDefaults_data();
+    void unwritableLocationGivesDefaults();
+    void unreadableFileGivesDefaults_data();
+    void unreadableFileGivesDefaults();
     void fullDiskKeepsTheFile_data();
     void fullDiskKeepsTheFile();
     void defaultPathIsInParentOfWorkingFolder();
@@ -226,7 +229,8 @@ void TestSimulatorConfig::missingFileCreatesDefaultFile()
     });
 
     QCOMPARE(warnings, QStringList{NotFound});
-    QVERIFY(!existedDuringWarning);
+    // The warning says the file was made, so it is there by then.
+    QVERIFY(existedDuringWarning);
     QCOMPARE(readFile(path), DefaultFile);
     QCOMPARE(describe(settings), describe(ConfigSettings()));
     QCOMPARE(describe(settings),
@@ -341,31 +345,44 @@ void TestSimulatorConfig::integerValues()
     QCOMPARE(shown, QStringList());
 }
 
-void TestSimulatorConfig::unwritableLocationStopsAfterWarning_data()
+void TestSimulatorConfig::unwritableLocationGivesDefaults_data()
 {
-    // Made from the file system's layout rather than permissions, which do not
-    // stop a test running as root.
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
 
+    // The folder's write bits do not stop root; the window test has a cause
+    // that does.
+    const QString readOnly = m_dir.filePath(u"read-only"_s);
+    QVERIFY(QDir().mkpath(readOnly));
+    QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    if (::geteuid() != 0)
+        QTest::newRow("read-only folder")
+            << readOnly + u"/Kalvoran.INI"_s << u"Permission denied"_s;
     const QString plainFile = m_dir.filePath(u"plain-file"_s);
     writeFile(plainFile, "not a folder"_ba);
-    QTest::newRow("parent is a file") << plainFile + u"/Kalvoran.INI"_s;
-    QTest::newRow("parent missing") << m_dir.filePath(u"no-such-folder/Kalvoran.INI"_s);
-    QTest::newRow("path is a folder") << m_dir.path();
+    QTest::newRow("parent is a file") << plainFile + u"/Kalvoran.INI"_s << u"Not a directory"_s;
+    QTest::newRow("parent missing")
+        << m_dir.filePath(u"no-such-folder/Kalvoran.INI"_s) << u"No such file or directory"_s;
+    QTest::newRow("path is a folder") << m_dir.path() << u"it is a folder"_s;
+    const QString notRegular =
+        u"it is not a regular file (a device, pipe or socket); it is left as it is"_s;
     // A device that never ends must not be read until memory runs out.
     const QString endless = m_dir.filePath(u"endless.ini"_s);
     QVERIFY(QFile::link(u"/dev/zero"_s, endless));
-    QTest::newRow("path is an endless device") << endless;
+    QTest::newRow("path is an endless device") << endless << notRegular;
     // Reading a pipe would wait for a writer forever, and writing it would put
     // a plain file in its place.
     const QString pipe = m_dir.filePath(u"pipe.ini"_s);
     QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
-    QTest::newRow("path is a pipe") << pipe;
+    QTest::newRow("path is a pipe") << pipe << notRegular;
 }
 
-void TestSimulatorConfig::unwritableLocationStopsAfterWarning()
+// The file is the simulator's, not ours: a place where it cannot be kept is
+// said once, with where and why, and the defaults stand in for it.
+void TestSimulatorConfig::unwritableLocationGivesDefaults()
 {
     QFETCH(QString, path);
+    QFETCH(QString, reason);
     const auto kindOfNode = [&path] {
         struct stat status {};
         return ::lstat(QFile::encodeName(path).constData(), &status) == 0
@@ -375,16 +392,46 @@ void TestSimulatorConfig::unwritableLocationStopsAfterWarning()
     const int kindBefore = kindOfNode();
 
     QStringList shown;
-    QString error;
-    try {
-        ReadConfig(path, [&](const QString &w) { shown << w; });
-    } catch (const ConfigError &e) {
-        error = e.message();
-    }
+    const ConfigSettings read = ReadConfig(path, [&](const QString &w) { shown << w; });
 
-    QCOMPARE(error, u"Unable to write to ..\\Kalvoran.INI"_s);
-    QCOMPARE(shown, QStringList{NotFound});
+    QCOMPARE(shown, QStringList{u"..\\Kalvoran.INI could not be created at %1: %2; the default "
+                                u"settings are used."_s.arg(path, reason)});
+    QCOMPARE(describe(read), describe(ConfigSettings()));
     QCOMPARE(kindOfNode(), kindBefore);
+}
+
+void TestSimulatorConfig::unreadableFileGivesDefaults_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+
+    if (::geteuid() != 0) {
+        const QString locked = m_dir.filePath(u"locked.ini"_s);
+        writeFile(locked, DefaultFile);
+        QVERIFY(QFile::setPermissions(locked, QFile::WriteOwner));
+        QTest::newRow("no read permission") << locked << u"Permission denied"_s;
+    }
+    // A regular file whose first byte cannot be read, whoever asks: the
+    // reader's own memory at address 0.
+    const QString failing = m_dir.filePath(u"failing.ini"_s);
+    QVERIFY(QFile::link(u"/proc/self/mem"_s, failing));
+    QTest::newRow("read fails") << failing << u"Input/output error"_s;
+}
+
+// Read as empty, the file would bring a version warning that blames its
+// contents, and a start-up that writes nothing over it.
+void TestSimulatorConfig::unreadableFileGivesDefaults()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+
+    QStringList shown;
+    const ConfigSettings read = ReadConfig(path, [&](const QString &w) { shown << w; });
+
+    QCOMPARE(shown, QStringList{u"..\\Kalvoran.INI could not be read at %1: %2; the default "
+                                u"settings are used."_s.arg(path, reason)});
+    QCOMPARE(describe(read), describe(ConfigSettings()));
+    QVERIFY(QFileInfo(path).isFile());
 }
 
 void TestSimulatorConfig::fullDiskKeepsTheFile_data()
@@ -412,6 +459,7 @@ void TestSimulatorConfig::fullDiskKeepsTheFile()
 
     QStringList shown;
     QString error;
+    QString reason;
     try {
         if (before.isNull())
             ReadConfig(path, [&](const QString &w) { shown << w; });
@@ -419,10 +467,16 @@ void TestSimulatorConfig::fullDiskKeepsTheFile()
             IniFile(path, configDisplayName()).writeString(u"General"_s, u"Version"_s, u"v3"_s);
     } catch (const ConfigError &e) {
         error = e.message();
+        reason = e.reason();
     }
 
-    QCOMPARE(error, u"Unable to write to ..\\Kalvoran.INI"_s);
-    QCOMPARE(shown, before.isNull() ? QStringList{NotFound} : QStringList());
+    if (before.isNull()) {
+        QCOMPARE(shown, QStringList{u"..\\Kalvoran.INI could not be created at %1: No space left "
+                                    u"on device; the default settings are used."_s.arg(path)});
+    } else {
+        QCOMPARE(error, u"Unable to write to ..\\Kalvoran.INI"_s);
+        QCOMPARE(reason, u"No space left on device"_s);
+    }
     QCOMPARE(QFile::exists(path), !before.isNull());
     QCOMPARE(readFile(path), before);
     // No half-written temporary file is left to take the room.

@@ -732,7 +732,13 @@ void tst_MainWindow::openFailureShowsErrorAndEmptyWindow()
     QVERIFY(m_window->isVisible());
     QVERIFY(!m_window->sqlMechs().isOpen());
     QCOMPARE(m_window->findChild<QTableView *>(u"DBGrid1"_s)->model()->rowCount(), 0);
-    QVERIFY(!navButton("DBNavigatorSpec2", "nbNext")->isEnabled());
+    // A navigator says why it cannot move, rather than stay dead.
+    m_prompter.clear();
+    click("DBNavigatorSpec2", "nbNext");
+    QCOMPARE(m_prompter.asked().size(), 1);
+    QVERIFY2(m_prompter.asked().first().text.startsWith(error.text),
+             qPrintable(m_prompter.asked().first().text));
+    QVERIFY(!m_window->sqlMechs().isOpen());
 }
 
 void tst_MainWindow::databaseOpensOnTheNextTry_data()
@@ -770,6 +776,11 @@ void tst_MainWindow::databaseOpensOnTheNextTry()
     QVERIFY(!problemBar("cmdTryAgain")->isVisible());
     QVERIFY(navButton("DBNavigatorSpec1", "nbEdit")->isEnabled());
     QCOMPARE(editState(), browsing);
+    // The navigators act again, and follow the rows: nothing before the first.
+    QVERIFY(!navButton("DBNavigatorSpec2", "nbPrior")->isEnabled());
+    click("DBNavigatorSpec2", "nbNext");
+    QCOMPARE(m_window->sqlMechs().currentRow(), 1);
+    QCOMPARE(m_prompter.texts(), QStringList());
 }
 
 // A design another program keeps locked past the busy wait shows as an

@@ -170,15 +170,23 @@ void TfrmMain::setUpHandlers()
         QAbstractButton *button;
         void (TfrmMain::*handler)();
     };
+    // The searches open a database that did not open yet, and say why when
+    // that fails again.
     const Click clicks[] = {
         {ui->cmdSearch, &TfrmMain::cmdSearchClick},
         {ui->cmdSearchEquipment, &TfrmMain::cmdSearchEquipmentClick},
-        {ui->cmdShowDetails, &TfrmMain::cmdShowDetailsClick},
-        {ui->cmdAllocateCrits, &TfrmMain::cmdAllocateCritsClick},
     };
     for (const Click &click : clicks) {
         connect(click.button, &QAbstractButton::clicked, this,
                 [this, handler = click.handler] { runGuarded([&] { (this->*handler)(); }); });
+    }
+    const Click needDatabase[] = {
+        {ui->cmdShowDetails, &TfrmMain::cmdShowDetailsClick},
+        {ui->cmdAllocateCrits, &TfrmMain::cmdAllocateCritsClick},
+    };
+    for (const Click &click : needDatabase) {
+        connect(click.button, &QAbstractButton::clicked, this,
+                [this, handler = click.handler] { runWithDatabase([&] { (this->*handler)(); }); });
     }
     // A line edit counts UTF-16 units and the search characters: the boxes
     // take the units the longest search can need, and cut what goes past
@@ -208,6 +216,25 @@ void TfrmMain::runGuarded(const std::function<void()> &handler)
     guard(m_prompter, handler);
 }
 
+QString TfrmMain::noDatabaseText() const
+{
+    if (m_database.isOpen() || m_openError.isEmpty())
+        return {};
+    return m_openError +
+           QStringLiteral(".\n\nNo design can be shown or changed until the design database "
+                          "opens. Once that is put right, \"Try again\" in the status bar opens "
+                          "it; \"zentrovar --help\" tells how to choose another database.");
+}
+
+void TfrmMain::runWithDatabase(const std::function<void()> &handler)
+{
+    if (const QString why = noDatabaseText(); !why.isEmpty()) {
+        m_prompter.message(Prompter::Icon::Warning, applicationTitle(), why);
+        return;
+    }
+    runGuarded(handler);
+}
+
 void TfrmMain::setUpNavigators()
 {
     using B = TDBNavigatorSpec::Button;
@@ -234,6 +261,7 @@ void TfrmMain::setUpNavigators()
     ui->DBNavigatorSpec5->setVisibleButtons(B::First | B::Prior | B::Next | B::Last |
                                             B::SetBookmark | B::GotoBookmark);
     ui->DBNavigatorSpec5->setRowNoun(QStringLiteral("item"), QStringLiteral("items"));
+    ui->DBNavigatorSpec5->setPrompter(&m_prompter);
 }
 
 void TfrmMain::setUpMenus()
@@ -246,7 +274,7 @@ void TfrmMain::setUpMenus()
     // A menu's own hint lives on its action, which a .ui file cannot reach.
     ui->mnuFiles->menuAction()->setStatusTip(ui->mnuFiles->statusTip());
     connect(ui->ExportRecordSheet1, &QAction::triggered, this,
-            [this] { runGuarded([this] { ExportRecordSheet1Click(); }); });
+            [this] { runWithDatabase([this] { ExportRecordSheet1Click(); }); });
     connect(ui->Quit1, &QAction::triggered, this, [this] { Quit1Click(); });
     connect(ui->Systeminfo1, &QAction::triggered, this, [this] { Systeminfo1Click(); });
     connect(ui->About1, &QAction::triggered, this, [this] { About1Click(); });
@@ -269,15 +297,22 @@ void TfrmMain::FormShow()
         TfrmTitle title(this);
         title.exec();
     }
+    // Its messages come before the notice, which would stand above them.
+    runGuarded([this] { readSimulatorConfig(); });
+    QString failure;
     {
         auto notice = std::make_unique<TfrmPleaseWait>(this);
         notice->showNow();
-        runGuarded([this] {
+        try {
             OpenDatabase();
             m_sqlMechs.first();
-        });
+        } catch (const std::exception &error) {
+            failure = errorBoxText(error);
+        }
     }
     // Said once the notice is gone, so it covers nothing.
+    if (!failure.isEmpty())
+        m_prompter.message(Prompter::Icon::Error, applicationTitle(), failure);
     if (m_database.isOpen() && m_sqlMechs.isReadOnly())
         m_prompter.message(Prompter::Icon::Information, applicationTitle(),
                            QStringLiteral("The design database %1 is read-only: designs can be "
@@ -285,12 +320,20 @@ void TfrmMain::FormShow()
                                .arg(resolveDatabaseLocation(m_databaseValue).displayName()));
 }
 
-void TfrmMain::OpenDatabase()
+void TfrmMain::readSimulatorConfig()
 {
-    WaitCursor wait;
+    if (m_configRead)
+        return;
+    m_configRead = true;
     m_config = ReadConfig(m_configPath, [this](const QString &warning) {
         m_prompter.message(Prompter::Icon::Warning, applicationTitle(), warning);
     });
+}
+
+void TfrmMain::OpenDatabase()
+{
+    WaitCursor wait;
+    readSimulatorConfig();
 
     try {
         m_database.open(resolveDatabaseLocation(m_databaseValue));
@@ -335,6 +378,11 @@ void TfrmMain::showProblem()
     } else if (m_sqlMechs.isOpen() && m_sqlMechs.isReadOnly()) {
         problem = QStringLiteral("Read-only: designs can be browsed, not changed");
     }
+    const QString refusal = noDatabaseText();
+    for (TDBNavigatorSpec *navigator :
+         {ui->DBNavigatorSpec1, ui->DBNavigatorSpec2, ui->DBNavigatorSpec3, ui->DBNavigatorSpec4,
+          ui->DBNavigatorSpec5})
+        navigator->setRefusal(refusal);
     if (m_problemText->text() != problem)
         m_problemText->setText(problem);
     m_problemText->setToolTip(problem);

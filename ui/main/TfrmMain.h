@@ -168,6 +168,15 @@ private:
     void say(const QString &words);
     void designStored();
     void runGuarded(const std::function<void()> &handler);
+    // The simulator's configuration file, once per run: a later try to open
+    // the database does not warn about it again.
+    void readSimulatorConfig();
+    // Why there are no designs and what to do, while the database did not
+    // open; empty otherwise.
+    QString noDatabaseText() const;
+    // For the buttons that need the database: without one they say why
+    // instead of doing nothing.
+    void runWithDatabase(const std::function<void()> &handler);
     void collectSummaryLabels();
     // Red marks what breaks a rule: negative tons still available, armour
     // above its location's cap.
@@ -200,6 +209,7 @@ private:
     QPointer<TfrmCrits> m_frmCrits;
     // Made on first use and kept, so it opens again where the reader left it.
     QPointer<TfrmHelp> m_frmHelp;
+    bool m_configRead = false;
     bool m_showsTitle = true;
     bool m_shown = false;
 };

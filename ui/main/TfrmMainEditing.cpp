@@ -49,7 +49,8 @@ void TfrmMain::setUpEditors()
 {
     using Handler = void (TfrmMain::*)();
     const auto wire = [this](auto *sender, auto signal, Handler handler) {
-        connect(sender, signal, this, [this, handler] { runGuarded([&] { (this->*handler)(); }); });
+        connect(sender, signal, this,
+                [this, handler] { runWithDatabase([&] { (this->*handler)(); }); });
     };
 
     struct Spin {

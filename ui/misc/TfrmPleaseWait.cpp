@@ -1,6 +1,7 @@
 #include "ui/misc/TfrmPleaseWait.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -33,12 +34,47 @@ TfrmPleaseWait::TfrmPleaseWait(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 0, 2, 0);
     layout->addWidget(label);
+
+    // Removed again with the notice.
+    qApp->installEventFilter(this);
 }
 
 void TfrmPleaseWait::showNow()
 {
+    m_wanted = true;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();
     repaint();
+}
+
+bool TfrmPleaseWait::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+        return false;
+    auto *dialog = qobject_cast<QDialog *>(watched);
+    if (!dialog || !dialog->isWindow())
+        return false;
+    if (event->type() == QEvent::Show) {
+        if (m_wanted && !m_stepsAsideFor.contains(dialog)) {
+            m_stepsAsideFor.append(dialog);
+            // A dialog deleted while shown sends no hide event.
+            connect(dialog, &QObject::destroyed, this, &TfrmPleaseWait::comeBack,
+                    Qt::UniqueConnection);
+        }
+        if (!m_stepsAsideFor.isEmpty())
+            hide();
+    } else {
+        m_stepsAsideFor.removeAll(dialog);
+        comeBack();
+    }
+    return false;
+}
+
+void TfrmPleaseWait::comeBack()
+{
+    m_stepsAsideFor.removeIf(
+        [](const QPointer<QDialog> &dialog) { return !dialog || !dialog->isVisible(); });
+    if (m_wanted && m_stepsAsideFor.isEmpty() && !isVisible())
+        showNow();
 }

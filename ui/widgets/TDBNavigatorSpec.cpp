@@ -293,8 +293,20 @@ void TDBNavigatorSpec::setVisibleButtons(Buttons buttons)
         m_buttons[i]->setVisible(buttons.testFlag(buttonAt(i)));
 }
 
+void TDBNavigatorSpec::setRefusal(const QString &text)
+{
+    if (text == m_refusal)
+        return;
+    m_refusal = text;
+    updateButtons();
+}
+
 void TDBNavigatorSpec::act(Button which)
 {
+    if (!m_refusal.isEmpty()) {
+        prompter().message(Prompter::Icon::Warning, applicationTitle(), m_refusal);
+        return;
+    }
     if (m_view) {
         actOnView(which);
         return;
@@ -362,6 +374,11 @@ void TDBNavigatorSpec::act(Button which)
 
 void TDBNavigatorSpec::updateButtons()
 {
+    if (!m_refusal.isEmpty()) {
+        for (QToolButton *button : m_buttons)
+            button->setEnabled(true);
+        return;
+    }
     if (m_view) {
         const int count = m_view->model() ? m_view->model()->rowCount() : 0;
         const int row = m_view->currentIndex().row();

@@ -53,6 +53,11 @@ public:
     // Questions and error boxes; without one, real message boxes are shown.
     void setPrompter(Prompter *prompter) { m_prompter = prompter; }
 
+    // While a text is set, every shown button is available and a click shows
+    // the text instead of acting: a window whose records are out of reach
+    // says why rather than leaving dead buttons. The empty text ends it.
+    void setRefusal(const QString &text);
+
     void setVisibleButtons(Buttons buttons);
     Buttons visibleButtons() const { return m_visible; }
     // Rows moved by the jump buttons.
@@ -82,6 +87,7 @@ private:
     QString m_row = QStringLiteral("record");
     QString m_rows = QStringLiteral("records");
     std::optional<qint64> m_bookmark;
+    QString m_refusal;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDBNavigatorSpec::Buttons)
