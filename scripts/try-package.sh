@@ -15,7 +15,7 @@
 set -euo pipefail
 
 user=designer
-entry=/usr/share/applications/org.zentrovar.Zentrovar.desktop
+entry=/usr/share/applications/org.example.Zentrovar.desktop
 # The caption of every message box; the main window's title starts with
 # "Zentrovar " and the splash's with "Kalvoran : ".
 box='^Zentrovarer$'

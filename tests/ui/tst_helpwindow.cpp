@@ -168,7 +168,7 @@ void tst_HelpWindow::linksStayInside_data()
         << u"#placing-items-the-criticals-window"_s << u"Placing items: the Criticals window"_s
         << false;
     QTest::newRow("no such section") << u"#nowhere"_s << QString() << false;
-    QTest::newRow("a web page") << u"https://zentrovar.org/"_s << QString() << true;
+    QTest::newRow("a web page") << u"https://zentrovar.example.org/"_s << QString() << true;
     QTest::newRow("a local file") << u"file:///etc/hostname"_s << QString() << false;
     QTest::newRow("another document") << u"rules.md"_s << QString() << false;
 }
@@ -213,7 +213,7 @@ void tst_HelpWindow::picturesComeFromTheProgramOnly_data()
     QTest::newRow("the guide's own, in full") << u"qrc:/guide/details-window.png"_s << true;
     QTest::newRow("a file on the disk") << u"%url"_s << false;
     QTest::newRow("a path on the disk") << u"%path"_s << false;
-    QTest::newRow("the network") << u"https://zentrovar.org/picture.png"_s << false;
+    QTest::newRow("the network") << u"https://zentrovar.example.org/picture.png"_s << false;
 }
 
 void tst_HelpWindow::picturesComeFromTheProgramOnly()
