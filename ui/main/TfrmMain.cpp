@@ -257,7 +257,8 @@ void TfrmMain::setUpNavigators()
     }
     ui->DBNavigatorSpec2->setJump(4);
     // The equipment list's navigator; the list is not a live result set, so the
-    // navigator has no data source yet and its buttons stay disabled.
+    // navigator has no data source yet and its buttons stay disabled, except
+    // while the database is not open: then a click says why.
     ui->DBNavigatorSpec5->setVisibleButtons(B::First | B::Prior | B::Next | B::Last |
                                             B::SetBookmark | B::GotoBookmark);
     ui->DBNavigatorSpec5->setRowNoun(QStringLiteral("item"), QStringLiteral("items"));
