@@ -22,6 +22,8 @@
 #include <QMenuBar>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -155,6 +157,7 @@ private slots:
     void refusedGestureIsNoStep();
     void historyEndsWithTheEdit_data();
     void historyEndsWithTheEdit();
+    void stoppedPostLeavesTheSteps();
     void noUndoUnderAnotherGesturesMessage();
 
 private:
@@ -605,6 +608,26 @@ void tst_Undo::historyEndsWithTheEdit()
     // "Cancel changes" still drops the whole edit, undone steps and all.
     if (button == u"nbCancel")
         QCOMPARE(m_fixture->stored(u"Armed"_s, u"HS"_s), u"12"_s);
+}
+
+// A post that stops (here the user keeps editing rather than overwrite a
+// change made elsewhere) has written the items into the slot fields: no step
+// of the user's, and the steps before it stay.
+void tst_Undo::stoppedPostLeavesTheSteps()
+{
+    start(u"Armed"_s);
+    perform({Gesture::Remove, u"grdWeapons"_s, 0, {}});
+    QSqlQuery update(QSqlDatabase::database(u"KalvoranDB"_s));
+    QVERIFY(update.prepare(u"UPDATE Mechs SET Era = 'Clan' WHERE Name = 'Armed'"_s));
+    QVERIFY(update.exec());
+    m_fixture->clickNav("DBNavigatorSpec3", "nbPost");
+    QCOMPARE(m_fixture->prompter().asked().size(), 1);
+    QCOMPARE(m_fixture->prompter().asked().first().kind, u"changedElsewhere"_s);
+    QVERIFY(m_window->IsEditing());
+    QCOMPARE(m_window->editHistory().count(), 1);
+    QCOMPARE(action("EditUndo")->text(), u"&Undo Remove Medium Laser"_s);
+    action("EditUndo")->trigger();
+    QCOMPARE(m_window->weapons().count(), 3);
 }
 
 // While a gesture's message is up, the undo of its own step or an earlier one

@@ -1,5 +1,6 @@
 #include "ui/main/EditHistory.h"
 
+#include "model/DesignFields.h"
 #include "model/DesignRecord.h"
 #include "model/EquipmentCatalog.h"
 #include "model/Locations.h"
@@ -16,6 +17,8 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QUndoCommand>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,10 +77,9 @@ EditHistory::EditHistory(Parts parts, QObject *parent)
     : QObject(parent), m_parts(std::move(parts)), m_stack(this)
 {
     connect(&m_parts.design, &Dataset::dataChanged, this, &EditHistory::designChanged);
-    connect(&m_parts.design, &Dataset::stateChanged, this, [this] {
-        if (!m_parts.design.isEditing())
-            startAfresh();
-    });
+    // Every change of state begins or ends an edit (a new design after an
+    // untouched one included).
+    connect(&m_parts.design, &Dataset::stateChanged, this, &EditHistory::startAfresh);
     connect(&m_stack, &QUndoStack::indexChanged, this, &EditHistory::changed);
     connect(&m_stack, &QUndoStack::cleanChanged, this, &EditHistory::changed);
     connect(&m_stack, &QUndoStack::undoTextChanged, this, &EditHistory::changed);
@@ -152,6 +154,24 @@ bool EditHistory::sameDesign(const Snapshot &a, const Snapshot &b) const
            m_parts.design.differingFields(a.record, b.record).isEmpty();
 }
 
+bool EditHistory::onlyStoredItems(const Snapshot &before, const Snapshot &after) const
+{
+    // The slot fields are written from the items just before a post; a post
+    // the engine or the user's answer stopped leaves them written, and that
+    // is nobody's gesture.
+    if (!(before.items == after.items) || before.slotTable != after.slotTable)
+        return false;
+    static const QSet<QString> slotFields = [] {
+        QSet<QString> fields;
+        for (int n = 1; n <= WeaponSlotCount; ++n)
+            fields << weaponField(n).toLower() << weaponPosField(n).toLower();
+        return fields;
+    }();
+    const QStringList differing = m_parts.design.differingFields(before.record, after.record);
+    return std::all_of(differing.cbegin(), differing.cend(),
+                       [](const QString &field) { return slotFields.contains(field.toLower()); });
+}
+
 void EditHistory::startAfresh()
 {
     m_stack.clear();
@@ -162,7 +182,8 @@ void EditHistory::endTyping()
 {
     if (m_stack.index() == 0)
         return;
-    // Only the step on top can still grow.
+    // Only the step on top can still grow; the stack hands its steps out
+    // read-only, but they are all ours.
     if (auto *top = const_cast<QUndoCommand *>(m_stack.command(m_stack.index() - 1)))
         static_cast<SnapshotStep *>(top)->endTyping();
 }
@@ -171,12 +192,16 @@ void EditHistory::designChanged(const QStringList &fields)
 {
     if (m_restoring)
         return;
-    if (fields.isEmpty() || !m_parts.design.isEditing()) {
+    Snapshot now = take();
+    // A post that stopped (the engine refused it, the user kept editing) tells
+    // of the whole row too, yet the edit goes on as it was.
+    const bool sameEdit = m_parts.design.isEditing() && now.record.state == m_last.record.state &&
+                          now.record.key == m_last.record.key;
+    if (!sameEdit || (fields.isEmpty() && !onlyStoredItems(m_last, now))) {
         startAfresh();
         return;
     }
-    Snapshot now = take();
-    if (sameDesign(m_last, now)) {
+    if (sameDesign(m_last, now) || onlyStoredItems(m_last, now)) {
         // A refused click, or a box written with what it held: no step, but
         // the flags the write set are where the next step starts.
         m_last = std::move(now);

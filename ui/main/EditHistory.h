@@ -27,8 +27,8 @@ class QWidget;
 // A step is named by the gesture that ran it (runGesture), else by what it
 // changed: the item added, removed or placed, the box ticked, the field
 // edited. Typing in an edit box is one step until the box's edit ends.
-// The history starts afresh whenever the whole row may differ: the edit
-// began, was stored or cancelled, another design showed.
+// The history starts afresh when the edit begins or ends: stored, cancelled,
+// another design shown, a new one started.
 class EditHistory : public QObject {
     Q_OBJECT
 public:
@@ -77,6 +77,7 @@ private:
     void designChanged(const QStringList &fields);
     void startAfresh();
     void endTyping();
+    bool onlyStoredItems(const Snapshot &before, const Snapshot &after) const;
     bool mayStep() const;
     QString stepName(const Snapshot &before, const Snapshot &after,
                      const QStringList &fields) const;
