@@ -95,6 +95,16 @@ void CriticalSlots::setSlot(int index, const QString &content, SlotColour colour
     emit slotChanged(index);
 }
 
+void CriticalSlots::restore(const Table &saved)
+{
+    for (int index = 1; index <= SlotCount; ++index) {
+        if (m_slots[std::size_t(index)] == saved[std::size_t(index)])
+            continue;
+        m_slots[std::size_t(index)] = saved[std::size_t(index)];
+        emit slotChanged(index);
+    }
+}
+
 void CriticalSlots::ClearCriticals(const DesignRecord &record)
 {
     for (int index = 1; index <= SlotCount; ++index) {

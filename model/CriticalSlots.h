@@ -19,6 +19,8 @@ struct CriticalSlot {
     QString content;
     QString hint;
     SlotColour colour = SlotColour::Olive;
+
+    bool operator==(const CriticalSlot &) const = default;
 };
 
 // First and last assignable slot of a location; empty (first > last) for
@@ -47,6 +49,12 @@ public:
     // Every slot free in olive with its location's name as hint, the four
     // actuator slots holding their actuators in blue.
     explicit CriticalSlots(QObject *parent = nullptr);
+
+    // Every slot as it stands (index 0 unused), to be put back exactly later
+    // (an undone step); restoring tells of each slot that changes.
+    using Table = std::array<CriticalSlot, SlotCount + 1>;
+    const Table &table() const { return m_slots; }
+    void restore(const Table &saved);
 
     // 1-based; an index outside 1..51 yields an empty slot.
     const CriticalSlot &slot(int index) const;
@@ -87,5 +95,5 @@ private:
     void setSlot(int index, const QString &content, SlotColour colour);
     static bool validIndex(int index) { return index >= 1 && index <= SlotCount; }
 
-    std::array<CriticalSlot, SlotCount + 1> m_slots;
+    Table m_slots;
 };

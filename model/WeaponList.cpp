@@ -3,6 +3,7 @@
 #include "model/EquipmentCatalog.h"
 #include "model/NumberFormat.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -224,6 +225,36 @@ void WeaponList::removeItem(int row)
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.removeAt(row);
     endRemoveRows();
+}
+
+WeaponList::Contents WeaponList::contents() const
+{
+    Contents contents;
+    contents.m_rows = m_rows;
+    return contents;
+}
+
+void WeaponList::restore(const Contents &contents)
+{
+    beginResetModel();
+    // The figures come along as they were: read again from the text they
+    // could differ from the figures the items were added with.
+    m_rows = contents.m_rows;
+    endResetModel();
+}
+
+bool WeaponList::Contents::operator==(const Contents &other) const
+{
+    return std::equal(m_rows.cbegin(), m_rows.cend(), other.m_rows.cbegin(), other.m_rows.cend(),
+                      [](const Row &a, const Row &b) { return a.text == b.text; });
+}
+
+const QString &WeaponList::Contents::cell(int row, int column) const
+{
+    static const QString none;
+    if (row < 0 || row >= count() || column < 0 || column >= ColumnCount)
+        return none;
+    return m_rows[row].text[std::size_t(column)];
 }
 
 const QString &WeaponList::cell(int row, int column) const

@@ -49,6 +49,13 @@ public:
     // Deletes the row and closes up; slots are the caller's business.
     void removeItem(int row);
 
+    // The whole list as it stands, figures included, to be put back exactly
+    // later (an undone step). Two are equal when their cells read the same.
+    class Contents;
+    Contents contents() const;
+    // The views start afresh, as after a load: their rows are other rows now.
+    void restore(const Contents &contents);
+
     // Out-of-range cells read as the empty text.
     const QString &cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
@@ -90,4 +97,15 @@ private:
     // their shortest digits cost more than the rest of a row. The list's own
     // (one thread's); a change of notation empties it.
     QHash<quint32, GeneralCell> m_generalCells;
+};
+
+class WeaponList::Contents {
+public:
+    bool operator==(const Contents &other) const;
+    int count() const { return int(m_rows.size()); }
+    const QString &cell(int row, int column) const;
+
+private:
+    friend class WeaponList;
+    QList<Row> m_rows;
 };

@@ -1069,6 +1069,49 @@ void Dataset::setValue(const QString &field, const QVariant &value)
     fieldChanged(field, true);
 }
 
+namespace {
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.typeId() == b.typeId() && a == b;
+}
+
+} // namespace
+
+Dataset::EditPoint Dataset::editPoint() const
+{
+    return {m_bufferKey, m_state, m_buffer, m_changed, m_modified};
+}
+
+QStringList Dataset::differingFields(const EditPoint &a, const EditPoint &b) const
+{
+    QStringList fields;
+    const QStringList &columns = m_info.columns();
+    const qsizetype count = std::min({a.buffer.size(), b.buffer.size(), columns.size()});
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!sameValue(a.buffer[i], b.buffer[i]))
+            fields.append(columns[i]);
+    }
+    return fields;
+}
+
+void Dataset::restoreEditPoint(const EditPoint &point)
+{
+    requireEditing();
+    if (point.state != m_state || point.key != m_bufferKey ||
+        point.buffer.size() != m_buffer.size() || point.changed.size() != m_changed.size())
+        throw DatabaseError(QStringLiteral("This step belongs to another edit"));
+    const WriteBatch batch(*this);
+    const QStringList fields = differingFields(editPoint(), point);
+    m_buffer = point.buffer;
+    m_changed = point.changed;
+    m_modified = point.modified;
+    for (const QString &field : fields)
+        fieldChanged(field, true);
+}
+
 void Dataset::dropPageOf(int row)
 {
     m_pages.remove(row / PageSize);

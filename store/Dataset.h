@@ -172,6 +172,27 @@ public:
     QVariant value(const QString &field) const override;
     void setValue(const QString &field, const QVariant &value) override;
 
+    // What an edit has made of the row so far: the buffer, which fields it
+    // wrote and whether it counts as a change. Going back to an earlier point
+    // (undo) must give the post exactly what that point would have written,
+    // so the flags travel with the values.
+    struct EditPoint {
+        std::optional<qint64> key;
+        State state = State::Inactive;
+        QVector<QVariant> buffer;
+        QBitArray changed;
+        bool modified = false;
+    };
+    EditPoint editPoint() const;
+    // The fields whose values differ between two points of one edit. NULL
+    // differs from the empty text and from 0, which QVariant's own
+    // comparison would call equal.
+    QStringList differingFields(const EditPoint &a, const EditPoint &b) const;
+    // Puts the buffer and its flags back as the point holds them, telling of
+    // every field that changes as a write does. Only within the edit the
+    // point was taken in: another row or state throws DatabaseError.
+    void restoreEditPoint(const EditPoint &point);
+
     // Something the windows derive from the current row changed outside its
     // fields (the installed items, which reach the slot fields only at a
     // post): they hear it as a change of what, joined to an open batch like

@@ -1,5 +1,7 @@
 #include "support/ScriptedPrompter.h"
 
+#include <utility>
+
 QStringList ScriptedPrompter::texts() const
 {
     QStringList result;
@@ -11,6 +13,8 @@ QStringList ScriptedPrompter::texts() const
 void ScriptedPrompter::message(Icon icon, const QString &caption, const QString &text)
 {
     m_asked.append({QStringLiteral("message"), icon, caption, text});
+    if (const std::function<void()> hook = std::exchange(m_whileMessage, {}))
+        hook();
 }
 
 Prompter::Answer ScriptedPrompter::confirm(const QString &caption, const QString &text)

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Records every message and question and answers from a script; a question
 // with no scripted answer left is answered Cancel, so a test never hangs.
 class ScriptedPrompter : public Prompter {
@@ -20,6 +22,9 @@ public:
     void script(Answer answer) { m_answers.append(answer); }
     // The answer of the next file question; none left answers as Cancel does.
     void scriptFileName(const QString &path) { m_fileNames.append(path); }
+    // Runs while a message is up, as a person's click would in its nested
+    // event loop (once; the hook is dropped after it ran).
+    void whileMessageShows(std::function<void()> hook) { m_whileMessage = std::move(hook); }
     const QList<Asked> &asked() const { return m_asked; }
     QStringList texts() const;
     void clear()
@@ -42,4 +47,5 @@ private:
     QList<Asked> m_asked;
     QList<Answer> m_answers;
     QStringList m_fileNames;
+    std::function<void()> m_whileMessage;
 };

@@ -488,8 +488,8 @@ void tst_Keyboard::mnemonicsAreUniquePerWindow_data()
 
     QTest::newRow("main") << u"main"_s
                           << QStringList{u"Alt+A"_s, u"Alt+C"_s, u"Alt+D"_s, u"Alt+E"_s,
-                                         u"Alt+F"_s, u"Alt+H"_s, u"Alt+M"_s, u"Alt+O"_s,
-                                         u"Alt+R"_s, u"Alt+S"_s, u"Alt+T"_s};
+                                         u"Alt+F"_s, u"Alt+H"_s, u"Alt+I"_s, u"Alt+M"_s,
+                                         u"Alt+O"_s, u"Alt+R"_s, u"Alt+S"_s, u"Alt+T"_s};
     QTest::newRow("Details") << u"Details"_s << QStringList{u"Alt+O"_s};
     QTest::newRow("Criticals") << u"Criticals"_s << QStringList{u"Alt+O"_s, u"Alt+P"_s};
     QTest::newRow("About") << u"About"_s << QStringList{u"Alt+O"_s};
@@ -536,6 +536,7 @@ void tst_Keyboard::mnemonicsPressTheirButtons_data()
     QTest::newRow("Alt+D") << Qt::Key_D << u"frmDetail"_s;
     QTest::newRow("Alt+C") << Qt::Key_C << u"frmCrits"_s;
     QTest::newRow("Alt+F") << Qt::Key_F << u"mnuFiles"_s;
+    QTest::newRow("Alt+I") << Qt::Key_I << u"mnuEdit"_s;
     QTest::newRow("Alt+O") << Qt::Key_O << u"mnuOptions"_s;
     QTest::newRow("Alt+H") << Qt::Key_H << u"mnuHelp"_s;
 }

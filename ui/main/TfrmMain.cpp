@@ -12,6 +12,7 @@
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/DesignEditor.h"
 #include "ui/main/DesignListPanel.h"
+#include "ui/main/EditHistory.h"
 #include "ui/main/EquipmentPanel.h"
 #include "ui/misc/TfrmAbout.h"
 #include "ui/misc/TfrmPleaseWait.h"
@@ -83,6 +84,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     m_editor = new DesignEditor({m_sqlMechs, m_criticals, m_prompter, ui->OptionManyMessages,
                                  [this](const QString &words) { say(words); }},
                                 this);
+    m_history = new EditHistory({m_sqlMechs, m_weapons, m_criticals, m_database.catalog()}, this);
     // Whether to replace a design someone else changed meanwhile is the user's
     // call; the dataset asks, the Prompter shows the question.
     m_sqlMechs.setDeletedQuestion([this](const QString &text) {
@@ -113,6 +115,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     setUpEditors();
     ui->edIcon->setValidator(new QIntValidator(0, 9999, ui->edIcon));
     bindDataControls(ui->centralwidget, &m_sqlMechs, &m_prompter);
+    m_history->watchControls(ui->centralwidget);
     describeControls(this);
 
     resize(800, 594);
@@ -124,8 +127,10 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
 void TfrmMain::setDetailWindow(TfrmDetail *window)
 {
     m_frmDetail = window;
-    if (window)
+    if (window) {
         bindDataControls(window, &m_sqlMechs, &m_prompter);
+        m_history->watchControls(window);
+    }
     collectSummaryLabels();
 }
 
@@ -498,16 +503,18 @@ void TfrmMain::About1Click()
     window.exec();
 }
 
+// Each change made in the modal window is a step of its own; none is undone
+// while the window is up.
 void TfrmMain::cmdShowDetailsClick()
 {
     if (m_frmDetail)
-        m_frmDetail->exec();
+        m_history->runGesture({}, [this] { m_frmDetail->exec(); });
 }
 
 void TfrmMain::cmdAllocateCritsClick()
 {
     if (m_frmCrits)
-        m_frmCrits->exec();
+        m_history->runGesture({}, [this] { m_frmCrits->exec(); });
 }
 
 namespace {

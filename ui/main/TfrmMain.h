@@ -20,6 +20,7 @@ class TfrmMain;
 }
 class DesignEditor;
 class DesignListPanel;
+class EditHistory;
 class EquipmentPanel;
 class HintTracker;
 class Prompter;
@@ -52,6 +53,7 @@ public:
     Dataset &sqlMechs() { return m_sqlMechs; }
     WeaponList &weapons() { return m_weapons; }
     CriticalSlots &criticals() { return m_criticals; }
+    EditHistory &editHistory() { return *m_history; }
     const EquipmentCatalog &catalog() const { return m_database.catalog(); }
     const ConfigSettings &configSettings() const { return m_config; }
     bool IsEditing() const { return m_sqlMechs.isEditing(); }
@@ -105,6 +107,9 @@ private:
 
     // The editing handlers (TfrmMainEditing.cpp).
     void setUpEditors();
+    // "&Edit": undo and redo within the edit.
+    void setUpEditMenu();
+    void showEditSteps();
     void spnMaxTonnageUpClick();
     void spnMaxTonnageDownClick();
     void spnWalkingUpClick();
@@ -199,6 +204,7 @@ private:
     DesignListPanel *m_designList = nullptr;
     EquipmentPanel *m_equipment = nullptr;
     DesignEditor *m_editor = nullptr;
+    EditHistory *m_history = nullptr;
     HintTracker *m_hints = nullptr;
     QLabel *m_hintPanel = nullptr;
     QLabel *m_problemText = nullptr;

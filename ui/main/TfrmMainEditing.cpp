@@ -9,10 +9,18 @@
 
 #include "model/EditRules.h"
 #include "ui/main/DesignEditor.h"
+#include "ui/main/EditHistory.h"
 #include "ui/main/EquipmentPanel.h"
 #include "ui/widgets/TDBCheckBoxNew.h"
 #include "ui/widgets/TDBNavigatorSpec.h"
 #include "ui/widgets/TSpinButton.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <tuple>
 
 namespace {
 
@@ -48,9 +56,12 @@ DesignEditor::SpinRule heatSinks(int step)
 void TfrmMain::setUpEditors()
 {
     using Handler = void (TfrmMain::*)();
-    const auto wire = [this](auto *sender, auto signal, Handler handler) {
-        connect(sender, signal, this,
-                [this, handler] { runWithDatabase([&] { (this->*handler)(); }); });
+    // Every click is one gesture, undone as one step under the name given;
+    // without one the step is named by what it changed ("Add Medium Laser").
+    const auto wire = [this](auto *sender, auto signal, Handler handler, const QString &step) {
+        connect(sender, signal, this, [this, handler, step] {
+            runWithDatabase([&] { m_history->runGesture(step, [&] { (this->*handler)(); }); });
+        });
     };
 
     struct Spin {
@@ -80,8 +91,9 @@ void TfrmMain::setUpEditors()
         {ui->spnArmorRTr, &TfrmMain::spnArmorRTrUpClick, &TfrmMain::spnArmorRTrDownClick},
     };
     for (const Spin &spin : spins) {
-        wire(spin.control, &TSpinButton::upClick, spin.up);
-        wire(spin.control, &TSpinButton::downClick, spin.down);
+        const QString stem = spin.control->accessibleStem();
+        wire(spin.control, &TSpinButton::upClick, spin.up, stem + QStringLiteral(" up"));
+        wire(spin.control, &TSpinButton::downClick, spin.down, stem + QStringLiteral(" down"));
     }
 
     // The box has written its field when its after-click handler runs.
@@ -105,15 +117,64 @@ void TfrmMain::setUpEditors()
          {ui->DBCheckBoxNew1, ui->DBCheckBoxNew2, ui->DBCheckBoxNew3, ui->DBCheckBoxNew4})
         box->setAfterClick([] {});
 
-    const std::pair<QAbstractButton *, Handler> buttons[] = {
-        {ui->cmdMaxArmor, &TfrmMain::cmdMaxArmorClick},
-        {ui->cmdAddEquipment, &TfrmMain::cmdAddEquipmentClick},
-        {ui->cmdRemoveEquipment, &TfrmMain::cmdRemoveEquipmentClick},
+    const std::tuple<QAbstractButton *, Handler, QString> buttons[] = {
+        {ui->cmdMaxArmor, &TfrmMain::cmdMaxArmorClick, QStringLiteral("Max Armor")},
+        {ui->cmdAddEquipment, &TfrmMain::cmdAddEquipmentClick, {}},
+        {ui->cmdRemoveEquipment, &TfrmMain::cmdRemoveEquipmentClick, {}},
     };
-    for (const auto &[button, handler] : buttons)
-        wire(button, &QAbstractButton::clicked, handler);
+    for (const auto &[button, handler, step] : buttons)
+        wire(button, &QAbstractButton::clicked, handler, step);
 
     ui->DBNavigatorSpec5->setView(ui->DBGrid2);
+    setUpEditMenu();
+}
+
+void TfrmMain::setUpEditMenu()
+{
+    // Alt+E is the equipment search's ("S&earch for"), whose words hold no
+    // letter still free; the menu takes its second letter.
+    auto *menu = new QMenu(QStringLiteral("Ed&it"), this);
+    menu->setObjectName(QStringLiteral("mnuEdit"));
+    ui->MainMenu->insertMenu(ui->mnuOptions->menuAction(), menu);
+    struct Step {
+        const char16_t *name;
+        QList<QKeySequence> keys;
+        const char16_t *hint;
+        void (EditHistory::*run)();
+    };
+    const Step steps[] = {
+        {u"EditUndo",
+         {QKeySequence(Qt::CTRL | Qt::Key_Z)},
+         u"Take back the last change of this edit",
+         &EditHistory::undo},
+        {u"EditRedo",
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+         u"Make the change taken back again",
+         &EditHistory::redo},
+    };
+    for (const Step &step : steps) {
+        auto *action = menu->addAction(QString());
+        action->setObjectName(QString::fromUtf16(step.name));
+        action->setShortcuts(step.keys);
+        action->setStatusTip(QString::fromUtf16(step.hint));
+        connect(action, &QAction::triggered, this,
+                [this, run = step.run] { runGuarded([&] { (m_history->*run)(); }); });
+    }
+    connect(m_history, &EditHistory::changed, this, &TfrmMain::showEditSteps);
+    connect(&m_sqlMechs, &Dataset::stateChanged, this, &TfrmMain::showEditSteps);
+    showEditSteps();
+}
+
+void TfrmMain::showEditSteps()
+{
+    const auto show = [](QAction *action, const QString &verb, const QString &step, bool can) {
+        action->setText(step.isEmpty() ? verb : verb + u' ' + step);
+        action->setEnabled(can);
+    };
+    show(findChild<QAction *>(QStringLiteral("EditUndo")), QStringLiteral("&Undo"),
+         m_history->undoText(), m_history->canUndo());
+    show(findChild<QAction *>(QStringLiteral("EditRedo")), QStringLiteral("&Redo"),
+         m_history->redoText(), m_history->canRedo());
 }
 
 void TfrmMain::spnMaxTonnageUpClick()
