@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
@@ -83,6 +84,7 @@ private slots:
     void badStoredDesignEditsAndStores();
     void brokenRulesShowInRed();
     void equipmentNavigatorAndGridLayout();
+    void addTakesTheSelectedRowIntoView();
 
 private:
     void start();
@@ -759,6 +761,34 @@ void tst_MainEditing::equipmentNavigatorAndGridLayout()
     const int widths[] = {40, 30, 30, 50, 30, 20, 20, 20, 20, 20, 40, 30};
     for (int column = 0; column < WeaponList::ColumnCount; ++column)
         QCOMPARE(grid->columnWidth(column), widths[column]);
+}
+
+// The item "Add" takes is the one the user sees selected: a selected row
+// scrolled out of sight comes back into view, and without a selected row
+// nothing is added.
+void tst_MainEditing::addTakesTheSelectedRowIntoView()
+{
+    start();
+    auto *list = m_window->findChild<QTableView *>(u"DBGrid2"_s);
+    auto *grid = m_window->findChild<QTableView *>(u"grdWeapons"_s);
+    const QAbstractItemModel *model = list->model();
+    const int last = model->rowCount() - 1;
+    list->setCurrentIndex(model->index(last, 0));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->minimum());
+    QVERIFY2(!list->viewport()->rect().intersects(list->visualRect(model->index(last, 0))),
+             "the list is too short to hide its last row");
+
+    auto *add = m_window->findChild<QAbstractButton *>(u"cmdAddEquipment"_s);
+    const int items = grid->model()->rowCount();
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(grid->model()->rowCount(), items + 1);
+    QCOMPARE(grid->model()->index(items, 0).data().toString(),
+             model->index(last, 0).data().toString());
+    QVERIFY(list->viewport()->rect().contains(list->visualRect(model->index(last, 0))));
+
+    list->clearSelection();
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(grid->model()->rowCount(), items + 1);
 }
 
 QTEST_MAIN(tst_MainEditing)
