@@ -720,10 +720,11 @@ void tst_MainEditing::badStoredDesignEditsAndStores()
 void tst_MainEditing::brokenRulesShowInRed()
 {
     start();
-    const auto isRed = [this](const char *label) {
-        return m_window->findChild<QLabel *>(QString::fromLatin1(label))
-                   ->palette()
-                   .color(QPalette::WindowText) == QColor(Qt::red);
+    // Red of a shade that reads on the window's background.
+    const auto isRed = [this](const char *name) {
+        const QLabel *label = m_window->findChild<QLabel *>(QString::fromLatin1(name));
+        const QColor colour = label->palette().color(QPalette::WindowText);
+        return colour.hslHue() == 0 && colour.hslSaturation() == 255;
     };
     newDesignWith(u"ArmorLA=30 ArmorLT=20 ArmorLTr=13"_s);
     m_window->UpdateInfo();
