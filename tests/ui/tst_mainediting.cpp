@@ -14,12 +14,15 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -85,6 +88,7 @@ private slots:
     void brokenRulesShowInRed();
     void equipmentNavigatorAndGridLayout();
     void addTakesTheSelectedRowIntoView();
+    void wheelStaysInsideTheEquipmentList();
 
 private:
     void start();
@@ -790,6 +794,36 @@ void tst_MainEditing::addTakesTheSelectedRowIntoView()
     list->clearSelection();
     QTest::mouseClick(add, Qt::LeftButton);
     QCOMPARE(grid->model()->rowCount(), items + 1);
+}
+
+// Wheeling on past either end of the equipment list must not scroll the
+// window's scroll box: the list would slide away under the pointer.
+void tst_MainEditing::wheelStaysInsideTheEquipmentList()
+{
+    start();
+    auto *list = m_window->findChild<QTableView *>(u"DBGrid2"_s);
+    QScrollArea *box = nullptr;
+    for (QWidget *parent = list->parentWidget(); parent && !box; parent = parent->parentWidget())
+        box = qobject_cast<QScrollArea *>(parent);
+    QVERIFY(box);
+    // A scroll box with room to move either way.
+    box->widget()->resize(box->widget()->width(), box->viewport()->height() * 3);
+    QTRY_VERIFY(box->verticalScrollBar()->maximum() > 0);
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum() / 2);
+    const int boxAt = box->verticalScrollBar()->value();
+
+    for (const int delta : {-120, 120}) {
+        QScrollBar *bar = list->verticalScrollBar();
+        bar->setValue(delta < 0 ? bar->maximum() : bar->minimum());
+        const QPointF at = QRectF(list->viewport()->rect()).center();
+        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Only a wheel from the window system travels on to the parents, and
+        // sendEvent() would mark it as the program's own.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(list->viewport(), &wheel);
+        QCOMPARE(box->verticalScrollBar()->value(), boxAt);
+    }
 }
 
 QTEST_MAIN(tst_MainEditing)
