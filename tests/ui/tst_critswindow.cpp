@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>
 
@@ -336,8 +339,16 @@ void tst_CritsWindow::longNamesStayInsideTheirSlots()
     // "Place in", the location box and "OK" show their texts whole, side by side.
     auto *allocate = m_crits->findChild<QAbstractButton *>(u"cmdAllocate"_s);
     auto *ok = m_crits->findChild<QAbstractButton *>(u"cmdOK"_s);
-    QVERIFY(allocate->width() >= allocate->sizeHint().width());
-    QVERIFY(m_box->width() >= m_box->sizeHint().width());
+    QStyleOptionButton button;
+    button.initFrom(allocate);
+    QVERIFY(allocate->style()
+                ->subElementRect(QStyle::SE_PushButtonContents, &button, allocate)
+                .width() >= allocate->fontMetrics().horizontalAdvance(u"Place in"_s));
+    QStyleOptionComboBox option;
+    option.initFrom(m_box);
+    QVERIFY(m_box->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, m_box)
+                .width() >= m_box->fontMetrics().horizontalAdvance(u"Center Torso"_s));
     QVERIFY(!allocate->geometry().intersects(m_box->geometry()));
     QVERIFY(!m_box->geometry().intersects(ok->geometry()));
     QVERIFY(m_box->geometry().right() < m_crits->width());

@@ -19,6 +19,8 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 #include <cmath>
@@ -127,10 +129,6 @@ TfrmCrits::TfrmCrits(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setMinimumSectionSize(1);
     grid->installEventFilter(this);
-
-    // Wide enough for "Center Torso", the longest name it offers, in any font.
-    ui->selLocation->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ui->selLocation->setMinimumContentsLength(12);
 
     connect(ui->cmdAllocate, &QPushButton::clicked, this, &TfrmCrits::cmdAllocateClick);
     // Choosing an entry places the item, whether or not "Place in" is enabled.
@@ -321,12 +319,24 @@ void TfrmCrits::layOut()
     const int bottom = height() - defaultSize.height();
     ui->grdWeapons->setGeometry(gridLeft, 0, width() - gridLeft - 11, 509 + bottom);
     QPushButton *allocate = ui->cmdAllocate;
-    allocate->setGeometry(gridLeft + 4, 512 + bottom, std::max(57, allocate->sizeHint().width()),
-                          25);
+    // Its caption and the style's margins; a push button's size hint would
+    // widen it to the style's minimum even where the caption fits.
+    QString caption = allocate->text();
+    caption.remove(u'&');
+    const int captionRoom = allocate->fontMetrics().horizontalAdvance(caption) +
+                            2 * (allocate->style()->pixelMetric(QStyle::PM_ButtonMargin) +
+                                 allocate->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    allocate->setGeometry(gridLeft + 4, 512 + bottom, std::max(57, captionRoom), 25);
     QComboBox *box = ui->selLocation;
-    box->setGeometry(allocate->geometry().right() + 4, 514 + bottom,
-                     std::max(113, box->sizeHint().width()),
-                     std::max(22, box->sizeHint().height()));
+    // Wide enough for "Center Torso", the longest name it offers.
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QFontMetrics metrics = box->fontMetrics();
+    const QSize needed = box->style()->sizeFromContents(
+        QStyle::CT_ComboBox, &option,
+        QSize(metrics.horizontalAdvance(QStringLiteral("Center Torso")), metrics.height()), box);
+    box->setGeometry(allocate->geometry().right() + 4, 514 + bottom, std::max(113, needed.width()),
+                     std::max(22, needed.height()));
     ui->cmdOK->setGeometry(width() - 87, 512 + bottom, 77, 25);
 }
 
