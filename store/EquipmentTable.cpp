@@ -1,6 +1,7 @@
 #include "store/EquipmentTable.h"
 
 #include "model/EquipmentFields.h"
+#include "store/NaturalOrder.h"
 #include "store/Schema.h"
 #include "store/SqlSupport.h"
 #include "store/StoreError.h"
@@ -8,9 +9,16 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 enum class Order { TableOrder, ByAbbrev };
+
+// A word the user searches for may name the item, its abbreviation or its kind
+// ("Ammo", "Weapon").
+const QStringList searchedColumns{QStringLiteral("Name"), QStringLiteral("Abbrev"),
+                                  QStringLiteral("Kind")};
 
 QList<EquipmentItem> select(const QSqlDatabase &db, const QString &text, Order order)
 {
@@ -23,18 +31,15 @@ QList<EquipmentItem> select(const QSqlDatabase &db, const QString &text, Order o
     QString sql = QStringLiteral("SELECT %1 FROM %2")
                       .arg(columns.join(QStringLiteral(", ")), info.quotedTable());
     if (!text.isEmpty())
-        sql += QStringLiteral(" WHERE ") +
-               info.likeCondition({QStringLiteral("Name"), QStringLiteral("Abbrev")});
-    if (order == Order::ByAbbrev)
-        sql += QStringLiteral(" ORDER BY ") + info.quotedColumn(QStringLiteral("Abbrev"));
+        sql += QStringLiteral(" WHERE ") + info.likeCondition(searchedColumns);
 
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw DatabaseError(engineMessage(query.lastError()));
     if (!text.isEmpty()) {
-        query.addBindValue(containsPattern(text));
-        query.addBindValue(containsPattern(text));
+        for (qsizetype column = 0; column < searchedColumns.size(); ++column)
+            query.addBindValue(containsPattern(text));
     }
     if (!query.exec())
         throw DatabaseError(engineMessage(query.lastError()));
@@ -46,6 +51,13 @@ QList<EquipmentItem> select(const QSqlDatabase &db, const QString &text, Order o
             fields[c].set(item, query.value(c));
         items.append(item);
     }
+    // Sorted here, not by ORDER BY: an engine puts "Rack 10" before "Rack 5"
+    // and orders by whatever collation its server has.
+    if (order == Order::ByAbbrev)
+        std::stable_sort(items.begin(), items.end(),
+                         [](const EquipmentItem &left, const EquipmentItem &right) {
+                             return naturalLess(left.abbrev, right.abbrev);
+                         });
     return items;
 }
 

@@ -1,5 +1,6 @@
 #include "store/EquipmentListModel.h"
 #include "store/EquipmentTable.h"
+#include "store/NaturalOrder.h"
 #include "store/StoreError.h"
 #include "support/TestDatabases.h"
 
@@ -29,6 +30,10 @@ class tst_EquipmentTable : public QObject {
 private slots:
     void search_data();
     void search();
+    void naturalOrder_data();
+    void naturalOrder();
+    void numbersInTheListSortAsNumbers_data() { TestDatabase::addEngineRows(); }
+    void numbersInTheListSortAsNumbers();
     void backslashIsPlainOnEachEngine_data();
     void backslashIsPlainOnEachEngine();
     void catalogueLooksUpByCode_data() { TestDatabase::addEngineRows(); }
@@ -65,18 +70,19 @@ bool tst_EquipmentTable::fill(bool withAllColumns)
     if (!query.exec(u"CREATE TABLE Equipment (%1)"_s.arg(columns)))
         return refused();
     const QList<QStringList> rows{
-        {u"ZAP"_s, u"Zap Gun"_s, u"Zapper's \"Best\""_s, u"2.5"_s},
-        {u"AMM "_s, u"Ammo 100%"_s, u"Dart ammunition"_s, u"1"_s},
-        {u"LAS"_s, u"Laser_M"_s, u"Medium laser"_s, u"0.3"_s},
-        {u"LASX"_s, u"LaserAM"_s, u"Experimental laser"_s, u"1.25"_s},
+        {u"ZAP"_s, u"Zap Gun"_s, u"Zapper's \"Best\""_s, u"2.5"_s, u"Weapon"_s},
+        {u"AMM "_s, u"Ammo 100%"_s, u"Dart ammunition"_s, u"1"_s, u"Ammo"_s},
+        {u"LAS"_s, u"Laser_M"_s, u"Medium laser"_s, u"0.3"_s, u"Weapon"_s},
+        {u"LASX"_s, u"LaserAM"_s, u"Experimental laser"_s, u"1.25"_s, u"Prototype"_s},
     };
     for (const QStringList &row : rows) {
         if (!query.prepare(u"INSERT INTO Equipment (Code, Abbrev, Name, Kind, Weight, Crits) "
-                           "VALUES (?, ?, ?, 'Weapon', ?, 2)"_s))
+                           "VALUES (?, ?, ?, ?, ?, 2)"_s))
             return refused();
         query.addBindValue(row[0]);
         query.addBindValue(row[1]);
         query.addBindValue(row[2]);
+        query.addBindValue(row[4]);
         query.addBindValue(row[3].toDouble());
         if (!query.exec())
             return refused();
@@ -98,6 +104,8 @@ void tst_EquipmentTable::search_data()
             {u"Zap Gun"_s, u"Ammo 100%"_s, u"Laser_M"_s, u"LaserAM"_s});
         row("text: Abbrev order", u"aser"_s, {u"LaserAM"_s, u"Laser_M"_s});
         row("matches Name too", u"Dart"_s, {u"Ammo 100%"_s});
+        row("matches Kind too", u"Weap"_s, {u"Laser_M"_s, u"Zap Gun"_s});
+        row("Kind alone", u"totyp"_s, {u"LaserAM"_s});
         row("single quote", u"'s"_s, {u"Zap Gun"_s});
         row("double quote", u"\"Best"_s, {u"Zap Gun"_s});
         row("underscore is a wildcard", u"Laser_M"_s, {u"LaserAM"_s, u"Laser_M"_s});
@@ -127,6 +135,70 @@ void tst_EquipmentTable::search()
             startup.append(item.abbrev);
         QCOMPARE(startup, (QStringList{u"Ammo 100%"_s, u"LaserAM"_s, u"Laser_M"_s, u"Zap Gun"_s}));
     }
+}
+
+void tst_EquipmentTable::naturalOrder_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addRow("numbers as numbers") << u"Missile Rack 5"_s << u"Missile Rack 10"_s;
+    QTest::addRow("number in the middle") << u"Gun/2 Mk3"_s << u"Gun/10 Mk1"_s;
+    QTest::addRow("second number decides") << u"Gun/2 Mk3"_s << u"Gun/2 Mk12"_s;
+    QTest::addRow("beyond 64 bits")
+        << u"Tag 99999999999999999999"_s << u"Tag 100000000000000000000"_s;
+    QTest::addRow("leading zeros: fixed order") << u"Tag 007"_s << u"Tag 7"_s;
+    QTest::addRow("letters as the binary collation") << u"LaserAM"_s << u"Laser_M"_s;
+    QTest::addRow("upper case first") << u"Zap"_s << u"ammo"_s;
+    QTest::addRow("digit before letter") << u"Pod 2"_s << u"Pod A"_s;
+    QTest::addRow("prefix first") << u"Rack"_s << u"Rack 5"_s;
+    QTest::addRow("empty first") << QString() << u"A"_s;
+}
+
+// A strict order: never both ways, never an item before itself.
+void tst_EquipmentTable::naturalOrder()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QVERIFY(naturalLess(first, second));
+    QVERIFY(!naturalLess(second, first));
+    QVERIFY(!naturalLess(first, first));
+}
+
+// The same order on each engine, whatever its server's collation.
+void tst_EquipmentTable::numbersInTheListSortAsNumbers()
+{
+    QFETCH(QString, engine);
+    m_database = TestDatabase::create(engine);
+    QVERIFY(m_database);
+    QVERIFY(fill());
+    QSqlQuery query(m_database->connection());
+    for (const QString &abbrev : {u"Missile Rack 20"_s, u"Missile Rack 5"_s, u"Missile Rack 15"_s,
+                                  u"Missile Rack 10"_s, u"Gun/10"_s, u"Gun/2"_s}) {
+        QVERIFY(query.prepare(
+            u"INSERT INTO Equipment (Code, Abbrev, Name, Kind) VALUES (?, ?, ?, 'Weapon')"_s));
+        query.addBindValue(abbrev);
+        query.addBindValue(abbrev);
+        query.addBindValue(abbrev);
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    }
+    const auto abbrevs = [](const QList<EquipmentItem> &items) {
+        QStringList list;
+        for (const EquipmentItem &item : items)
+            list.append(item.abbrev);
+        return list;
+    };
+
+    QCOMPARE(abbrevs(EquipmentTable::startupList(m_database->connection())),
+             (QStringList{u"Ammo 100%"_s, u"Gun/2"_s, u"Gun/10"_s, u"LaserAM"_s, u"Laser_M"_s,
+                          u"Missile Rack 5"_s, u"Missile Rack 10"_s, u"Missile Rack 15"_s,
+                          u"Missile Rack 20"_s, u"Zap Gun"_s}));
+    QCOMPARE(abbrevs(EquipmentTable::search(m_database->connection(), searchFor(u"Rack"_s))),
+             (QStringList{u"Missile Rack 5"_s, u"Missile Rack 10"_s, u"Missile Rack 15"_s,
+                          u"Missile Rack 20"_s}));
+    // With no search text the list keeps the table's own order.
+    QCOMPARE(
+        abbrevs(EquipmentTable::search(m_database->connection(), searchFor(QString()))).mid(4, 2),
+        (QStringList{u"Missile Rack 20"_s, u"Missile Rack 5"_s}));
 }
 
 void tst_EquipmentTable::backslashIsPlainOnEachEngine_data()

@@ -6,9 +6,19 @@
 #include "ui/main/TfrmMain.h"
 #include "ui/widgets/TDBCheckBoxNew.h"
 
+#include "model/EquipmentCatalog.h"
+#include "model/Locations.h"
+#include "ui/crits/MechPicture.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>
 
@@ -52,6 +62,8 @@ private slots:
     void browsingDisablesPlaceInButTheBoxPlaces();
     void armWithActuatorsOffersRoomForOneSlot();
     void labelsFollowChangesWhileHidden();
+    void longNamesStayInsideTheirSlots_data();
+    void longNamesStayInsideTheirSlots();
 
 private:
     void startOn(const QString &name, const QString &fields, const QString &text);
@@ -247,6 +259,99 @@ void tst_CritsWindow::labelsFollowChangesWhileHidden()
     m_fixture->clickNav("DBNavigatorSpec3", "nbCancel");
     QCOMPARE(seen(1), u"Laser S"_s);
     QCOMPARE(seen(CriticalSlots::LeftLowerArmSlot), u"Lower Arm"_s);
+}
+
+void tst_CritsWindow::longNamesStayInsideTheirSlots_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<double>("enlarged");
+    QTest::newRow("default font") << 0 << 1.0;
+    QTest::newRow("11 pt") << 11 << 1.0;
+    QTest::newRow("default font, enlarged") << 0 << 1.6;
+    QTest::newRow("11 pt, enlarged") << 11 << 1.37;
+}
+
+// Every slot holds an item with a long name: no label may run into another or
+// out of its location's outline, whatever the desktop font or window size; a
+// cut name ends in "…" and its tip shows it whole.
+void tst_CritsWindow::longNamesStayInsideTheirSlots()
+{
+    QFETCH(int, pointSize);
+    QFETCH(double, enlarged);
+    const QFont desktop = QApplication::font();
+    const auto restore = qScopeGuard([&desktop] { QApplication::setFont(desktop); });
+    if (pointSize > 0) {
+        QFont font = desktop;
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+    }
+    startOn(u"Long names"_s, QString(), QString());
+    QVERIFY(!QTest::currentTestFailed());
+    const QSize designSize = m_crits->size();
+    // At its design size the slots sit where the window's design has them.
+    QCOMPARE(m_crits->findChild<QLabel *>(u"lblC10"_s)->pos(), QPoint(96, 20));
+    m_crits->resize((QSizeF(designSize) * enlarged).toSize());
+
+    EquipmentItem item;
+    item.code = u"LONG"_s;
+    item.abbrev = u"Extended Range Particle Projector Cannon"_s;
+    item.crits = 1;
+    TfrmMain &main = m_fixture->main();
+    for (int location = FirstSlotLocation; location <= LastSlotLocation; ++location) {
+        while (main.criticals().CountFreeSlots(location) > 0) {
+            const int row = main.weapons().addEquipment(item, LocationCode(location));
+            main.criticals().PlaceWeapon(
+                main.weapons(), row, location, item,
+                [](const QString &message) { QFAIL(qPrintable(message)); });
+        }
+    }
+
+    const QList<TfrmCrits::LabelPlace> places = m_crits->slotLabelRects();
+    QVERIFY(places.size() > CriticalSlots::SlotCount);
+    const QSize picture = m_crits->findChild<MechPicture *>()->size();
+    const QTransform toWindow =
+        QTransform::fromScale(picture.width() / double(MechPicture::designSize.width()),
+                              picture.height() / double(MechPicture::designSize.height()));
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        const TfrmCrits::LabelPlace &place = places[i];
+        const QString name = place.label->objectName();
+        for (qsizetype j = i + 1; j < places.size(); ++j)
+            QVERIFY2(!place.rect.intersects(places[j].rect),
+                     qPrintable(name + u" overlaps "_s + places[j].label->objectName()));
+        if (place.location != 0)
+            QVERIFY2(toWindow.map(MechPicture::locationOutline(place.location))
+                         .contains(QRectF(place.rect)),
+                     qPrintable(name + u" leaves "_s + LocationName(place.location)));
+        const QString shown = TfrmCrits::shownText(place.label);
+        QVERIFY2(place.label->fontMetrics().horizontalAdvance(shown) <=
+                     place.label->contentsRect().width(),
+                 qPrintable(name + u": "_s + shown));
+        if (QRegularExpression(u"^lblC\\d+$"_s).match(name).hasMatch()) {
+            const QString whole = main.criticals().slot(name.mid(4).toInt()).content;
+            QCOMPARE(place.label->text(), whole);
+            if (shown != whole) {
+                QVERIFY2(shown.endsWith(u'…'), qPrintable(name + u": "_s + shown));
+                QVERIFY2(place.label->toolTip().contains(whole), qPrintable(name));
+            }
+        }
+    }
+
+    // "Place in", the location box and "OK" show their texts whole, side by side.
+    auto *allocate = m_crits->findChild<QAbstractButton *>(u"cmdAllocate"_s);
+    auto *ok = m_crits->findChild<QAbstractButton *>(u"cmdOK"_s);
+    QStyleOptionButton button;
+    button.initFrom(allocate);
+    QVERIFY(allocate->style()
+                ->subElementRect(QStyle::SE_PushButtonContents, &button, allocate)
+                .width() >= allocate->fontMetrics().horizontalAdvance(u"Place in"_s));
+    QStyleOptionComboBox option;
+    option.initFrom(m_box);
+    QVERIFY(m_box->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, m_box)
+                .width() >= m_box->fontMetrics().horizontalAdvance(u"Center Torso"_s));
+    QVERIFY(!allocate->geometry().intersects(m_box->geometry()));
+    QVERIFY(!m_box->geometry().intersects(ok->geometry()));
+    QVERIFY(m_box->geometry().right() < m_crits->width());
 }
 
 QTEST_MAIN(tst_CritsWindow)

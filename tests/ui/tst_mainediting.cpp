@@ -14,11 +14,15 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -83,6 +87,8 @@ private slots:
     void badStoredDesignEditsAndStores();
     void brokenRulesShowInRed();
     void equipmentNavigatorAndGridLayout();
+    void addTakesTheSelectedRowIntoView();
+    void wheelStaysInsideTheEquipmentList();
 
 private:
     void start();
@@ -718,10 +724,11 @@ void tst_MainEditing::badStoredDesignEditsAndStores()
 void tst_MainEditing::brokenRulesShowInRed()
 {
     start();
-    const auto isRed = [this](const char *label) {
-        return m_window->findChild<QLabel *>(QString::fromLatin1(label))
-                   ->palette()
-                   .color(QPalette::WindowText) == QColor(Qt::red);
+    // Red of a shade that reads on the window's background.
+    const auto isRed = [this](const char *name) {
+        const QLabel *label = m_window->findChild<QLabel *>(QString::fromLatin1(name));
+        const QColor colour = label->palette().color(QPalette::WindowText);
+        return colour.hslHue() == 0 && colour.hslSaturation() == 255;
     };
     newDesignWith(u"ArmorLA=30 ArmorLT=20 ArmorLTr=13"_s);
     m_window->UpdateInfo();
@@ -759,6 +766,64 @@ void tst_MainEditing::equipmentNavigatorAndGridLayout()
     const int widths[] = {40, 30, 30, 50, 30, 20, 20, 20, 20, 20, 40, 30};
     for (int column = 0; column < WeaponList::ColumnCount; ++column)
         QCOMPARE(grid->columnWidth(column), widths[column]);
+}
+
+// The item "Add" takes is the one the user sees selected: a selected row
+// scrolled out of sight comes back into view, and without a selected row
+// nothing is added.
+void tst_MainEditing::addTakesTheSelectedRowIntoView()
+{
+    start();
+    auto *list = m_window->findChild<QTableView *>(u"DBGrid2"_s);
+    auto *grid = m_window->findChild<QTableView *>(u"grdWeapons"_s);
+    const QAbstractItemModel *model = list->model();
+    const int last = model->rowCount() - 1;
+    list->setCurrentIndex(model->index(last, 0));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->minimum());
+    QVERIFY2(!list->viewport()->rect().intersects(list->visualRect(model->index(last, 0))),
+             "the list is too short to hide its last row");
+
+    auto *add = m_window->findChild<QAbstractButton *>(u"cmdAddEquipment"_s);
+    const int items = grid->model()->rowCount();
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(grid->model()->rowCount(), items + 1);
+    QCOMPARE(grid->model()->index(items, 0).data().toString(),
+             model->index(last, 0).data().toString());
+    QVERIFY(list->viewport()->rect().contains(list->visualRect(model->index(last, 0))));
+
+    list->clearSelection();
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(grid->model()->rowCount(), items + 1);
+}
+
+// Wheeling on past either end of the equipment list must not scroll the
+// window's scroll box: the list would slide away under the pointer.
+void tst_MainEditing::wheelStaysInsideTheEquipmentList()
+{
+    start();
+    auto *list = m_window->findChild<QTableView *>(u"DBGrid2"_s);
+    QScrollArea *box = nullptr;
+    for (QWidget *parent = list->parentWidget(); parent && !box; parent = parent->parentWidget())
+        box = qobject_cast<QScrollArea *>(parent);
+    QVERIFY(box);
+    // A scroll box with room to move either way.
+    box->widget()->resize(box->widget()->width(), box->viewport()->height() * 3);
+    QTRY_VERIFY(box->verticalScrollBar()->maximum() > 0);
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum() / 2);
+    const int boxAt = box->verticalScrollBar()->value();
+
+    for (const int delta : {-120, 120}) {
+        QScrollBar *bar = list->verticalScrollBar();
+        bar->setValue(delta < 0 ? bar->maximum() : bar->minimum());
+        const QPointF at = QRectF(list->viewport()->rect()).center();
+        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Only a wheel from the window system travels on to the parents, and
+        // sendEvent() would mark it as the program's own.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(list->viewport(), &wheel);
+        QCOMPARE(box->verticalScrollBar()->value(), boxAt);
+    }
 }
 
 QTEST_MAIN(tst_MainEditing)

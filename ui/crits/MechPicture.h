@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QWidget>
 
 // The walker's body seen from the front, its left side on the picture's left,
@@ -12,6 +13,10 @@ public:
     explicit MechPicture(QWidget *parent = nullptr);
 
     static constexpr QSize designSize{393, 573};
+
+    // The outline of a body location (1 to 8) on the design grid, which its
+    // slot labels must stay inside; empty for any other index.
+    static QPainterPath locationOutline(int location);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

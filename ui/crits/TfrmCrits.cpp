@@ -2,6 +2,8 @@
 
 #include "ui_TfrmCrits.h"
 
+#include "ui/crits/MechPicture.h"
+
 #include "model/CriticalSlots.h"
 #include "model/Locations.h"
 #include "model/SlotPlacement.h"
@@ -15,11 +17,24 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-const QColor olive(0x80, 0x80, 0x00);
+// Olive, dark enough to read at 4.5:1 on the body's grey.
+const QColor olive(0x5c, 0x5c, 0x00);
+constexpr QSize defaultSize{771, 601};
+// The labels are laid out for the 8-point window font, a slot every 12 pixels.
+constexpr int labelPixelSize = 11;
+constexpr qreal slotPitch = 12.0;
+// Between a torso's two columns, so that they read as one run of twelve.
+constexpr qreal columnGap = 4.0;
 const QColor blue(0x00, 0x00, 0xff);
 
 // Every load rewrites all 51 slots; a palette change ripples through the
@@ -40,6 +55,27 @@ QString toolTipText(const QString &hint)
     return text.replace(u'\r', u'\n');
 }
 
+// Paints a label over the body picture with its text cut to the label, which
+// a QLabel would clip mid-letter.
+class CutTextPainter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (!label || event->type() != QEvent::Paint)
+            return false;
+        QPainter painter(label);
+        painter.setFont(label->font());
+        painter.setPen(label->palette().color(QPalette::WindowText));
+        painter.drawText(label->contentsRect(), int(label->alignment()),
+                         TfrmCrits::shownText(label));
+        return true;
+    }
+};
+
 } // namespace
 
 TfrmCrits::TfrmCrits(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmCrits>())
@@ -49,23 +85,28 @@ TfrmCrits::TfrmCrits(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     setObjectName(QStringLiteral("frmCrits"));
     // No title-bar buttons: "OK" is the way out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(771, 601);
+    // It opens at its design size and may be enlarged; the body and its
+    // labels grow with it.
+    setMinimumSize(defaultSize);
+    resize(defaultSize);
 
-    // The labels are laid out for the 8-point window font.
-    QFont labelFont = font();
-    labelFont.setPixelSize(11);
+    auto *cutTextPainter = new CutTextPainter(this);
     for (QLabel *label : ui->imgMech->parentWidget()->findChildren<QLabel *>()) {
-        label->setFont(labelFont);
-        label->setToolTip(label->property("hint").toString());
-        setTextColour(label, label->property("slotColour").toString() == u"olive" ? olive : blue);
+        if (label->parentWidget() != ui->imgMech->parentWidget() || label->isHidden())
+            continue;
+        const bool side = label == ui->lblLeftSide || label == ui->lblRightSide;
+        const QString hint = label->property("hint").toString();
+        label->installEventFilter(cutTextPainter);
+        m_pictureLabels.append({label, side ? 0 : LocationFromName(hint), QRectF(label->geometry()),
+                                label->text(), hint});
+        if (side) {
+            setTextColour(label, Qt::black);
+        } else {
+            setTextColour(label,
+                          label->property("slotColour").toString() == u"olive" ? olive : blue);
+        }
     }
-    for (QLabel *side : {ui->lblLeftSide, ui->lblRightSide}) {
-        QFont sideFont = side->font();
-        sideFont.setPixelSize(16);
-        sideFont.setBold(true);
-        side->setFont(sideFont);
-        setTextColour(side, Qt::black);
-    }
+    fitLabelsToOutlines();
     for (int index = 1; index <= CriticalSlots::SlotCount; ++index)
         m_slotLabels[std::size_t(index)] =
             findChild<QLabel *>(QStringLiteral("lblC") + QString::number(index));
@@ -102,9 +143,18 @@ TfrmCrits::TfrmCrits(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     locationCaption->setBuddy(ui->selLocation);
     locationCaption->hide();
     describeControls(this);
+    layOut();
 }
 
 TfrmCrits::~TfrmCrits() = default;
+
+QList<TfrmCrits::LabelPlace> TfrmCrits::slotLabelRects() const
+{
+    QList<LabelPlace> places;
+    for (const PictureLabel &entry : m_pictureLabels)
+        places.append({entry.label, entry.location, entry.label->geometry()});
+    return places;
+}
 
 void TfrmCrits::attach(Dataset &design, WeaponList &weapons, CriticalSlots &criticals,
                        const EquipmentCatalog &catalog, Prompter &prompter)
@@ -155,11 +205,139 @@ void TfrmCrits::showSlot(int index)
     if (!label || !m_criticals)
         return;
     const CriticalSlot &slot = m_criticals->slot(index);
-    if (label->text() != slot.content)
-        label->setText(slot.content);
     setTextColour(label, slot.colour == SlotColour::Olive ? olive : blue);
     label->setProperty("hint", slot.hint);
-    label->setToolTip(toolTipText(slot.hint));
+    showLabelText(label, slot.content, toolTipText(slot.hint));
+}
+
+QString TfrmCrits::shownText(const QLabel *label)
+{
+    const QString &text = label->text();
+    const int room = label->contentsRect().width();
+    const QFontMetrics metrics = label->fontMetrics();
+    // A free slot's dashes are a filler, cut to the column; a name that does
+    // not fit ends in "…".
+    if (!text.isEmpty() && text.count(u'-') == text.size()) {
+        QString dashes = text;
+        while (dashes.size() > 1 && metrics.horizontalAdvance(dashes) > room)
+            dashes.chop(1);
+        return dashes;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, room);
+}
+
+void TfrmCrits::showLabelText(QLabel *label, const QString &text, const QString &hint)
+{
+    const auto it =
+        std::find_if(m_pictureLabels.begin(), m_pictureLabels.end(),
+                     [label](const PictureLabel &entry) { return entry.label == label; });
+    if (it != m_pictureLabels.end()) {
+        it->text = text;
+        it->hint = hint;
+    }
+    // The label keeps the whole text, which is what a screen reader reads;
+    // its painting cuts it to the column, and then the tip shows it whole.
+    if (label->text() != text)
+        label->setText(text);
+    const bool cut = shownText(label) != text && text.count(u'-') != text.size();
+    const QString tip = !cut || hint.startsWith(text) ? hint : text + u'\n' + hint;
+    if (label->toolTip() != tip)
+        label->setToolTip(tip);
+}
+
+void TfrmCrits::fitLabelsToOutlines()
+{
+    // The labels' places are those of the window's design, one slot pitch
+    // high so that neighbouring slots share no pixel row. A label whose start
+    // lies outside its location's outline moves right until it is inside;
+    // then its width is cut to what the outline and the next column leave. A
+    // pixel to spare on the outline's side: scaling rounds corners outwards.
+    const auto strip = [](const QRectF &rect) {
+        return QRectF(rect.left(), rect.top() - 1.0, 2.0, rect.height() + 2.0);
+    };
+    for (PictureLabel &entry : m_pictureLabels) {
+        if (entry.location == 0)
+            continue;
+        QRectF &rect = entry.design;
+        rect.setHeight(slotPitch);
+        const QPainterPath outline = MechPicture::locationOutline(entry.location);
+        for (int shift = 0; shift < 40 && !outline.contains(strip(rect)); ++shift)
+            rect.translate(1.0, 0.0);
+    }
+    for (PictureLabel &entry : m_pictureLabels) {
+        if (entry.location == 0)
+            continue;
+        QRectF &rect = entry.design;
+        for (const PictureLabel &other : std::as_const(m_pictureLabels)) {
+            const QRectF &there = other.design;
+            if (&other != &entry && there.left() > rect.left() && there.top() < rect.bottom() &&
+                there.bottom() > rect.top())
+                rect.setRight(std::min(rect.right(), there.left() - columnGap));
+        }
+        const QPainterPath outline = MechPicture::locationOutline(entry.location);
+        while (rect.width() > 1.0 && !outline.contains(rect.adjusted(0.0, -1.0, 1.0, 1.0)))
+            rect.setWidth(rect.width() - 1.0);
+    }
+}
+
+void TfrmCrits::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    layOut();
+}
+
+void TfrmCrits::layOut()
+{
+    // At the design size every control sits where the window's design puts it.
+    const qreal scale =
+        std::min(width() / qreal(defaultSize.width()), height() / qreal(defaultSize.height()));
+    const QSize picture(qRound(MechPicture::designSize.width() * scale),
+                        qRound(MechPicture::designSize.height() * scale));
+    ui->imgMech->setGeometry(QRect(QPoint(0, 0), picture));
+    const auto place = [scale](const QRectF &design) {
+        // Edges rounded down alike, so labels that touch on the design grid
+        // still only touch.
+        const QPoint topLeft(int(std::floor(design.left() * scale)),
+                             int(std::floor(design.top() * scale)));
+        const QPoint end(int(std::floor(design.right() * scale)),
+                         int(std::floor(design.bottom() * scale)));
+        return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
+    };
+    for (const PictureLabel &entry : std::as_const(m_pictureLabels)) {
+        QFont font = entry.label->font();
+        font.setPixelSize(qRound((entry.location == 0 ? 16 : labelPixelSize) * scale));
+        font.setBold(entry.location == 0);
+        if (font != entry.label->font())
+            entry.label->setFont(font);
+        entry.label->setGeometry(place(entry.design));
+        showLabelText(entry.label, entry.text, entry.hint);
+    }
+
+    // The grid takes what the picture leaves; the buttons keep their distance
+    // from the window's bottom and widen for a larger desktop font.
+    const int gridLeft = picture.width() - 1;
+    const int bottom = height() - defaultSize.height();
+    ui->grdWeapons->setGeometry(gridLeft, 0, width() - gridLeft - 11, 509 + bottom);
+    QPushButton *allocate = ui->cmdAllocate;
+    // Its caption and the style's margins; a push button's size hint would
+    // widen it to the style's minimum even where the caption fits.
+    QString caption = allocate->text();
+    caption.remove(u'&');
+    const int captionRoom = allocate->fontMetrics().horizontalAdvance(caption) +
+                            2 * (allocate->style()->pixelMetric(QStyle::PM_ButtonMargin) +
+                                 allocate->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    allocate->setGeometry(gridLeft + 4, 512 + bottom, std::max(57, captionRoom), 25);
+    QComboBox *box = ui->selLocation;
+    // Wide enough for "Center Torso", the longest name it offers.
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QFontMetrics metrics = box->fontMetrics();
+    const QSize needed = box->style()->sizeFromContents(
+        QStyle::CT_ComboBox, &option,
+        QSize(metrics.horizontalAdvance(QStringLiteral("Center Torso")), metrics.height()), box);
+    box->setGeometry(allocate->geometry().right() + 4, 514 + bottom, std::max(113, needed.width()),
+                     std::max(22, needed.height()));
+    ui->cmdOK->setGeometry(width() - 87, 512 + bottom, 77, 25);
 }
 
 void TfrmCrits::locationListChanged()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
+#include <QRect>
 
 #include <array>
 #include <memory>
@@ -32,6 +34,17 @@ public:
     void attach(Dataset &design, WeaponList &weapons, CriticalSlots &criticals,
                 const EquipmentCatalog &catalog, Prompter &prompter);
 
+    // Where each label over the body picture sits in the window, with the body
+    // location it belongs to (0 for the side captions).
+    struct LabelPlace {
+        QLabel *label;
+        int location;
+        QRect rect;
+    };
+    QList<LabelPlace> slotLabelRects() const;
+    // What a label over the picture shows of its text in the room it has.
+    static QString shownText(const QLabel *label);
+
     void FormShow();
     void FillLocationList();
     void cmdAllocateClick();
@@ -43,12 +56,24 @@ protected:
     // the window as "OK" does.
     void reject() override {}
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void slotChanged(int index);
     void showSlot(int index);
     void locationListChanged();
     int selectedRow() const;
+    void fitLabelsToOutlines();
+    void layOut();
+    void showLabelText(QLabel *label, const QString &text, const QString &hint);
+
+    struct PictureLabel {
+        QLabel *label;
+        int location;
+        QRectF design;
+        QString text;
+        QString hint;
+    };
 
     std::unique_ptr<Ui::TfrmCrits> ui;
     QPointer<Dataset> m_design;
@@ -57,6 +82,7 @@ private:
     const EquipmentCatalog *m_catalog = nullptr;
     Prompter *m_prompter = nullptr;
     std::array<QLabel *, 52> m_slotLabels{};
+    QList<PictureLabel> m_pictureLabels;
     bool m_slotsStale = false;
     bool m_locationListStale = false;
 };

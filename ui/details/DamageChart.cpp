@@ -56,8 +56,6 @@ DamageChart::DamageChart(QWidget *parent)
     m_chart->setMargins(QMargins(10, 10, 10, 10));
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_chart->setBackgroundRoundness(0);
-    m_chart->setPlotAreaBackgroundBrush(palette().button());
-    m_chart->setPlotAreaBackgroundPen(QPen(palette().color(QPalette::Dark)));
     m_chart->setPlotAreaBackgroundVisible(true);
 
     m_series->setName(QStringLiteral("Damage"));
@@ -75,6 +73,7 @@ DamageChart::DamageChart(QWidget *parent)
     m_series->attachAxis(m_axisX);
     m_series->attachAxis(m_axisY);
 
+    applyPalette();
     m_view->setChart(m_chart);
     m_view->setRenderHint(QPainter::Antialiasing);
     // A picture to look at: Tab passes it by.
@@ -87,7 +86,7 @@ DamageChart::DamageChart(QWidget *parent)
 void DamageChart::begin()
 {
     m_plotting = false;
-    m_series->setPen(QPen(Qt::black, 2.0));
+    m_series->setPen(QPen(lineColour(), 2.0));
     m_points.clear();
 }
 
@@ -153,6 +152,40 @@ void DamageChart::plot()
         m_axisY->setTickInterval(step);
     if (m_axisY->max() != max)
         m_axisY->setRange(0.0, max);
+}
+
+QColor DamageChart::lineColour() const
+{
+    // The staircase is drawn in the plot's text colour: black on a light
+    // plot, as always, and light on a dark one.
+    return palette().color(QPalette::ButtonText);
+}
+
+void DamageChart::applyPalette()
+{
+    const QPalette &colours = palette();
+    m_chart->setBackgroundBrush(colours.window());
+    m_chart->setBackgroundPen(Qt::NoPen);
+    m_chart->setTitleBrush(colours.windowText());
+    m_chart->setPlotAreaBackgroundBrush(colours.button());
+    m_chart->setPlotAreaBackgroundPen(QPen(colours.color(QPalette::Dark)));
+    for (QValueAxis *axis : {m_axisX, m_axisY}) {
+        axis->setLabelsColor(colours.color(QPalette::WindowText));
+        axis->setLinePenColor(colours.color(QPalette::WindowText));
+    }
+    // Until the first recalculation the series keeps the blue it was defined with.
+    if (m_series->pen().color() != QColor(0, 0, 255)) {
+        QPen pen = m_series->pen();
+        pen.setColor(lineColour());
+        m_series->setPen(pen);
+    }
+}
+
+void DamageChart::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyPalette();
 }
 
 void DamageChart::showEvent(QShowEvent *event)

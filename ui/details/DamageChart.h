@@ -36,12 +36,16 @@ public:
     QValueAxis *axisY() const { return m_axisY; }
     QChart *chart() const { return m_chart; }
     bool isPlotting() const { return m_plotting; }
+    QLineSeries *series() const { return m_series; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void plot();
+    void applyPalette();
+    QColor lineColour() const;
 
     QChartView *m_view;
     QChart *m_chart;

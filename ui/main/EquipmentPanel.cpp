@@ -47,6 +47,9 @@ EquipmentPanel::EquipmentPanel(Parts parts, QObject *parent)
     list->verticalHeader()->setDefaultSectionSize(18);
     list->verticalHeader()->setFixedWidth(14);
     list->horizontalHeader()->setDefaultSectionSize(48);
+    // At the list's first or last row the wheel would go on to scroll the
+    // window's scroll box, and the list would slide away under the pointer.
+    list->setAttribute(Qt::WA_NoMousePropagation);
     // The selection stays visible when the list loses the focus.
     QPalette palette = list->palette();
     palette.setBrush(QPalette::Inactive, QPalette::Highlight,
@@ -71,10 +74,15 @@ EquipmentPanel::EquipmentPanel(Parts parts, QObject *parent)
 
 void EquipmentPanel::addEquipment()
 {
+    // The row the user sees selected, brought into view first so that what
+    // joins the design is never a row scrolled out of sight.
+    QTableView *list = m_parts.equipmentGrid;
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
     const EquipmentItem *item =
-        m_equipmentList->itemAt(m_parts.equipmentGrid->currentIndex().row());
+        selected.isEmpty() ? nullptr : m_equipmentList->itemAt(selected.first().row());
     if (!item)
         return;
+    list->scrollTo(selected.first());
     // Storing writes at most Weapon32; a 33rd item would be lost at the post.
     if (m_parts.weapons.count() >= WeaponSlotCount) {
         m_parts.prompter.message(

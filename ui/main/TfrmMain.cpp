@@ -20,6 +20,7 @@
 #include "ui/misc/TfrmTitle.h"
 #include "ui/sheet/RecordSheet.h"
 #include "ui/widgets/Accessibility.h"
+#include "ui/widgets/ColourContrast.h"
 #include "ui/widgets/DataControls.h"
 #include "ui/widgets/ErrorGuard.h"
 #include "ui/widgets/HintTracker.h"
@@ -643,9 +644,11 @@ void TfrmMain::showViolations(const Summary &summary)
             return;
         label->setProperty("broken", broken);
         QPalette palette = label->palette();
+        const QPalette &around = label->parentWidget()->palette();
+        // Pure red reads at 3.5:1 on a light window and worse on a dark one.
         palette.setColor(QPalette::WindowText,
-                         broken ? QColor(Qt::red)
-                                : label->parentWidget()->palette().color(QPalette::WindowText));
+                         broken ? readableOn(Qt::red, around.color(QPalette::Window))
+                                : around.color(QPalette::WindowText));
         label->setPalette(palette);
     };
     mark(ui->lblWeightAvailable, summary.weights.available < 0.0f);

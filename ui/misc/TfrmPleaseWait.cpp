@@ -1,5 +1,7 @@
 #include "ui/misc/TfrmPleaseWait.h"
 
+#include "ui/widgets/ColourContrast.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -28,7 +30,8 @@ TfrmPleaseWait::TfrmPleaseWait(QWidget *parent)
     font.setBold(true);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::darkGreen);
+    palette.setColor(QPalette::WindowText,
+                     readableOn(Qt::darkGreen, palette.color(QPalette::Window)));
     label->setPalette(palette);
 
     auto *layout = new QVBoxLayout(this);
