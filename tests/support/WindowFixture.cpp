@@ -8,13 +8,22 @@
 #include "ui/main/TfrmMain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
+void useFormFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+}
+
 WindowFixture::WindowFixture() : m_databasePath(m_folder.filePath(QStringLiteral("designs.sqlite")))
 {
+    useFormFont();
     initDatabase(m_databasePath);
 }
 

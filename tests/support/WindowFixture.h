@@ -8,11 +8,17 @@
 
 #include <memory>
 
+// The window tests run at the 11-pixel font the windows' forms are drawn
+// for, so every position is the form's own; the offscreen platform's 9-point
+// font would scale the main window's.
+void useFormFont();
+
 // The three windows of a run on a starter database in a temporary folder, as
 // the program makes them, for tests that drive them the way a person does.
 // Designs of the test's own are stored before the windows open.
 class WindowFixture {
 public:
+    // Sets the form's font (useFormFont).
     WindowFixture();
     ~WindowFixture();
     WindowFixture(const WindowFixture &) = delete;

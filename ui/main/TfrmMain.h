@@ -22,6 +22,7 @@ class DesignEditor;
 class DesignListPanel;
 class EquipmentPanel;
 class HintTracker;
+class MainLayout;
 class Prompter;
 struct Summary;
 class TfrmCrits;
@@ -55,6 +56,8 @@ public:
     const EquipmentCatalog &catalog() const { return m_database.catalog(); }
     const ConfigSettings &configSettings() const { return m_config; }
     bool IsEditing() const { return m_sqlMechs.isEditing(); }
+    // Where the window's room goes and the widths the user gave the columns.
+    MainLayout &mainLayout() { return *m_layout; }
 
     void FormShow();
     void OpenDatabase();
@@ -199,6 +202,7 @@ private:
     DesignListPanel *m_designList = nullptr;
     EquipmentPanel *m_equipment = nullptr;
     DesignEditor *m_editor = nullptr;
+    MainLayout *m_layout = nullptr;
     HintTracker *m_hints = nullptr;
     QLabel *m_hintPanel = nullptr;
     QLabel *m_problemText = nullptr;
