@@ -29,8 +29,11 @@ public:
     // when the row cannot be stored.
     void addDesign(const QString &name, const QString &fields, const QString &text = {});
     // Opens the windows (no title window) and waits for the database; the
-    // start-up's messages are cleared.
-    void start();
+    // start-up's messages are cleared. The windows' arrangement is kept in
+    // settingsPath, and nowhere when it is empty.
+    void start(const QString &settingsPath = {});
+    // Closes the windows as the end of a run does.
+    void stop();
     // Searches for the design by name, which makes it current.
     void showDesign(const QString &name);
     // Clicks a navigator button ("nbEdit" of "DBNavigatorSpec1", ...); records

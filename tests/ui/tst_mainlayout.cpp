@@ -1,10 +1,15 @@
 #include "model/EquipmentCatalog.h"
 #include "model/WeaponList.h"
 #include "support/WindowFixture.h"
+#include "ui/crits/TfrmCrits.h"
+#include "ui/details/DamageChart.h"
+#include "ui/details/TfrmDetail.h"
 #include "ui/main/MainLayout.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/main/WindowSettings.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -14,8 +19,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -43,6 +51,11 @@ private slots:
     void userColumnWidthsStay();
     void positionsFollowTheFont_data();
     void positionsFollowTheFont();
+    void detailWindowGrowsTheChart();
+    void arrangementIsRememberedBetweenRuns();
+    void nothingIsRememberedWithoutAFile();
+    void ontoScreen_data();
+    void ontoScreen();
 
 private:
     TfrmMain &main() { return m_fixture->main(); }
@@ -306,6 +319,103 @@ void tst_MainLayout::positionsFollowTheFont()
                             QString::number(metrics.horizontalAdvance(text)) + u", has "_s +
                             QString::number(room)));
     }
+}
+
+void tst_MainLayout::detailWindowGrowsTheChart()
+{
+    TfrmDetail &detail = m_fixture->detail();
+    QCOMPARE(detail.minimumSize(), QSize(428, 432));
+    QCOMPARE(detail.RDGraph()->geometry(), QRect(4, 258, 420, 146));
+    detail.show();
+    detail.resize(900, 800);
+    QApplication::processEvents();
+    QCOMPARE(detail.RDGraph()->geometry(), QRect(4, 258, 892, 514));
+    auto *ok = detail.findChild<QWidget *>(u"cmdOK"_s);
+    QCOMPARE(ok->geometry(), QRect(4, 774, 892, 24));
+    detail.resize(428, 432);
+    QApplication::processEvents();
+    QCOMPARE(ok->geometry(), QRect(4, 406, 420, 24));
+    detail.accept();
+}
+
+void tst_MainLayout::arrangementIsRememberedBetweenRuns()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"windows.ini"_s);
+    m_fixture->stop();
+    m_fixture->start(path);
+    QVERIFY(!main().findChild<QAction *>(u"OptionManyMessages"_s)->isChecked());
+    main().findChild<QAction *>(u"OptionManyMessages"_s)->trigger();
+    // The offscreen platform's screen is 800 × 800.
+    resize(700, 500);
+    main().move(30, 40);
+    control<QTableView>(u"DBGrid2"_s)->horizontalHeader()->resizeSection(1, 77);
+    TfrmDetail &detail = m_fixture->detail();
+    QTimer::singleShot(0, &detail, [&detail] {
+        detail.resize(600, 500);
+        detail.move(50, 60);
+        detail.accept();
+    });
+    detail.exec();
+    m_fixture->stop();
+
+    QSettings settings(path, QSettings::IniFormat);
+    QCOMPARE(settings.value(u"Options/LotsOfMessages"_s).toBool(), true);
+    QCOMPARE(settings.value(u"MainWindow/width"_s).toInt(), 700);
+    // Only what was shown has a place of its own: the Criticals window was not.
+    QVERIFY(!settings.contains(u"Criticals/x"_s));
+
+    m_fixture->start(path);
+    QCOMPARE(main().size(), QSize(700, 500));
+    QCOMPARE(main().pos(), QPoint(30, 40));
+    QVERIFY(main().findChild<QAction *>(u"OptionManyMessages"_s)->isChecked());
+    QCOMPARE(control<QTableView>(u"DBGrid2"_s)->columnWidth(1), 77);
+    TfrmDetail &again = m_fixture->detail();
+    QCOMPARE(again.size(), QSize(600, 500));
+    QPoint shownAt;
+    QTimer::singleShot(0, &again, [&again, &shownAt] {
+        shownAt = again.pos();
+        again.accept();
+    });
+    again.exec();
+    QCOMPARE(shownAt, QPoint(50, 60));
+}
+
+void tst_MainLayout::nothingIsRememberedWithoutAFile()
+{
+    // The fixture's windows keep no file: what one test ticks, the next
+    // start does not see.
+    main().findChild<QAction *>(u"OptionManyMessages"_s)->trigger();
+    resize(1000, 700);
+    m_fixture->stop();
+    m_fixture->start();
+    QVERIFY(!main().findChild<QAction *>(u"OptionManyMessages"_s)->isChecked());
+    QCOMPARE(main().size(), QSize(800, 594));
+}
+
+void tst_MainLayout::ontoScreen_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("placed");
+    // Two screens side by side: 1600 × 1000 and, right of it, 1280 × 1024.
+    QTest::newRow("on the first") << QRect(100, 50, 800, 594) << QRect(100, 50, 800, 594);
+    QTest::newRow("on the second") << QRect(1700, 10, 800, 594) << QRect(1700, 10, 800, 594);
+    QTest::newRow("across both") << QRect(1200, 10, 800, 594) << QRect(1200, 10, 800, 594);
+    QTest::newRow("title bar above every screen")
+        << QRect(100, -300, 800, 594) << QRect(400, 203, 800, 594);
+    QTest::newRow("far right, a screen since unplugged")
+        << QRect(5000, 100, 800, 594) << QRect(400, 203, 800, 594);
+    QTest::newRow("only a sliver on the second")
+        << QRect(2860, 900, 800, 594) << QRect(1840, 215, 800, 594);
+    QTest::newRow("larger than the screen it is on")
+        << QRect(1700, 0, 1600, 1200) << QRect(1700, 0, 1280, 1024);
+}
+
+void tst_MainLayout::ontoScreen()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QRect, placed);
+    QCOMPARE(::ontoScreen(frame, {QRect(0, 0, 1600, 1000), QRect(1600, 0, 1280, 1024)}), placed);
 }
 
 QTEST_MAIN(tst_MainLayout)

@@ -128,7 +128,8 @@ void tst_MainWindow::open(const QString &database, bool showsTitle)
     m_windows = std::make_unique<DesignWindows>(
         m_prompter, database,
         DesignWindows::Options{.showsTitle = showsTitle,
-                               .configPath = m_folder->filePath(u"Kalvoran.INI"_s)});
+                               .configPath = m_folder->filePath(u"Kalvoran.INI"_s),
+                               .settingsPath = {}});
     m_window = &m_windows->main();
 }
 
