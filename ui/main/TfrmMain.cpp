@@ -296,10 +296,24 @@ void TfrmMain::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { FormShow(); });
 }
 
+namespace {
+
+// The accessory windows' fixed positions are drawn for an 11-pixel font,
+// which they keep; only the main window scales its form to the desktop's.
+void useFormFont(QWidget &window)
+{
+    QFont font = window.font();
+    font.setPixelSize(11);
+    window.setFont(font);
+}
+
+} // namespace
+
 void TfrmMain::FormShow()
 {
     if (m_showsTitle) {
         TfrmTitle title(this);
+        useFormFont(title);
         title.exec();
     }
     // Its messages come before the notice, which would stand above them.
@@ -492,12 +506,14 @@ void TfrmMain::Quit1Click()
 void TfrmMain::Systeminfo1Click()
 {
     TfrmSysInfo window(this);
+    useFormFont(window);
     window.exec();
 }
 
 void TfrmMain::About1Click()
 {
     TfrmAbout window(this);
+    useFormFont(window);
     window.exec();
 }
 
