@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -234,7 +235,9 @@ void tst_MainLayout::namesShowInFullInALargeWindow()
         QVERIFY(model->rowCount() >= 32);
         for (int row = 0; row < model->rowCount(); ++row) {
             const QString text = model->index(row, 0).data().toString();
-            QVERIFY2(grid->fontMetrics().horizontalAdvance(text) <= grid->columnWidth(0),
+            // The text and the cell's margins on either side.
+            const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+            QVERIFY2(grid->fontMetrics().horizontalAdvance(text) + margins <= grid->columnWidth(0),
                      qPrintable(QString::fromLatin1(name) + u": "_s + text));
         }
         // The grid shows its name column whole.

@@ -9,7 +9,6 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
@@ -288,9 +287,6 @@ void MainLayout::sizeColumns(QTableView *grid)
     const int defaultWidth = grid->horizontalHeader()->defaultSectionSize();
     const QMap<QString, int> &user = m_userWidths.value(grid);
     QAbstractItemModel *model = grid->model();
-    // What a cell adds around its text: the delegate's margins and the grid line.
-    const int margins =
-        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
     const int gridExtra = grid->width() - scaled(m_form.value(grid), m_scale).width();
     for (int column = 0; column < model->columnCount(); ++column) {
         const QString title = model->headerData(column, Qt::Horizontal).toString();
@@ -300,12 +296,10 @@ void MainLayout::sizeColumns(QTableView *grid)
             width = user.value(title);
         } else if (column == 0 && m_nameGrids.contains(grid)) {
             // The first column holds the names, which are what a wider grid
-            // is for.
-            int need = 0;
-            for (int row = 0; row < model->rowCount(); ++row)
-                need = std::max(need, grid->fontMetrics().horizontalAdvance(
-                                          model->index(row, 0).data().toString()));
-            width = nameColumnWidth(width, gridExtra, need + margins);
+            // is for; the delegate measures them, margins and grid line
+            // included (public on the base class only).
+            const QAbstractItemView *view = grid;
+            width = nameColumnWidth(width, gridExtra, view->sizeHintForColumn(0));
         }
         if (grid->columnWidth(column) != width)
             grid->setColumnWidth(column, width);
