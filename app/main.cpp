@@ -143,7 +143,8 @@ int runWindows(int argc, char **argv, const QCommandLineParser &parser)
     DesignWindows windows(
         prompter, parser.value(databaseOption()),
         {.showsTitle = !parser.isSet(noSplashOption),
-         .configPath = parser.isSet(fromMenuOption) ? menuStartConfigPath() : QString()});
+         .configPath = parser.isSet(fromMenuOption) ? menuStartConfigPath() : QString(),
+         .settingsPath = WindowSettings::defaultPath()});
     prompter.setParent(&windows.main());
     windows.show();
     return QApplication::exec();

@@ -77,8 +77,8 @@ public:
         windows = std::make_unique<DesignWindows>(
             prompter, path,
             DesignWindows::Options{.showsTitle = false,
-                                   .configPath =
-                                       m_folder.filePath(QStringLiteral("Kalvoran.INI"))});
+                                   .configPath = m_folder.filePath(QStringLiteral("Kalvoran.INI")),
+                                   .settingsPath = {}});
         window = &windows->main();
         windows->show();
         while (!window->sqlMechs().isOpen())
@@ -199,7 +199,8 @@ void BM_LaunchOnMillionDesigns(benchmark::State &state)
         auto windows = std::make_unique<DesignWindows>(
             prompter, generated.path(),
             DesignWindows::Options{.showsTitle = false,
-                                   .configPath = folder.filePath(QStringLiteral("Kalvoran.INI"))});
+                                   .configPath = folder.filePath(QStringLiteral("Kalvoran.INI")),
+                                   .settingsPath = {}});
         Dataset &designs = windows->main().sqlMechs();
         windows->show();
         while (!designs.isOpen())

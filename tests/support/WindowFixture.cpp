@@ -8,13 +8,22 @@
 #include "ui/main/TfrmMain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
+void useFormFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+}
+
 WindowFixture::WindowFixture() : m_databasePath(m_folder.filePath(QStringLiteral("designs.sqlite")))
 {
+    useFormFont();
     initDatabase(m_databasePath);
 }
 
@@ -40,12 +49,18 @@ void WindowFixture::addDesign(const QString &name, const QString &fields, const 
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
-void WindowFixture::start()
+void WindowFixture::stop()
+{
+    m_windows.reset();
+}
+
+void WindowFixture::start(const QString &settingsPath)
 {
     m_windows = std::make_unique<DesignWindows>(
         m_prompter, m_databasePath,
         DesignWindows::Options{.showsTitle = false,
-                               .configPath = m_folder.filePath(QStringLiteral("Kalvoran.INI"))});
+                               .configPath = m_folder.filePath(QStringLiteral("Kalvoran.INI")),
+                               .settingsPath = settingsPath});
     m_windows->show();
     QTRY_VERIFY_WITH_TIMEOUT(main().sqlMechs().isOpen(), 30000);
     QTest::qWait(0);

@@ -8,11 +8,17 @@
 
 #include <memory>
 
+// The window tests run at the 11-pixel font the windows' forms are drawn
+// for, so every position is the form's own; the offscreen platform's 9-point
+// font would scale the main window's.
+void useFormFont();
+
 // The three windows of a run on a starter database in a temporary folder, as
 // the program makes them, for tests that drive them the way a person does.
 // Designs of the test's own are stored before the windows open.
 class WindowFixture {
 public:
+    // Sets the form's font (useFormFont).
     WindowFixture();
     ~WindowFixture();
     WindowFixture(const WindowFixture &) = delete;
@@ -23,8 +29,11 @@ public:
     // when the row cannot be stored.
     void addDesign(const QString &name, const QString &fields, const QString &text = {});
     // Opens the windows (no title window) and waits for the database; the
-    // start-up's messages are cleared.
-    void start();
+    // start-up's messages are cleared. The windows' arrangement is kept in
+    // settingsPath, and nowhere when it is empty.
+    void start(const QString &settingsPath = {});
+    // Closes the windows as the end of a run does.
+    void stop();
     // Searches for the design by name, which makes it current.
     void showDesign(const QString &name);
     // Clicks a navigator button ("nbEdit" of "DBNavigatorSpec1", ...); records

@@ -2,6 +2,7 @@
 #include "store/SearchText.h"
 #include "store/StarterData.h"
 #include "support/ScriptedPrompter.h"
+#include "support/WindowFixture.h"
 #include "ui/main/DesignWindows.h"
 #include "ui/main/TfrmMain.h"
 
@@ -103,6 +104,7 @@ private:
 
 void tst_MainWindow::init()
 {
+    useFormFont();
     m_folder = std::make_unique<QTemporaryDir>();
     m_databasePath = m_folder->filePath(u"designs.sqlite"_s);
     initDatabase(m_databasePath);
@@ -126,7 +128,8 @@ void tst_MainWindow::open(const QString &database, bool showsTitle)
     m_windows = std::make_unique<DesignWindows>(
         m_prompter, database,
         DesignWindows::Options{.showsTitle = showsTitle,
-                               .configPath = m_folder->filePath(u"Kalvoran.INI"_s)});
+                               .configPath = m_folder->filePath(u"Kalvoran.INI"_s),
+                               .settingsPath = {}});
     m_window = &m_windows->main();
 }
 

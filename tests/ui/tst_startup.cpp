@@ -122,7 +122,8 @@ void tst_Startup::stop()
 void tst_Startup::start(const QString &database)
 {
     m_windows = std::make_unique<DesignWindows>(
-        m_prompter, database, DesignWindows::Options{.showsTitle = false, .configPath = {}});
+        m_prompter, database,
+        DesignWindows::Options{.showsTitle = false, .configPath = {}, .settingsPath = {}});
     m_window = &m_windows->main();
     m_windows->show();
     QTRY_VERIFY_WITH_TIMEOUT(m_window->sqlMechs().isOpen() || !m_prompter.asked().isEmpty(), 30000);

@@ -360,7 +360,10 @@ void TfrmCrits::showEvent(QShowEvent *event)
     }
     if (m_locationListStale)
         FillLocationList();
-    if (const QScreen *screen = this->screen())
+    // Centred the first time, unless it comes back where the last run left
+    // it; from then on it opens where the user put it.
+    const QScreen *screen = this->screen();
+    if (screen && !testAttribute(Qt::WA_Moved))
         move(screen->availableGeometry().center() - rect().center());
     FormShow();
 }

@@ -19,7 +19,9 @@ TfrmDetail::TfrmDetail(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     setObjectName(QStringLiteral("frmDetail"));
     // No title-bar buttons: "OK" is the way out, and Enter presses it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(428, 432);
+    // The form's size is the smallest; a larger window gives the chart room.
+    setMinimumSize(428, 432);
+    resize(428, 432);
 
     // The fixed positions are laid out for an 11-pixel font.
     QFont formFont = font();
@@ -50,8 +52,21 @@ DamageChart *TfrmDetail::RDGraph() const
 void TfrmDetail::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (const QScreen *screen = this->screen())
+    // Centred the first time, unless it comes back where the last run left
+    // it; from then on it opens where the user put it.
+    const QScreen *screen = this->screen();
+    if (screen && !testAttribute(Qt::WA_Moved))
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmDetail::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // The groups keep their places at the top; the chart takes what is
+    // below them, above "OK" along the bottom edge.
+    const int okHeight = ui->cmdOK->height();
+    ui->cmdOK->setGeometry(4, height() - okHeight - 2, width() - 8, okHeight);
+    ui->RDGraph->setGeometry(4, 258, width() - 8, ui->cmdOK->y() - 2 - 258);
 }
 
 void TfrmDetail::closeEvent(QCloseEvent *event)

@@ -29,6 +29,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Escape does nothing; the window manager's close button and Alt+F4 close
     // the window as "OK" does.
     void reject() override {}

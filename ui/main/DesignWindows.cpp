@@ -6,7 +6,7 @@
 
 DesignWindows::DesignWindows(Prompter &prompter, const QString &databaseValue,
                              const Options &options)
-    : m_main(std::make_unique<TfrmMain>(prompter, databaseValue))
+    : m_settings(options.settingsPath), m_main(std::make_unique<TfrmMain>(prompter, databaseValue))
 {
     m_main->setShowsTitle(options.showsTitle);
     if (!options.configPath.isEmpty())
@@ -17,10 +17,17 @@ DesignWindows::DesignWindows(Prompter &prompter, const QString &databaseValue,
     m_crits = std::make_unique<TfrmCrits>(m_main.get());
     m_main->setDetailWindow(m_detail.get());
     m_main->setCritsWindow(m_crits.get());
+    m_settings.restore(*m_main, *m_detail, *m_crits);
+}
+
+void DesignWindows::saveSettings()
+{
+    m_settings.save(*m_main, *m_detail, *m_crits);
 }
 
 DesignWindows::~DesignWindows()
 {
+    saveSettings();
     // The Details and Criticals windows are the main window's children, which
     // it would delete itself behind these pointers: they go first, as at the
     // end of a run.

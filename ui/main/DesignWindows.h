@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/WindowSettings.h"
+
 #include <QString>
 
 #include <memory>
@@ -20,11 +22,15 @@ public:
         // Where the simulator's configuration file is looked for; empty for
         // the user's own.
         QString configPath;
+        // The file that keeps the windows' arrangement between runs
+        // (WindowSettings); empty remembers nothing.
+        QString settingsPath;
     };
 
     // databaseValue: the --database value, empty when none was given. Nothing
     // opens yet: the database opens once show() has shown the main window.
     DesignWindows(Prompter &prompter, const QString &databaseValue, const Options &options);
+    // Remembers the windows' arrangement.
     ~DesignWindows();
     DesignWindows(const DesignWindows &) = delete;
     DesignWindows &operator=(const DesignWindows &) = delete;
@@ -36,7 +42,11 @@ public:
     TfrmDetail &detail() { return *m_detail; }
     TfrmCrits &crits() { return *m_crits; }
 
+    // The arrangement as it is now, into the settings file.
+    void saveSettings();
+
 private:
+    WindowSettings m_settings;
     std::unique_ptr<TfrmMain> m_main;
     std::unique_ptr<TfrmDetail> m_detail;
     std::unique_ptr<TfrmCrits> m_crits;

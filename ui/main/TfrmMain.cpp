@@ -14,6 +14,7 @@
 #include "ui/main/DesignListPanel.h"
 #include "ui/main/EditHistory.h"
 #include "ui/main/EquipmentPanel.h"
+#include "ui/main/MainLayout.h"
 #include "ui/misc/TfrmAbout.h"
 #include "ui/misc/TfrmPleaseWait.h"
 #include "ui/misc/TfrmSysInfo.h"
@@ -45,10 +46,9 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
 {
     installLabelAccessibility();
     ui->setupUi(this);
-    // The fixed positions of the form are laid out for an 11-pixel font.
-    QFont formFont = font();
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    // The window follows the desktop's font; MainLayout scales the form's
+    // positions, drawn for an 11-pixel font, to it.
+    setFont(QFont());
 
     // FormCreate: hints go to the status bar's one panel; pop-up hints (the
     // navigators') stay for 10 seconds, which their buttons set themselves.
@@ -118,8 +118,12 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     bindDataControls(ui->centralwidget, &m_sqlMechs, &m_prompter);
     m_history->watchControls(ui->centralwidget);
     describeControls(this);
+    m_layout =
+        new MainLayout(this, ui->centralwidget, ui->ScrollBox1, ui->pnlDesign,
+                       {ui->DBGrid1, ui->DBGrid2, ui->grdWeapons}, {ui->DBGrid2, ui->grdWeapons});
 
-    resize(800, 594);
+    resize(m_layout->defaultWindowSize().boundedTo(screen() ? screen()->availableSize()
+                                                            : m_layout->defaultWindowSize()));
     // Centred on the screen it opens on, as a program's main window is.
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -298,10 +302,24 @@ void TfrmMain::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { FormShow(); });
 }
 
+namespace {
+
+// The accessory windows' fixed positions are drawn for an 11-pixel font,
+// which they keep; only the main window scales its form to the desktop's.
+void useFormFont(QWidget &window)
+{
+    QFont font = window.font();
+    font.setPixelSize(11);
+    window.setFont(font);
+}
+
+} // namespace
+
 void TfrmMain::FormShow()
 {
     if (m_showsTitle) {
         TfrmTitle title(this);
+        useFormFont(title);
         title.exec();
     }
     // Its messages come before the notice, which would stand above them.
@@ -405,11 +423,10 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
 
 void TfrmMain::FormResize()
 {
-    if (height() > 200) {
-        QRect area = ui->ScrollBox1->geometry();
-        area.setHeight(std::max(0, height() - ui->ScrollBox1->y() - 73));
-        ui->ScrollBox1->setGeometry(area);
-    }
+    // The scroll area reaches to 73 pixels above the window's bottom (at a
+    // window over 200 pixels high); MainLayout says where the rest goes.
+    if (m_layout)
+        m_layout->apply();
 }
 
 bool TfrmMain::event(QEvent *event)
@@ -495,12 +512,14 @@ void TfrmMain::Quit1Click()
 void TfrmMain::Systeminfo1Click()
 {
     TfrmSysInfo window(this);
+    useFormFont(window);
     window.exec();
 }
 
 void TfrmMain::About1Click()
 {
     TfrmAbout window(this);
+    useFormFont(window);
     window.exec();
 }
 

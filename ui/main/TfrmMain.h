@@ -23,6 +23,7 @@ class DesignListPanel;
 class EditHistory;
 class EquipmentPanel;
 class HintTracker;
+class MainLayout;
 class Prompter;
 struct Summary;
 class TfrmCrits;
@@ -57,6 +58,8 @@ public:
     const EquipmentCatalog &catalog() const { return m_database.catalog(); }
     const ConfigSettings &configSettings() const { return m_config; }
     bool IsEditing() const { return m_sqlMechs.isEditing(); }
+    // Where the window's room goes and the widths the user gave the columns.
+    MainLayout &mainLayout() { return *m_layout; }
 
     void FormShow();
     void OpenDatabase();
@@ -205,6 +208,7 @@ private:
     EquipmentPanel *m_equipment = nullptr;
     DesignEditor *m_editor = nullptr;
     EditHistory *m_history = nullptr;
+    MainLayout *m_layout = nullptr;
     HintTracker *m_hints = nullptr;
     QLabel *m_hintPanel = nullptr;
     QLabel *m_problemText = nullptr;
