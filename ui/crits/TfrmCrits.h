@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 
 #include <array>
@@ -47,7 +48,8 @@ protected:
 private:
     void slotChanged(int index);
     void showSlot(int index);
-    void locationListChanged();
+    // Fills the box with the list last computed.
+    void drawLocationList();
     int selectedRow() const;
 
     std::unique_ptr<Ui::TfrmCrits> ui;
@@ -58,5 +60,8 @@ private:
     Prompter *m_prompter = nullptr;
     std::array<QLabel *, 52> m_slotLabels{};
     bool m_slotsStale = false;
-    bool m_locationListStale = false;
+    // The locations last offered for the selected row; the box shows them
+    // once the window is shown.
+    QList<int> m_locations;
+    bool m_locationBoxStale = false;
 };
