@@ -62,6 +62,7 @@ private slots:
 
     void loadSelectsTheLastItemInBothGrids_data();
     void loadSelectsTheLastItemInBothGrids();
+    void ctrlClickKeepsTheRowSelected();
     void removalKeepsTheRowNumber_data();
     void removalKeepsTheRowNumber();
     void clickOnTheSelectedRowOffersAgain();
@@ -336,6 +337,18 @@ void tst_CritsWindow::loadSelectsTheLastItemInBothGrids()
     QCOMPARE(codesOf(m_fixture->main().weapons()), before.mid(0, last));
     QCOMPARE(selected(mainGrid()), last - 1);
     QCOMPARE(selected(m_grid), last - 1);
+}
+
+void tst_CritsWindow::ctrlClickKeepsTheRowSelected()
+{
+    startOn(u"Four"_s, fourAt, four);
+    for (QTableView *grid : {mainGrid(), m_grid}) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          grid->visualRect(grid->model()->index(3, 0)).center());
+        QCOMPARE(selected(grid), 3);
+    }
+    clickRemove();
+    QCOMPARE(codesOf(m_fixture->main().weapons()), (QStringList{u"LSR-S"_s, u"LSR-M"_s, u"FLM"_s}));
 }
 
 // A grid's selected row is a row number: the next item moves up into it, the

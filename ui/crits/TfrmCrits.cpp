@@ -215,7 +215,8 @@ int TfrmCrits::selectedRow() const
 
 void TfrmCrits::FillLocationList()
 {
-    // Computed whenever the rules say, shown or not: it is a few comparisons,
+    // Computed at every change of the selected row, click on the grid and
+    // leaving of it, shown or not: it is a few comparisons,
     // and what the box offers on showing depends on when it was computed (an
     // item loaded into the Head is offered the Head, which it fills only once
     // placed). Loading a design selects each of its items in turn, so a hidden

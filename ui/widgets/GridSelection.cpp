@@ -34,6 +34,15 @@ GridSelection::GridSelection(QAbstractItemView *grid, QAbstractItemModel *model)
                 m_removedFrom = -1;
             });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { m_heldRow = -1; });
+    // Ctrl+click would take the selection off the current row, and "Remove"
+    // would then remove nothing: an item grid always has its row selected.
+    connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        QItemSelectionModel *selection = m_grid->selectionModel();
+        const QModelIndex current = selection->currentIndex();
+        if (current.isValid() && !selection->hasSelection())
+            selection->select(current,
+                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
 }
 
 void GridSelection::selectRow(int row)

@@ -10,7 +10,8 @@ class QAbstractItemView;
 // selected row (a load therefore ends on its last item), and a removal leaves
 // the selection on the same row number, which the next item moves up into, or
 // on the new last row. Qt on its own would select nothing after a load, and
-// after a removal above the selection would move it up with its item.
+// after a removal above the selection would move it up with its item. The
+// current row stays selected: Ctrl+click does not take the selection away.
 class GridSelection : public QObject {
 public:
     GridSelection(QAbstractItemView *grid, QAbstractItemModel *model);
