@@ -1,4 +1,7 @@
 #include "model/CriticalSlots.h"
+#include "model/EquipmentCatalog.h"
+#include "model/Locations.h"
+#include "model/SlotPlacement.h"
 #include "model/WeaponList.h"
 #include "store/Dataset.h"
 #include "support/WindowFixture.h"
@@ -13,7 +16,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStyle>
@@ -23,6 +29,7 @@
 #include <QTest>
 
 #include <memory>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -65,12 +72,25 @@ private slots:
     void longNamesStayInsideTheirSlots_data();
     void longNamesStayInsideTheirSlots();
 
+    void loadSelectsTheLastItemInBothGrids_data();
+    void loadSelectsTheLastItemInBothGrids();
+    void ctrlClickKeepsTheRowSelected();
+    void removalKeepsTheRowNumber_data();
+    void removalKeepsTheRowNumber();
+    void clickOnTheSelectedRowOffersAgain();
+    void showingOffersTheListLastComputed();
+    void focusLeavingTheGrid_data();
+    void focusLeavingTheGrid();
+    void randomWalkAgreesWithTheRules();
+
 private:
     void startOn(const QString &name, const QString &fields, const QString &text);
     QStringList offered() const;
     void selectItem(int row);
     void placeIn(const QString &locationName);
     QString slotText(int index) const;
+    QTableView *mainGrid() const;
+    void clickRemove();
 
     std::unique_ptr<WindowFixture> m_fixture;
     TfrmCrits *m_crits = nullptr;
@@ -134,6 +154,47 @@ QString tst_CritsWindow::slotText(int index) const
 {
     return m_crits->findChild<QLabel *>(u"lblC%1"_s.arg(index))->text();
 }
+
+QTableView *tst_CritsWindow::mainGrid() const
+{
+    return m_fixture->main().findChild<QTableView *>(u"grdWeapons"_s);
+}
+
+void tst_CritsWindow::clickRemove()
+{
+    QTest::mouseClick(m_fixture->main().findChild<QAbstractButton *>(u"cmdRemoveEquipment"_s),
+                      Qt::LeftButton);
+}
+
+namespace {
+
+// The one selected row of a grid, -1 for none.
+int selected(const QTableView *grid)
+{
+    const QModelIndexList rows = grid->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.first().row() : rows.isEmpty() ? -1 : -2;
+}
+
+QStringList codesOf(const WeaponList &weapons)
+{
+    QStringList codes;
+    for (int row = 0; row < weapons.count(); ++row)
+        codes.append(weapons.cell(row, WeaponList::Code));
+    return codes;
+}
+
+QStringList namesOf(const QList<int> &locations)
+{
+    QStringList names;
+    for (const int location : locations)
+        names.append(LocationName(location));
+    return names;
+}
+
+const QString four = u"Weapon1=LSR-S Weapon2=LSR-M Weapon3=FLM Weapon4=LSR-L"_s;
+const QString fourAt = u"Weapon1Pos=3 Weapon2Pos=4 Weapon3Pos=0 Weapon4Pos=0"_s;
+
+} // namespace
 
 void tst_CritsWindow::emptyListOffersNothing()
 {
@@ -352,6 +413,330 @@ void tst_CritsWindow::longNamesStayInsideTheirSlots()
     QVERIFY(!allocate->geometry().intersects(m_box->geometry()));
     QVERIFY(!m_box->geometry().intersects(ok->geometry()));
     QVERIFY(m_box->geometry().right() < m_crits->width());
+}
+
+void tst_CritsWindow::loadSelectsTheLastItemInBothGrids_data()
+{
+    QTest::addColumn<QString>("codes");
+    QTest::addColumn<QString>("positions");
+    QTest::newRow("four items") << four << fourAt;
+    // More rows than the main grid shows: the last is scrolled into view.
+    const auto [codes, positions] = items(1, 12, u"LSR-S"_s, 3);
+    QTest::newRow("a full left torso") << codes << positions;
+}
+
+void tst_CritsWindow::loadSelectsTheLastItemInBothGrids()
+{
+    QFETCH(QString, codes);
+    QFETCH(QString, positions);
+    startOn(u"Loaded"_s, positions, codes);
+    const int last = m_fixture->main().weapons().count() - 1;
+    QCOMPARE(selected(mainGrid()), last);
+    QCOMPARE(selected(m_grid), last);
+    QCOMPARE(m_grid->currentIndex().row(), last);
+    const QRect shown = mainGrid()->visualRect(mainGrid()->model()->index(last, 0));
+    QVERIFY(mainGrid()->viewport()->rect().contains(shown.center()));
+    // "Remove" right after the load takes the last item.
+    const QStringList before = codesOf(m_fixture->main().weapons());
+    clickRemove();
+    QCOMPARE(codesOf(m_fixture->main().weapons()), before.mid(0, last));
+    QCOMPARE(selected(mainGrid()), last - 1);
+    QCOMPARE(selected(m_grid), last - 1);
+}
+
+void tst_CritsWindow::ctrlClickKeepsTheRowSelected()
+{
+    startOn(u"Four"_s, fourAt, four);
+    for (QTableView *grid : {mainGrid(), m_grid}) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          grid->visualRect(grid->model()->index(3, 0)).center());
+        QCOMPARE(selected(grid), 3);
+    }
+    clickRemove();
+    QCOMPARE(codesOf(m_fixture->main().weapons()), (QStringList{u"LSR-S"_s, u"LSR-M"_s, u"FLM"_s}));
+}
+
+// A grid's selected row is a row number: the next item moves up into it, the
+// last row takes it when it was the one removed. Each grid keeps its own.
+void tst_CritsWindow::removalKeepsTheRowNumber_data()
+{
+    QTest::addColumn<int>("mainRow");
+    QTest::addColumn<int>("critsRow");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<int>("mainAfter");
+    QTest::addColumn<int>("critsAfter");
+    QTest::addColumn<QStringList>("leftAfterSecond");
+
+    const QString s = u"LSR-S"_s, m = u"LSR-M"_s, f = u"FLM"_s, l = u"LSR-L"_s;
+    QTest::newRow("first, other grid on the last")
+        << 0 << 3 << QStringList{m, f, l} << 0 << 2 << QStringList{f, l};
+    QTest::newRow("first, other grid below it")
+        << 0 << 2 << QStringList{m, f, l} << 0 << 2 << QStringList{f, l};
+    QTest::newRow("middle, other grid above")
+        << 1 << 0 << QStringList{s, f, l} << 1 << 0 << QStringList{s, l};
+    QTest::newRow("last") << 3 << 3 << QStringList{s, m, f} << 2 << 2 << QStringList{s, m};
+}
+
+void tst_CritsWindow::removalKeepsTheRowNumber()
+{
+    QFETCH(int, mainRow);
+    QFETCH(int, critsRow);
+    startOn(u"Four"_s, fourAt, four);
+    selectItem(critsRow);
+    QTest::mouseClick(mainGrid()->viewport(), Qt::LeftButton, {},
+                      mainGrid()->visualRect(mainGrid()->model()->index(mainRow, 0)).center());
+    QCOMPARE(selected(mainGrid()), mainRow);
+
+    clickRemove();
+    QTEST(codesOf(m_fixture->main().weapons()), "left");
+    QTEST(selected(mainGrid()), "mainAfter");
+    QTEST(selected(m_grid), "critsAfter");
+    // The list offered is for the item now under the selection.
+    const QList<int> expected =
+        locationsWithRoom(m_fixture->main().criticals(), m_fixture->main().weapons(),
+                          m_grid->currentIndex().row(), m_fixture->main().catalog());
+    QCOMPARE(offered(), namesOf(expected));
+    clickRemove();
+    QTEST(codesOf(m_fixture->main().weapons()), "leftAfterSecond");
+}
+
+void tst_CritsWindow::clickOnTheSelectedRowOffersAgain()
+{
+    startOn(u"Single"_s, u"Weapon1Pos=0"_s, u"Weapon1=LSR-S"_s);
+    selectItem(0);
+    QCOMPARE(offered().first(), u"Head"_s);
+    QTest::mouseClick(m_crits->findChild<QAbstractButton *>(u"cmdAllocate"_s), Qt::LeftButton);
+    QCOMPARE(m_fixture->main().weapons().cell(0, WeaponList::Pos), u"H"_s);
+    // Placing computes nothing: the box still offers the Head...
+    QVERIFY(offered().contains(u"Head"_s));
+    // ...until the row is clicked again, already selected as it is.
+    selectItem(0);
+    QVERIFY(!offered().contains(u"Head"_s));
+    QCOMPARE(offered().first(), u"Center Torso"_s);
+}
+
+void tst_CritsWindow::showingOffersTheListLastComputed()
+{
+    // Loaded while the window is hidden: the list was computed as the item
+    // was appended, before it took the Head's one slot.
+    startOn(u"Headed"_s, u"Weapon1Pos=1"_s, u"Weapon1=LSR-S"_s);
+    QCOMPARE(offered().first(), u"Head"_s);
+    QTest::mouseClick(m_crits->findChild<QAbstractButton *>(u"cmdAllocate"_s), Qt::LeftButton);
+    QVERIFY(m_fixture->prompter().texts().isEmpty());
+    QCOMPARE(m_fixture->main().weapons().cell(0, WeaponList::Pos), u"H"_s);
+    QCOMPARE(slotText(1), u"Laser S"_s);
+    QCOMPARE(m_fixture->main().criticals().CountFreeSlots(2), 2);
+}
+
+// Leaving the grid for another control offers the locations again; the focus
+// going to another window (a message box, the window closing) does not.
+void tst_CritsWindow::focusLeavingTheGrid_data()
+{
+    QTest::addColumn<Qt::FocusReason>("reason");
+    QTest::addColumn<bool>("offeredAgain");
+    QTest::newRow("Tab") << Qt::TabFocusReason << true;
+    QTest::newRow("mouse on another control") << Qt::MouseFocusReason << true;
+    QTest::newRow("another window") << Qt::ActiveWindowFocusReason << false;
+    QTest::newRow("a pop-up") << Qt::PopupFocusReason << false;
+}
+
+void tst_CritsWindow::focusLeavingTheGrid()
+{
+    QFETCH(Qt::FocusReason, reason);
+    QFETCH(bool, offeredAgain);
+    startOn(u"Single"_s, u"Weapon1Pos=0"_s, u"Weapon1=LSR-S"_s);
+    selectItem(0);
+    QTest::mouseClick(m_crits->findChild<QAbstractButton *>(u"cmdAllocate"_s), Qt::LeftButton);
+    QCOMPARE(m_fixture->main().weapons().cell(0, WeaponList::Pos), u"H"_s);
+    QFocusEvent focusOut(QEvent::FocusOut, reason);
+    QCoreApplication::sendEvent(m_grid, &focusOut);
+    QCOMPARE(!offered().contains(u"Head"_s), offeredAgain);
+}
+
+// Random gestures on both windows while the design is browsed; after each the
+// windows must show what the rules give: the selected row of each grid, the
+// locations last computed for the Criticals grid's row, and slots that hold
+// exactly the placed items.
+void tst_CritsWindow::randomWalkAgreesWithTheRules()
+{
+    m_fixture->addDesign(u"Walk A"_s, base + u" Weapon1Pos=1 Weapon2Pos=3 Weapon3Pos=0"_s,
+                         u"Weapon1=LSR-S Weapon2=LSR-L Weapon3=FLM"_s);
+    m_fixture->addDesign(u"Walk B"_s, base + u" Weapon1Pos=7 Weapon2Pos=2 Weapon3Pos=8"_s,
+                         u"Weapon1=PLS-2 Weapon2=MR-10 Weapon3=LSR-S"_s);
+    m_fixture->addDesign(u"Walk C"_s, base, {});
+    m_fixture->start();
+    TfrmMain &main = m_fixture->main();
+    main.findChild<QLineEdit *>(u"edSearch"_s)->setText(u"Walk"_s);
+    QTest::mouseClick(main.findChild<QAbstractButton *>(u"cmdSearch"_s), Qt::LeftButton);
+    m_crits = &m_fixture->crits();
+    m_box = m_crits->findChild<QComboBox *>(u"selLocation"_s);
+    m_grid = m_crits->findChild<QTableView *>(u"grdWeapons"_s);
+    auto *equipment = main.findChild<QTableView *>(u"DBGrid2"_s);
+    QVERIFY(equipment);
+    WeaponList &weapons = main.weapons();
+    const CriticalSlots &table = main.criticals();
+    const EquipmentCatalog &catalog = main.catalog();
+
+    // What the rules hold: each grid's selected row and the locations last
+    // computed. An appended row is selected in both grids and computes the
+    // list at once, before a load places the item; emptying the grids
+    // selects the header row, which offers nothing.
+    struct Rules {
+        int mainRow = -1;
+        int critsRow = -1;
+        QList<int> offered;
+    } rules{selected(mainGrid()), selected(m_grid),
+            locationsWithRoom(table, weapons, selected(m_grid), catalog)};
+    QObject observer;
+    connect(&weapons, &QAbstractItemModel::rowsInserted, &observer,
+            [&](const QModelIndex &, int, int last) {
+                rules.mainRow = rules.critsRow = last;
+                rules.offered = locationsWithRoom(table, weapons, last, catalog);
+            });
+    connect(&weapons, &QAbstractItemModel::modelReset, &observer, [&] {
+        rules.mainRow = rules.critsRow = -1;
+        rules.offered.clear();
+    });
+    const auto offerAgain = [&] {
+        rules.offered = locationsWithRoom(table, weapons, rules.critsRow, catalog);
+    };
+
+    const auto disagreement = [&]() -> QString {
+        if (selected(mainGrid()) != rules.mainRow)
+            return u"main grid selects %1, rules %2"_s.arg(selected(mainGrid())).arg(rules.mainRow);
+        if (selected(m_grid) != rules.critsRow || m_grid->currentIndex().row() != rules.critsRow)
+            return u"Criticals grid selects %1, rules %2"_s.arg(selected(m_grid))
+                .arg(rules.critsRow);
+        if (m_crits->isVisible() && offered() != namesOf(rules.offered))
+            return u"box offers %1, rules %2"_s.arg(offered().join(u','),
+                                                    namesOf(rules.offered).join(u','));
+        for (int location = FirstSlotLocation; location <= LastSlotLocation; ++location) {
+            QHash<QString, int> expected;
+            for (int row = 0; row < weapons.count(); ++row) {
+                if (LocationFromCode(weapons.cell(row, WeaponList::Pos)) == location)
+                    expected[weapons.cell(row, WeaponList::Name)] +=
+                        std::max(0, catalog.FindEquipment(weapons.cell(row, WeaponList::Code)));
+            }
+            QHash<QString, int> held;
+            const SlotSpan span = SlotRange(location);
+            for (int index = span.first; index <= span.last; ++index) {
+                const QString &content = table.slot(index).content;
+                if (m_crits->isVisible() && slotText(index) != content)
+                    return u"slot %1 shows %2, holds %3"_s.arg(index).arg(slotText(index), content);
+                if (content != CriticalSlots::freeMarker() && content != u"Lower Arm" &&
+                    content != u"Hand")
+                    ++held[content];
+            }
+            if (held != expected)
+                return u"%1 holds other items than its rows place there"_s.arg(
+                    LocationName(location));
+        }
+        return {};
+    };
+
+    const auto clickRow = [](QTableView *grid, int row) {
+        const QModelIndex index = grid->model()->index(row, 0);
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    };
+
+    // Gestures by weight: enough adds to build lists long enough that one
+    // grid's row can lie between the other's and the end.
+    static constexpr int weights[] = {4, 2, 2, 3, 2, 1, 1, 1, 1};
+    const auto gesture = [](QRandomGenerator &random) {
+        int pick = random.bounded(std::accumulate(std::begin(weights), std::end(weights), 0));
+        int kind = 0;
+        while (pick >= weights[kind])
+            pick -= weights[kind++];
+        return kind;
+    };
+    QRandomGenerator random(20261225);
+    QStringList trail;
+    for (int step = 0; step < 2000; ++step) {
+        const int count = weapons.count();
+        switch (gesture(random)) {
+        case 0:
+            if (count < 20) {
+                const int row = random.bounded(6);
+                trail.append(u"add equipment row %1"_s.arg(row));
+                clickRow(equipment, row);
+                QTest::mouseClick(main.findChild<QAbstractButton *>(u"cmdAddEquipment"_s),
+                                  Qt::LeftButton);
+            }
+            break;
+        case 1:
+            trail.append(u"remove"_s);
+            clickRemove();
+            if (rules.mainRow >= 0) {
+                const int left = weapons.count();
+                rules.mainRow = left > 0 ? std::min(rules.mainRow, left - 1) : -1;
+                rules.critsRow = left > 0 ? std::min(rules.critsRow, left - 1) : -1;
+                offerAgain();
+            }
+            break;
+        case 2:
+            if (count > 0) {
+                const int row = random.bounded(count);
+                trail.append(u"click main row %1"_s.arg(row));
+                clickRow(mainGrid(), row);
+                rules.mainRow = row;
+            }
+            break;
+        case 3:
+            if (count > 0 && m_crits->isVisible()) {
+                const int row = random.bounded(count);
+                trail.append(u"click Criticals row %1"_s.arg(row));
+                clickRow(m_grid, row);
+                rules.critsRow = row;
+                offerAgain();
+            }
+            break;
+        case 4:
+            if (m_box->count() > 0 && m_crits->isVisible()) {
+                const int entry = random.bounded(m_box->count());
+                trail.append(u"choose %1"_s.arg(m_box->itemText(entry)));
+                m_box->setCurrentIndex(entry);
+                emit m_box->activated(entry);
+            }
+            break;
+        case 5:
+            trail.append(m_crits->isVisible() ? u"hide"_s : u"show"_s);
+            m_crits->setVisible(!m_crits->isVisible());
+            break;
+        case 6: {
+            const bool forward = random.bounded(2) == 1;
+            auto *nav = main.findChild<QWidget *>(u"DBNavigatorSpec1"_s);
+            auto *button = nav->findChild<QAbstractButton *>(forward ? u"nbNext"_s : u"nbPrior"_s);
+            if (!button->isEnabled())
+                button = nav->findChild<QAbstractButton *>(forward ? u"nbPrior"_s : u"nbNext"_s);
+            trail.append(u"move to %1"_s.arg(button->objectName()));
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
+        case 7:
+            if (m_crits->isVisible()) {
+                trail.append(u"tab out of the Criticals grid"_s);
+                QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+                QCoreApplication::sendEvent(m_grid, &focusOut);
+                offerAgain();
+            }
+            break;
+        default:
+            if (m_crits->isVisible()) {
+                trail.append(u"another window takes the focus"_s);
+                QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+                QCoreApplication::sendEvent(m_grid, &focusOut);
+            }
+            break;
+        }
+        const QString difference = disagreement();
+        if (!difference.isEmpty())
+            QFAIL(qPrintable(
+                u"step %1: %2, after: %3"_s.arg(step)
+                    .arg(difference)
+                    .arg(trail.mid(std::max<qsizetype>(0, trail.size() - 8)).join(u"; "_s))));
+    }
+    QVERIFY(m_fixture->prompter().texts().isEmpty());
 }
 
 QTEST_MAIN(tst_CritsWindow)

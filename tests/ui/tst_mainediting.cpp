@@ -646,11 +646,12 @@ void tst_MainEditing::addRemovePostAndReload()
     QCOMPARE(stored(u"Cargo"_s, u"Weapon3"_s), QString());
     QCOMPARE(weapons.count(), 2);
 
-    // "Remove" with nothing selected does nothing.
-    grid->clearSelection();
-    QTest::mouseClick(m_window->findChild<QAbstractButton *>(u"cmdRemoveEquipment"_s),
-                      Qt::LeftButton);
-    QCOMPARE(weapons.count(), 2);
+    // A listed item is always selected; with none left, "Remove" does nothing.
+    auto *remove = m_window->findChild<QAbstractButton *>(u"cmdRemoveEquipment"_s);
+    for (int n = 0; n < 3; ++n)
+        QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(weapons.count(), 0);
+    QVERIFY(prompter().texts().isEmpty());
 }
 
 void tst_MainEditing::addRefusesA33rdItem()

@@ -13,9 +13,11 @@
 #include "ui/widgets/Accessibility.h"
 #include "ui/widgets/ErrorGuard.h"
 #include "ui/widgets/GridKeys.h"
+#include "ui/widgets/GridSelection.h"
 #include "ui/widgets/Prompter.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScreen>
@@ -166,20 +168,19 @@ void TfrmCrits::attach(Dataset &design, WeaponList &weapons, CriticalSlots &crit
     m_prompter = &prompter;
 
     QTableView *grid = ui->grdWeapons;
-    grid->setModel(&weapons);
+    // Not held during a load: the list is computed as each item is appended,
+    // before it is placed.
+    new GridSelection(grid, &weapons);
     for (int column = 0; column < WeaponList::ColumnCount; ++column)
         grid->setColumnWidth(column, WeaponList::columnWidth(column));
+    // Every appended item becomes the selected row, which offers its
+    // locations; a click offers them again for the row already selected, as
+    // the slots may have changed since.
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TfrmCrits::locationListChanged);
-    // Every appended item becomes the selected row here too, which offers its locations.
-    connect(&weapons, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int, int last) {
-                ui->grdWeapons->selectionModel()->setCurrentIndex(
-                    m_weapons->index(last, 0),
-                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            });
-    connect(&weapons, &QAbstractItemModel::modelReset, this, &TfrmCrits::locationListChanged);
-    connect(&weapons, &QAbstractItemModel::rowsRemoved, this, &TfrmCrits::locationListChanged);
+            &TfrmCrits::FillLocationList);
+    connect(grid, &QAbstractItemView::clicked, this, &TfrmCrits::FillLocationList);
+    connect(&weapons, &QAbstractItemModel::modelReset, this, &TfrmCrits::FillLocationList);
+    connect(&weapons, &QAbstractItemModel::rowsRemoved, this, &TfrmCrits::FillLocationList);
 
     connect(&criticals, &CriticalSlots::slotChanged, this, &TfrmCrits::slotChanged);
     for (int index = 1; index <= CriticalSlots::SlotCount; ++index)
@@ -340,16 +341,6 @@ void TfrmCrits::layOut()
     ui->cmdOK->setGeometry(width() - 87, 512 + bottom, 77, 25);
 }
 
-void TfrmCrits::locationListChanged()
-{
-    // Loading a design selects each of its items in turn; while the window is
-    // hidden nobody sees the box, so it is filled once, when it is shown.
-    if (isVisible())
-        FillLocationList();
-    else
-        m_locationListStale = true;
-}
-
 void TfrmCrits::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -358,8 +349,10 @@ void TfrmCrits::showEvent(QShowEvent *event)
         for (int index = 1; index <= CriticalSlots::SlotCount; ++index)
             showSlot(index);
     }
-    if (m_locationListStale)
-        FillLocationList();
+    // The list last computed, not one from the slots as they are now: showing
+    // the window is no change of the selected row.
+    if (m_locationBoxStale)
+        drawLocationList();
     // Centred the first time, unless it comes back where the last run left
     // it; from then on it opens where the user put it.
     const QScreen *screen = this->screen();
@@ -370,8 +363,13 @@ void TfrmCrits::showEvent(QShowEvent *event)
 
 bool TfrmCrits::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->grdWeapons && event->type() == QEvent::FocusOut)
-        FillLocationList();
+    // The focus going to another window (a message box, another program, this
+    // window closing) is no leaving of the grid within the window.
+    if (watched == ui->grdWeapons && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            FillLocationList();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -398,13 +396,27 @@ int TfrmCrits::selectedRow() const
 
 void TfrmCrits::FillLocationList()
 {
-    m_locationListStale = false;
+    // Computed at every change of the selected row, click on the grid and
+    // leaving of it, shown or not: it is a few comparisons,
+    // and what the box offers on showing depends on when it was computed (an
+    // item loaded into the Head is offered the Head, which it fills only once
+    // placed). Loading a design selects each of its items in turn, so a hidden
+    // window fills the box itself once, when it is shown.
+    m_locations.clear();
+    if (m_weapons)
+        m_locations = locationsWithRoom(*m_criticals, *m_weapons, selectedRow(), *m_catalog);
+    if (isVisible())
+        drawLocationList();
+    else
+        m_locationBoxStale = true;
+}
+
+void TfrmCrits::drawLocationList()
+{
+    m_locationBoxStale = false;
     // Refilling the box is no choice of the user's: activated() does not fire.
     ui->selLocation->clear();
-    if (!m_weapons)
-        return;
-    for (const int location :
-         locationsWithRoom(*m_criticals, *m_weapons, selectedRow(), *m_catalog))
+    for (const int location : std::as_const(m_locations))
         ui->selLocation->addItem(LocationName(location));
     ui->selLocation->setCurrentIndex(ui->selLocation->count() > 0 ? 0 : -1);
 }
@@ -413,6 +425,8 @@ void TfrmCrits::cmdAllocateClick()
 {
     if (!m_weapons)
         return;
+    if (m_locationBoxStale)
+        drawLocationList();
     guard(*m_prompter, [this] {
         const int location = LocationFromName(ui->selLocation->currentText());
         if (!placeItem(*m_criticals, *m_weapons, selectedRow(), location, *m_catalog,

@@ -61,7 +61,8 @@ protected:
 private:
     void slotChanged(int index);
     void showSlot(int index);
-    void locationListChanged();
+    // Fills the box with the list last computed.
+    void drawLocationList();
     int selectedRow() const;
     void fitLabelsToOutlines();
     void layOut();
@@ -84,5 +85,8 @@ private:
     std::array<QLabel *, 52> m_slotLabels{};
     QList<PictureLabel> m_pictureLabels;
     bool m_slotsStale = false;
-    bool m_locationListStale = false;
+    // The locations last offered for the selected row; the box shows them
+    // once the window is shown.
+    QList<int> m_locations;
+    bool m_locationBoxStale = false;
 };

@@ -8,6 +8,7 @@
 #include "store/DesignDatabase.h"
 #include "store/EquipmentListModel.h"
 #include "ui/widgets/GridKeys.h"
+#include "ui/widgets/GridSelection.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/WaitCursor.h"
 
@@ -60,7 +61,7 @@ EquipmentPanel::EquipmentPanel(Parts parts, QObject *parent)
 
     m_parts.weapons.setLocale(m_parts.weaponGrid->locale());
     QTableView *grid = m_parts.weaponGrid;
-    grid->setModel(&m_parts.weapons);
+    m_weaponSelection = new GridSelection(grid, &m_parts.weapons);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -142,6 +143,7 @@ void EquipmentPanel::resetForNewDesign()
 void EquipmentPanel::loadWeapons()
 {
     WaitCursor wait;
+    const GridSelection::Hold selectLastOnly(*m_weaponSelection);
     // A stored design may overfill a location many times over; its problems
     // are told in one box rather than one box per item.
     LoadMessages messages;

@@ -12,6 +12,7 @@ class CriticalSlots;
 class Dataset;
 class DesignDatabase;
 class EquipmentListModel;
+class GridSelection;
 class Prompter;
 class QTableView;
 class SearchText;
@@ -68,4 +69,5 @@ private:
     // The list as the last load or reset left it.
     QList<QStringList> m_loadedRows;
     EquipmentListModel *m_equipmentList;
+    GridSelection *m_weaponSelection = nullptr;
 };
