@@ -157,8 +157,9 @@ void TfrmMain::setUpEditMenu()
         action->setObjectName(QString::fromUtf16(step.name));
         action->setShortcuts(step.keys);
         action->setStatusTip(QString::fromUtf16(step.hint));
-        connect(action, &QAction::triggered, this,
-                [this, run = step.run] { runGuarded([&] { (m_history->*run)(); }); });
+        connect(action, &QAction::triggered, this, [this, history = m_history, run = step.run] {
+            runGuarded([history, run] { (history->*run)(); });
+        });
     }
     connect(m_history, &EditHistory::changed, this, &TfrmMain::showEditSteps);
     connect(&m_sqlMechs, &Dataset::stateChanged, this, &TfrmMain::showEditSteps);
