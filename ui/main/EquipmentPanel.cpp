@@ -92,12 +92,10 @@ void EquipmentPanel::addEquipment()
                 .arg(WeaponSlotCount));
         return;
     }
+    // The grid's selection follows the appended row by itself; only the
+    // scroll is this gesture's.
     const int row = m_parts.weapons.addEquipment(*item, QStringLiteral("___"));
-    QTableView *grid = m_parts.weaponGrid;
-    grid->selectionModel()->setCurrentIndex(m_parts.weapons.index(row, 0),
-                                            QItemSelectionModel::ClearAndSelect |
-                                                QItemSelectionModel::Rows);
-    grid->scrollTo(m_parts.weapons.index(row, 0));
+    m_parts.weaponGrid->scrollTo(m_parts.weapons.index(row, 0));
     m_parts.database.designs().noteChange(installedItemsChange());
 }
 
