@@ -1,4 +1,6 @@
-#include "audit/JsonWriter.h"
+#include "store/JsonWriter.h"
+
+#include <QLocale>
 
 namespace {
 
@@ -150,4 +152,22 @@ void JsonWriter::value(qint64 number)
 {
     separate();
     m_out += QByteArray::number(number);
+}
+
+void JsonWriter::boolean(bool truth)
+{
+    separate();
+    m_out += truth ? "true" : "false";
+}
+
+void JsonWriter::null()
+{
+    separate();
+    m_out += "null";
+}
+
+void JsonWriter::real(double number)
+{
+    separate();
+    m_out += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
 }
