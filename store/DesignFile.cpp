@@ -921,7 +921,7 @@ QVariant Parser::convert(const DesignColumn &column, const Scalar &value,
             refuse(kindName(column.kind));
         const double number = value.text.toDouble();
         if (!std::isfinite(number))
-            refuse(u"a number a double holds"_s);
+            refuse(u"a number of at most 1.8e308"_s);
         return QVariant(number);
     }
     case Kind::Logical: {
@@ -968,10 +968,13 @@ QVector<ReadDesign> readDesignFile(QIODevice &in, const DesignFileColumns &colum
     };
     if (!in.isSequential() && in.size() > DesignFileMaxBytes)
         throw tooLarge();
-    // A pipe tells its size only by its end: one byte past the limit is enough.
-    QByteArray data(DesignFileMaxBytes + 1, Qt::Uninitialized);
+    // A pipe tells its size only by its end: one byte past the limit is
+    // enough to know, and the buffer grows only as far as the data goes.
+    constexpr qint64 Chunk = 1 << 20;
+    QByteArray data;
     qint64 got = 0;
-    while (got < data.size()) {
+    while (got <= DesignFileMaxBytes) {
+        data.resize(std::min(got + Chunk, DesignFileMaxBytes + 1));
         const qint64 n = in.read(data.data() + got, data.size() - got);
         if (n < 0)
             throw DesignFileError(u"cannot read the file: %1"_s.arg(in.errorString()));

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -40,6 +41,27 @@ private slots:
 namespace {
 
 const QByteArray header = R"({"format":"zentrovar-designs","version":1,"designs":[)"_ba;
+
+// Bytes that come as from a pipe: no size until the end, in small reads.
+class Pipe : public QIODevice {
+public:
+    explicit Pipe(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = std::min<qint64>({maxSize, 4096, m_bytes.size() - m_at});
+        std::copy_n(m_bytes.constData() + m_at, n, data);
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+};
 
 // Columns the program never reads, as the simulator adds them.
 bool addSimulatorColumns(QSqlDatabase &db)
@@ -411,15 +433,20 @@ void tst_DesignFile::oversizedFileIsRefusedUnread()
     }
 
     // A pipe gives no size: the limit holds there too.
-    QByteArray bytes(DesignFileMaxBytes + 1, ' ');
-    QBuffer buffer(&bytes);
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    Pipe pipe(QByteArray(DesignFileMaxBytes + 1, ' '));
     try {
-        readDesignFile(buffer, DesignFileColumns::programTable());
-        QFAIL("the buffer was taken");
+        readDesignFile(pipe, DesignFileColumns::programTable());
+        QFAIL("the pipe was taken");
     } catch (const DesignFileError &error) {
         QCOMPARE(error.message(), u"the file is larger than 64 MB"_s);
     }
+    // ...and a file that fits comes whole, however small its pieces.
+    QByteArray fits = header;
+    for (int i = 0; i < 2000; ++i)
+        fits += R"({"Name":"Vigil"},)";
+    fits += "{}]}";
+    Pipe small(fits);
+    QCOMPARE(readDesignFile(small, DesignFileColumns::programTable()).size(), 2001);
 }
 
 void tst_DesignFile::columnLimitsOfTheEngine()
