@@ -29,6 +29,7 @@ class tst_DesignFile : public QObject {
 private slots:
     void roundTripKeepsEveryValue_data() { TestDatabase::addEngineRows(); }
     void roundTripKeepsEveryValue();
+    void crossesEngines();
     void fileLayout();
     void readsWhatAWriterMayAdd();
     void badFiles_data();
@@ -222,6 +223,35 @@ void tst_DesignFile::roundTripKeepsEveryValue()
     QVERIFY(storeDesigns(targetDb, DesignFileColumns::fromTable(targetDb, DesignTables::Mechs),
                          parseDesignFile(first, columns)));
     QCOMPARE(exportAll(targetDb), first);
+}
+
+void tst_DesignFile::crossesEngines()
+{
+    // The engines describe the same columns in their own types (REAL and
+    // DOUBLE PRECISION, INTEGER of 64 and of 32 bits): a file from one must
+    // store into the other and come back as the same bytes.
+    if (!TestDatabase::engines().contains(u"postgres"_s))
+        QSKIP("needs the PostgreSQL server (KALVORANDB_TEST_PG)");
+    std::unique_ptr<TestDatabase> databases[3] = {TestDatabase::create(u"sqlite"_s),
+                                                  TestDatabase::create(u"postgres"_s),
+                                                  TestDatabase::create(u"sqlite"_s)};
+    for (const auto &database : databases) {
+        QVERIFY(database);
+        QSqlDatabase db = database->connection();
+        createSchema(db);
+        QVERIFY(addSimulatorColumns(db));
+    }
+    QSqlDatabase sqlite = databases[0]->connection();
+    for (const QVariantMap &design : fixtureDesigns())
+        QVERIFY(insertTestRow(sqlite, DesignTables::Mechs, design));
+
+    const QByteArray fromSqlite = exportAll(sqlite);
+    for (int hop = 1; hop < 3; ++hop) {
+        QSqlDatabase db = databases[hop]->connection();
+        const DesignFileColumns columns = DesignFileColumns::fromTable(db, DesignTables::Mechs);
+        QVERIFY(storeDesigns(db, columns, parseDesignFile(fromSqlite, columns)));
+        QCOMPARE(exportAll(db), fromSqlite);
+    }
 }
 
 void tst_DesignFile::fileLayout()
