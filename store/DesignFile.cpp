@@ -315,8 +315,11 @@ QString shown(const Scalar &value)
         return value.text;
     case Scalar::Type::String: {
         constexpr qsizetype Longest = 40;
-        if (value.text.size() > Longest)
-            return u'"' + value.text.left(Longest) + u"\u2026\""_s;
+        if (value.text.size() > Longest) {
+            // Never half a character.
+            const qsizetype cut = value.text[Longest - 1].isHighSurrogate() ? Longest - 1 : Longest;
+            return u'"' + value.text.left(cut) + u"\u2026\""_s;
+        }
         return u'"' + value.text + u'"';
     }
     case Scalar::Type::List:
@@ -748,8 +751,8 @@ QVector<ReadDesign> Parser::run()
             designs = true;
         } else {
             throw DesignFileError(
-                u"the file has a member \"%1\", which version %2 does not know"_s.arg(key).arg(
-                    DesignFileVersion));
+                u"the file has a member \"%1\", which version %2 does not know"_s.arg(
+                    key, QString::number(DesignFileVersion)));
         }
         if (peek() == ',') {
             ++m_p;

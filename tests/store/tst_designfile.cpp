@@ -354,6 +354,15 @@ void tst_DesignFile::badFiles_data()
     QTest::newRow("version twice")
         << R"({"format":"zentrovar-designs","version":1,"version":2,"designs":[]})"_ba
         << u"\"version\" appears twice in the file"_s;
+    // A name the message is made from must not be taken for a place holder.
+    QTest::newRow("member named like a place holder")
+        << R"({"format":"zentrovar-designs","version":1,"%2":0,"designs":[]})"_ba
+        << u"the file has a member \"%2\", which version 1 does not know"_s;
+    QTest::newRow("long text shown cut")
+        << header + R"({"Name":"Vigil","MaxTonnage":")" + QByteArray(39, 'x') +
+               R"(\ud83d\udee1tail"}]})"
+        << u"design 1 \"Vigil\": MaxTonnage must be a whole number, not \""_s + QString(39, u'x') +
+               u"\u2026\""_s;
     QTest::newRow("member of no version")
         << R"({"format":"zentrovar-designs","version":1,"extra":0,"designs":[]})"_ba
         << u"the file has a member \"extra\", which version 1 does not know"_s;
