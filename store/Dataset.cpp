@@ -1038,6 +1038,11 @@ QVariant Dataset::value(const QString &field) const
     return isEditing() ? m_buffer[index] : m_stored[index];
 }
 
+QVector<QVariant> Dataset::currentValues() const
+{
+    return isEditing() ? m_buffer : m_stored;
+}
+
 QVariant Dataset::storageValue(const QString &field, const QVariant &value) const
 {
     const FieldDef *def = findDesignField(field);
