@@ -185,12 +185,16 @@ namespace {
 
 constexpr qsizetype FlushBytes = 1 << 16;
 
+} // namespace
+
 QString designLabel(qint64 number, const QVariant &name)
 {
     if (name.typeId() == QMetaType::QString && !name.isNull())
         return u"design %1 \"%2\""_s.arg(number).arg(name.toString());
     return u"design %1"_s.arg(number);
 }
+
+namespace {
 
 // Exactly as stored: a value of another kind than its column's (SQLite lets
 // one in) is written as the value it is, and a reader refuses it there.
@@ -280,8 +284,15 @@ void DesignFileWriter::flush(bool force)
 {
     if (!force && m_buffer.size() < FlushBytes)
         return;
-    if (m_out.write(m_buffer) != m_buffer.size())
-        throw DesignFileError(u"cannot write the file: %1"_s.arg(m_out.errorString()));
+    // A file device may take a large block short without an error; the
+    // write of the rest then fails with the reason.
+    QByteArrayView left(m_buffer);
+    while (!left.isEmpty()) {
+        const qint64 written = m_out.write(left.data(), left.size());
+        if (written <= 0)
+            throw DesignFileError(u"cannot write the file: %1"_s.arg(m_out.errorString()));
+        left = left.sliced(written);
+    }
     m_buffer.clear();
 }
 

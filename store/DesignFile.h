@@ -123,6 +123,10 @@ struct ReadDesign {
     QList<std::pair<QString, QVariant>> unknown;
 };
 
+// How messages name a design of a file: "design 3 \"Vigil\"", or "design 3"
+// when it has no name (NULL, or not a text).
+QString designLabel(qint64 number, const QVariant &name);
+
 // Checks a whole file against the target's columns before anything may be
 // stored, and gives every design in the file's order. Throws DesignFileError
 // naming the first problem: the design (its number, from 1, and its name),

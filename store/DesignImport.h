@@ -61,8 +61,7 @@ struct ImportResult {
 // once, in the file's order: what a window asks about before it imports, so
 // that nobody waits on a lock while the user decides. Throws DatabaseError.
 QStringList conflictingNames(const QSqlDatabase &db, const QString &table,
-                             const QVector<ReadDesign> &designs,
-                             const DesignFileColumns &columns);
+                             const QVector<ReadDesign> &designs, const DesignFileColumns &columns);
 
 // Stores the designs as new rows in one transaction; on any error nothing is
 // stored and DatabaseError (a refused statement) or DesignFileError (a
