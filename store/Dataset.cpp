@@ -1030,6 +1030,11 @@ void Dataset::gotoBookmark(qint64 key)
     settleOn(int(it - m_keys.cbegin()), left);
 }
 
+bool Dataset::containsKey(qint64 key) const
+{
+    return std::binary_search(m_keys.cbegin(), m_keys.cend(), key);
+}
+
 QVariant Dataset::value(const QString &field) const
 {
     const int index = columnIndex(field);

@@ -169,6 +169,9 @@ public:
     // Bookmarks are key values, so they survive reopening and deletions of other rows.
     std::optional<qint64> bookmark() const;
     void gotoBookmark(qint64 key);
+    // Whether the result holds the row of that key: a search may leave out
+    // a row that exists.
+    bool containsKey(qint64 key) const;
 
     // DesignRecord: the current row (the edit buffer while editing).
     QVariant value(const QString &field) const override;
