@@ -258,7 +258,8 @@ void DesignFileWriter::write(const QVector<QVariant> &row,
         json.key(column.name);
         writeValue(json, column, row.value(column.tableIndex), design);
     }
-    if (!summary.isEmpty()) {
+    // The table's own column of that name takes the member.
+    if (!summary.isEmpty() && m_columns.indexOf(u"summary"_s) < 0) {
         json.key(u"summary");
         json.beginObject();
         for (const auto &[label, text] : summary) {
@@ -840,7 +841,10 @@ void Parser::parseDesign(qint64 number)
             seen.insert(lower, key);
         }
         Scalar value = parseValue(2);
-        if (key == u"summary") {
+        // A table may have a column of that name (PostgreSQL folds an
+        // unquoted Summary to it); a single value is then the column's.
+        if (key == u"summary" &&
+            (value.type == Scalar::Type::Object || m_columns.indexOf(key) < 0)) {
             if (value.type != Scalar::Type::Object && problem.isEmpty())
                 problem = u"summary must be an object, not %1"_s.arg(shown(value));
         } else if (const int index = m_columns.indexOf(key); index >= 0) {

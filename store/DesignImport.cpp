@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <cmath>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -262,9 +263,17 @@ ImportResult importDesigns(QSqlDatabase &db, const QString &table,
                 fail(statement->second);
         }
         QSqlQuery &insert = statement->second;
-        for (int c = 0; c < columns.columns().size(); ++c)
-            if (design.present.testBit(c))
-                insert.addBindValue(values[c]);
+        for (int c = 0; c < columns.columns().size(); ++c) {
+            if (!design.present.testBit(c))
+                continue;
+            const QVariant &value = values[c];
+            // The driver writes a bound -0.0 as 0; as text the server keeps the sign.
+            if (!sqlite && value.typeId() == QMetaType::Double && value.toDouble() == 0 &&
+                std::signbit(value.toDouble()))
+                insert.addBindValue(u"-0"_s);
+            else
+                insert.addBindValue(value);
+        }
         if (!insert.exec())
             throw DatabaseError(u"%1: %2"_s.arg(designLabel(d + 1, values.value(nameIndex)),
                                                 engineMessage(insert.lastError())));

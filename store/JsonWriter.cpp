@@ -1,5 +1,7 @@
 #include "store/JsonWriter.h"
 
+#include <cmath>
+
 #include <QLocale>
 
 namespace {
@@ -169,5 +171,10 @@ void JsonWriter::null()
 void JsonWriter::real(double number)
 {
     separate();
-    m_out += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+    // Qt drops the sign of a negative zero, which then reads back as another
+    // double; PostgreSQL keeps the sign and so must the text.
+    if (number == 0 && std::signbit(number))
+        m_out += "-0";
+    else
+        m_out += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
 }

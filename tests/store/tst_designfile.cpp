@@ -1,4 +1,6 @@
+#include "model/EquipmentCatalog.h"
 #include "store/DesignFile.h"
+#include "store/DesignImport.h"
 #include "store/Schema.h"
 #include "store/SqlSupport.h"
 #include "store/TableInfo.h"
@@ -33,6 +35,8 @@ private slots:
     void crossesEngines();
     void fileLayout();
     void readsWhatAWriterMayAdd();
+    void columnsOfAnotherProgramTravel_data() { TestDatabase::addEngineRows(); }
+    void columnsOfAnotherProgramTravel();
     void badFiles_data();
     void badFiles();
     void oversizedFileIsRefusedUnread();
@@ -236,6 +240,72 @@ void tst_DesignFile::fileLayout()
     QVERIFY(!lines[2].contains("MechID"));
     QCOMPARE(lines[3], "]}"_ba);
     QCOMPARE(writer.count(), 2);
+}
+
+void tst_DesignFile::columnsOfAnotherProgramTravel()
+{
+    // Another program's table may name a column as the readers' summary is
+    // named, and store a negative zero, whose sign PostgreSQL keeps.
+    QFETCH(QString, engine);
+    const auto database = TestDatabase::create(engine);
+    QVERIFY(database);
+    QSqlDatabase db = database->connection();
+    createSchema(db);
+    QSqlQuery alter(db);
+    const QStringList columnsAdded{u"summary TEXT"_s, engine == u"postgres"
+                                                          ? u"\"Tilt\" DOUBLE PRECISION"_s
+                                                          : u"\"Tilt\" REAL"_s};
+    for (const QString &column : columnsAdded)
+        QVERIFY2(alter.exec(uR"(ALTER TABLE "Mechs" ADD COLUMN )"_s + column),
+                 qPrintable(engineMessage(alter.lastError())));
+    // Written as SQL: Qt binds -0.0 as 0.
+    QVERIFY2(
+        alter.exec(
+            uR"(INSERT INTO "Mechs" ("Name", summary, "Tilt") VALUES ('Vigil', 'heavy', %1))"_s.arg(
+                engine == u"postgres" ? u"'-0'::float8"_s : u"-0.0"_s)),
+        qPrintable(engineMessage(alter.lastError())));
+
+    const DesignFileColumns columns = DesignFileColumns::fromTable(db, DesignTables::Mechs);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    DesignFileWriter writer(buffer, columns);
+    const QVector<QVariant> row = storedRows(db).value(0);
+    writer.write(row, {{u"Tonnage"_s, u"50 t"_s}});
+    writer.finish();
+    QCOMPARE(bytes.count("summary"), 1);
+
+    const QVector<ReadDesign> designs = parseDesignFile(bytes, columns);
+    QCOMPARE(designs.size(), 1);
+    const int summary = columns.indexOf(u"summary"_s);
+    const int tilt = columns.indexOf(u"Tilt"_s);
+    QCOMPARE(designs[0].values[summary].toString(), u"heavy"_s);
+    const double stored = row[columns.columns()[tilt].tableIndex].toDouble();
+    const double read = designs[0].values[tilt].toDouble();
+    QCOMPARE(read, 0.0);
+    QCOMPARE(std::signbit(read), std::signbit(stored));
+    if (engine == u"postgres")
+        QVERIFY(std::signbit(read));
+
+    // And stored again as it came: the next export is the same file.
+    const auto target = TestDatabase::create(engine);
+    QVERIFY(target);
+    QSqlDatabase targetDb = target->connection();
+    createSchema(targetDb);
+    QSqlQuery targetAlter(targetDb);
+    for (const QString &column : columnsAdded)
+        QVERIFY(targetAlter.exec(uR"(ALTER TABLE "Mechs" ADD COLUMN )"_s + column));
+    const DesignFileColumns targetColumns =
+        DesignFileColumns::fromTable(targetDb, DesignTables::Mechs);
+    importDesigns(targetDb, DesignTables::Mechs, parseDesignFile(bytes, targetColumns),
+                  targetColumns, {}, {});
+    QByteArray again;
+    QBuffer againBuffer(&again);
+    againBuffer.open(QIODevice::WriteOnly);
+    DesignFileWriter againWriter(againBuffer, targetColumns);
+    againWriter.write(storedRows(targetDb).value(0), {{u"Tonnage"_s, u"50 t"_s}});
+    againWriter.finish();
+    QCOMPARE(again, bytes);
 }
 
 void tst_DesignFile::readsWhatAWriterMayAdd()
