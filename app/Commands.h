@@ -16,3 +16,9 @@ int checkCommand(int argc, char **argv);
 // QT_QPA_PLATFORM says otherwise.
 QList<QCommandLineOption> sheetOptions();
 int sheetCommand(int argc, char **argv);
+// Writes the designs of the result set as a design file.
+QList<QCommandLineOption> exportOptions();
+int exportCommand(int argc, char **argv);
+// Stores the designs of a design file.
+QList<QCommandLineOption> importOptions();
+int importCommand(int argc, char **argv);

@@ -25,6 +25,8 @@ const QList<Command> &commands()
         {"check", "List what the designs break of the construction rules", checkOptions,
          checkCommand},
         {"sheet", "Write the record sheet of a design as a PDF file", sheetOptions, sheetCommand},
+        {"export", "Write designs to a design file", exportOptions, exportCommand},
+        {"import", "Store the designs of a design file", importOptions, importCommand},
     };
     return list;
 }

@@ -1,9 +1,9 @@
 #include "audit/DesignCheck.h"
 
 #include "audit/DesignPass.h"
-#include "audit/JsonWriter.h"
 #include "model/DesignAudit.h"
 #include "store/DesignDatabase.h"
+#include "store/JsonWriter.h"
 #include "store/SqlSupport.h"
 #include "store/StoreError.h"
 

@@ -1,12 +1,12 @@
 #include "audit/DesignReport.h"
 
 #include "audit/DesignPass.h"
-#include "audit/JsonWriter.h"
 #include "model/CriticalSlots.h"
 #include "model/DesignLoad.h"
 #include "model/Summary.h"
 #include "model/WeaponList.h"
 #include "store/DesignDatabase.h"
+#include "store/JsonWriter.h"
 #include "store/SqlSupport.h"
 #include "store/StoreError.h"
 

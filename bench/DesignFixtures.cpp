@@ -234,6 +234,12 @@ const DesignFile &tenThousandDesigns()
     return designs;
 }
 
+const DesignFile &hundredThousandDesigns()
+{
+    static const DesignFile designs(tenThousandDesigns(), 100000);
+    return designs;
+}
+
 const DesignFile &millionDesigns()
 {
     static const DesignFile designs(tenThousandDesigns(), 1000000);

@@ -42,6 +42,8 @@ private:
 
 // 10,000 varied designs.
 const DesignFile &tenThousandDesigns();
+// The 10,000 ten times over, made the same way as the million.
+const DesignFile &hundredThousandDesigns();
 // The 10,000 a hundred times over: a million designs, made from the first
 // fixture with one INSERT ... SELECT, so it costs seconds rather than minutes.
 const DesignFile &millionDesigns();

@@ -2,16 +2,22 @@
 // and showing the first design, a search by name against the same statement
 // run directly through Qt SQL, moving to the next design, the memory the
 // result set keeps for a million designs, opening a million against the bare
-// key query, and the report against reading the same rows directly.
+// key query, the report and the export of design files against reading the
+// same rows directly, and the import of a design file.
 // Everything opens and searches through DesignDatabase, the path the window
 // and the report take.
 #include "audit/DesignCheck.h"
+#include "audit/DesignExport.h"
 #include "audit/DesignReport.h"
 #include "bench/DesignFixtures.h"
 #include "model/DesignFields.h"
+#include "model/EquipmentCatalog.h"
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseLocation.h"
 #include "store/DesignDatabase.h"
+#include "store/DesignFile.h"
+#include "store/DesignImport.h"
+#include "store/EquipmentTable.h"
 #include "store/Schema.h"
 #include "store/SearchText.h"
 #include "store/SqlSupport.h"
@@ -307,6 +313,94 @@ void BM_ReadTenThousandDesignsRaw(benchmark::State &state)
                  QStringLiteral("SELECT * FROM Mechs ORDER BY MechID"));
 }
 BENCHMARK(BM_ReadTenThousandDesignsRaw)->Unit(benchmark::kMillisecond);
+
+// The export of 100,000 varied designs, rows only, into a device that keeps
+// nothing, against the raw read of the same rows below. Target: at most three
+// times the raw read.
+void BM_ExportHundredThousandDesigns(benchmark::State &state)
+{
+    const DesignFile &generated = hundredThousandDesigns();
+    for (auto _ : state) {
+        DiscardingDevice out;
+        try {
+            const qint64 designs = writeDesignExport(generated.location(), SearchText(), out);
+            state.counters["designs"] = double(designs);
+            state.counters["MB"] = double(out.written()) / 1e6;
+        } catch (const StoreError &error) {
+            state.SkipWithError(qPrintable(error.message()));
+        }
+    }
+}
+BENCHMARK(BM_ExportHundredThousandDesigns)->Unit(benchmark::kMillisecond);
+
+// The export's yardstick.
+void BM_ReadHundredThousandDesignsRaw(benchmark::State &state)
+{
+    readEveryRow(state, hundredThousandDesigns().connection(),
+                 QStringLiteral("SELECT * FROM Mechs ORDER BY MechID"));
+}
+BENCHMARK(BM_ReadHundredThousandDesignsRaw)->Unit(benchmark::kMillisecond);
+
+// An export of the 10,000 varied designs, written once to a file of the run's own.
+const QString &tenThousandDesignFile()
+{
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const QString file = folder.filePath(QStringLiteral("designs.json"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) ||
+            writeDesignExport(tenThousandDesigns().location(), SearchText(), out) != 10000) {
+            std::fprintf(stderr, "Cannot write the design file %s\n", qPrintable(file));
+            std::exit(1);
+        }
+        return file;
+    }();
+    return path;
+}
+
+// Importing that file into a new, empty database with the program's tables:
+// reading and checking the file, then storing every design in one
+// transaction, timed together as the import command runs them. Making the
+// empty database and removing it again are left out. Target: under 2 s.
+void BM_ImportTenThousandDesigns(benchmark::State &state)
+{
+    const QString &file = tenThousandDesignFile();
+    EquipmentCatalog catalog;
+    EquipmentTable::loadCatalog(tenThousandDesigns().connection(), catalog);
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            QTemporaryDir folder;
+            const QString connection = QStringLiteral("bench-import-%1").arg(++run);
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+                db.setDatabaseName(folder.filePath(QStringLiteral("empty.sqlite")));
+                if (!db.open()) {
+                    state.SkipWithError(qPrintable(db.lastError().text()));
+                    break;
+                }
+                createSchema(db);
+                state.ResumeTiming();
+                try {
+                    const DesignFileColumns columns =
+                        DesignFileColumns::fromTable(db, DesignTables::Mechs);
+                    const QVector<ReadDesign> designs = readDesignFile(file, columns);
+                    const ImportResult result = importDesigns(db, DesignTables::Mechs, designs,
+                                                              columns, ImportRules{}, catalog);
+                    state.counters["designs"] = result.imported;
+                } catch (const StoreError &error) {
+                    state.SkipWithError(qPrintable(error.message()));
+                }
+                state.PauseTiming();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(connection);
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportTenThousandDesigns)->Unit(benchmark::kMillisecond);
 
 // The audit of a million designs into a device that keeps nothing: memory
 // must stay flat however many designs there are. It takes minutes, so it is

@@ -10,3 +10,4 @@
 // crash and Qt Test reports with the corpus file's name.
 int fuzzIniFile(const std::uint8_t *data, std::size_t size);
 int fuzzDesign(const std::uint8_t *data, std::size_t size);
+int fuzzDesignFile(const std::uint8_t *data, std::size_t size);

@@ -24,8 +24,8 @@ void TestFuzzCorpus::replay_data()
     QTest::addColumn<Entry>("entry");
     QTest::addColumn<QString>("path");
 
-    const std::pair<QString, Entry> targets[] = {{u"inifile"_s, fuzzIniFile},
-                                                 {u"design"_s, fuzzDesign}};
+    const std::pair<QString, Entry> targets[] = {
+        {u"inifile"_s, fuzzIniFile}, {u"design"_s, fuzzDesign}, {u"designfile"_s, fuzzDesignFile}};
     for (const auto &[target, entry] : targets) {
         const QDir corpus(QStringLiteral(FUZZ_CORPUS_DIR) + u'/' + target);
         const QStringList files = corpus.entryList(QDir::Files, QDir::Name);

@@ -1030,12 +1030,22 @@ void Dataset::gotoBookmark(qint64 key)
     settleOn(int(it - m_keys.cbegin()), left);
 }
 
+bool Dataset::containsKey(qint64 key) const
+{
+    return std::binary_search(m_keys.cbegin(), m_keys.cend(), key);
+}
+
 QVariant Dataset::value(const QString &field) const
 {
     const int index = columnIndex(field);
     if (index < 0 || index >= m_buffer.size())
         return QVariant();
     return isEditing() ? m_buffer[index] : m_stored[index];
+}
+
+QVector<QVariant> Dataset::currentValues() const
+{
+    return isEditing() ? m_buffer : m_stored;
 }
 
 QVariant Dataset::storageValue(const QString &field, const QVariant &value) const

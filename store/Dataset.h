@@ -30,6 +30,8 @@ public:
     // The row's key (the integer key column, or SQLite's row id), which names
     // the design where its name may be blank or shared.
     qint64 key() const { return m_key; }
+    // Every column, in the table's own order (TableInfo::columns()).
+    const QVector<QVariant> &values() const { return m_values; }
 
 private:
     const TableInfo *m_info;
@@ -167,6 +169,9 @@ public:
     // Bookmarks are key values, so they survive reopening and deletions of other rows.
     std::optional<qint64> bookmark() const;
     void gotoBookmark(qint64 key);
+    // Whether the result holds the row of that key: a search may leave out
+    // a row that exists.
+    bool containsKey(qint64 key) const;
 
     // DesignRecord: the current row (the edit buffer while editing).
     QVariant value(const QString &field) const override;
@@ -202,6 +207,11 @@ public:
     bool hasField(const QString &field) const;
     std::optional<qint64> currentKey() const;
     QString tableName() const { return m_info.name(); }
+    const TableInfo &tableInfo() const { return m_info; }
+    // Every column of the current row in the table's order, the edit buffer
+    // while editing; empty when there is no current row. The item slots hold
+    // what was stored: the installed items reach them only at a post.
+    QVector<QVariant> currentValues() const;
     QString keyColumn() const { return m_keyColumn; }
 
     // Values of any row of the result, for the design list. Rows are fetched

@@ -12,6 +12,8 @@
 
 namespace {
 
+bool syncOut(QSaveFile &file, QString &reason);
+
 QString systemError(int error)
 {
     return QString::fromStdString(std::generic_category().message(error));
@@ -30,6 +32,11 @@ bool pushOut(QSaveFile &file, QByteArrayView data, QString &reason)
         }
         data = data.sliced(written);
     }
+    return syncOut(file, reason);
+}
+
+bool syncOut(QSaveFile &file, QString &reason)
+{
     if (!file.flush() || file.error() != QFileDevice::NoError) {
         reason = file.errorString();
         return false;
@@ -80,6 +87,47 @@ bool writeFileSafely(const QString &path, QByteArrayView data, QString *reason)
         } else {
             return true;
         }
+    }
+    if (reason)
+        *reason = why.isEmpty() ? QStringLiteral("the file could not be written") : why;
+    return false;
+}
+
+SafeFileStream::SafeFileStream(const QString &path) : m_path(path), m_file(path) {}
+
+SafeFileStream::~SafeFileStream()
+{
+    if (m_file.isOpen() && !m_done) {
+        m_file.cancelWriting();
+        (void)m_file.commit();
+    }
+}
+
+bool SafeFileStream::open(QString *reason)
+{
+    QString why = fileWriteRefusal(m_path);
+    if (why.isNull() && m_file.open(QIODevice::WriteOnly))
+        return true;
+    if (why.isNull())
+        why = m_file.errorString();
+    if (reason)
+        *reason = why.isEmpty() ? QStringLiteral("the file could not be written") : why;
+    return false;
+}
+
+bool SafeFileStream::commit(QString *reason)
+{
+    QString why;
+    m_done = true;
+    // As in writeFileSafely: a failed flush must not let the commit rename a
+    // short file over the target.
+    if (!syncOut(m_file, why)) {
+        m_file.cancelWriting();
+        (void)m_file.commit();
+    } else if (!m_file.commit()) {
+        why = m_file.errorString();
+    } else {
+        return true;
     }
     if (reason)
         *reason = why.isEmpty() ? QStringLiteral("the file could not be written") : why;

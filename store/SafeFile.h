@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QSaveFile>
 #include <QString>
 
 // The one way the program puts a whole file on disk (the record sheet, the
@@ -24,3 +25,27 @@ QString fileWriteRefusal(const QString &path);
 // device").
 [[nodiscard]] bool writeFileSafely(const QString &path, QByteArrayView data,
                                    QString *reason = nullptr);
+
+// The same promises for a file written as it goes (an export of a million
+// designs): write to device(), then commit(). Until a commit succeeds the
+// target keeps its old bytes; an object that ends uncommitted (an error
+// thrown halfway) leaves no temporary file behind.
+class SafeFileStream {
+public:
+    explicit SafeFileStream(const QString &path);
+    ~SafeFileStream();
+    SafeFileStream(const SafeFileStream &) = delete;
+    SafeFileStream &operator=(const SafeFileStream &) = delete;
+
+    // False, with why in reason, when the target is refused or no temporary
+    // file can be made.
+    [[nodiscard]] bool open(QString *reason = nullptr);
+    QIODevice &device() { return m_file; }
+    // Flushes and syncs every byte, then puts the file in place.
+    [[nodiscard]] bool commit(QString *reason = nullptr);
+
+private:
+    QString m_path;
+    QSaveFile m_file;
+    bool m_done = false;
+};

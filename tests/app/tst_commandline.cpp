@@ -103,7 +103,8 @@ void tst_CommandLine::answersWithoutADisplay_data()
     // error and where the help is, and standard output stays empty.
     QTest::addColumn<QStringList>("says");
 
-    const QStringList commands{u"init-db"_s, u"report"_s, u"check"_s, u"sheet"_s};
+    const QStringList commands{u"init-db"_s, u"report"_s, u"check"_s,
+                               u"sheet"_s,   u"export"_s, u"import"_s};
     QTest::newRow("--help lists the commands")
         << QStringList{u"--help"_s} << 0 << commands + QStringList{u"--database"_s};
     QTest::newRow("-h") << QStringList{u"-h"_s} << 0 << commands;
@@ -136,6 +137,15 @@ void tst_CommandLine::answersWithoutADisplay_data()
     QTest::newRow("init-db without a database")
         << QStringList{u"init-db"_s} << 2
         << QStringList{u"DATABASE"_s, u"\nTry 'zentrovar init-db --help'.\n"_s};
+    QTest::newRow("export without a file")
+        << QStringList{u"export"_s, u"--search"_s, u"Vigil"_s} << 2
+        << QStringList{u"--output FILE"_s, u"\nTry 'zentrovar export --help'.\n"_s};
+    QTest::newRow("import without a file")
+        << QStringList{u"import"_s} << 2
+        << QStringList{u"FILE"_s, u"\nTry 'zentrovar import --help'.\n"_s};
+    QTest::newRow("import with an unknown rule")
+        << QStringList{u"import"_s, u"designs.json"_s, u"--on-conflict"_s, u"merge"_s} << 2
+        << QStringList{u"rename, skip or replace"_s, u"\nTry 'zentrovar import --help'.\n"_s};
 }
 
 void tst_CommandLine::answersWithoutADisplay()

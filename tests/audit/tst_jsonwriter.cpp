@@ -1,4 +1,4 @@
-#include "audit/JsonWriter.h"
+#include "store/JsonWriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

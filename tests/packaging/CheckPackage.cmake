@@ -30,6 +30,7 @@ set(expected
   /usr/share/doc/zentrovar/changelog.Debian.gz
   /usr/share/doc/zentrovar/README.md.gz
   /usr/share/doc/zentrovar/guide.md
+  /usr/share/doc/zentrovar/design-format.md
   /usr/share/lintian/overrides/zentrovar)
 foreach(path IN LISTS expected)
   string(REGEX REPLACE "[.+]" "\\\\\\0" pattern "${path}")

@@ -49,6 +49,24 @@ QString ScriptedPrompter::saveFileName(const QString &caption, const QString &su
     return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();
 }
 
+QString ScriptedPrompter::openFileName(const QString &caption, const QString &folder,
+                                       const QString &filter)
+{
+    Q_UNUSED(filter);
+    m_asked.append({QStringLiteral("openFileName"), Icon::Information, caption, folder});
+    return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();
+}
+
+Prompter::Answer ScriptedPrompter::importConflict(const QString &caption, const QString &text,
+                                                  bool &forAll)
+{
+    m_asked.append({QStringLiteral("importConflict"), Icon::Information, caption, text});
+    const Conflict given =
+        m_conflicts.isEmpty() ? Conflict{Answer::Cancel, false} : m_conflicts.takeFirst();
+    forAll = given.forAll;
+    return given.answer;
+}
+
 Prompter::Answer ScriptedPrompter::next()
 {
     return m_answers.isEmpty() ? Answer::Cancel : m_answers.takeFirst();

@@ -616,6 +616,10 @@ void tst_Keyboard::prompterAnswersByMnemonic_data()
     QTest::newRow("changed, reload") << u"changedElsewhere"_s << Qt::Key_R << A::Reload;
     QTest::newRow("deleted, store as new") << u"deletedElsewhere"_s << Qt::Key_N << A::StoreAsNew;
     QTest::newRow("deleted, discard") << u"deletedElsewhere"_s << Qt::Key_D << A::Discard;
+    QTest::newRow("import, replace") << u"importConflict"_s << Qt::Key_R << A::Replace;
+    QTest::newRow("import, keep both") << u"importConflict"_s << Qt::Key_K << A::KeepBoth;
+    QTest::newRow("import, skip") << u"importConflict"_s << Qt::Key_S << A::Skip;
+    QTest::newRow("import, cancel") << u"importConflict"_s << Qt::Key_C << A::Cancel;
 }
 
 void tst_Keyboard::prompterAnswersByMnemonic()
@@ -639,12 +643,15 @@ void tst_Keyboard::prompterAnswersByMnemonic()
             box->done(-1);
     });
     Prompter::Answer given = Prompter::Answer::Ok;
+    bool forAll = false;
     if (question == u"storeOrDiscard")
         given = prompter.storeOrDiscard(u"Zentrovarer"_s, u"Store them?"_s);
     else if (question == u"changedElsewhere")
         given = prompter.changedElsewhere(u"Zentrovarer"_s, u"Changed meanwhile."_s);
-    else
+    else if (question == u"deletedElsewhere")
         given = prompter.deletedElsewhere(u"Zentrovarer"_s, u"Deleted meanwhile."_s);
+    else
+        given = prompter.importConflict(u"Zentrovarer"_s, u"Already there."_s, forAll);
     QCOMPARE(given, answer);
     QCOMPARE(without, QStringList());
     QCOMPARE(duplicates(keys), QStringList());

@@ -924,6 +924,9 @@ void tst_MainWindow::readOnlyDatabaseIsBrowsedOnly()
     for (const char *button : {"nbInsert", "nbDelete", "nbEdit"})
         QVERIFY2(!navButton("DBNavigatorSpec1", button)->isEnabled(), button);
     QVERIFY(navButton("DBNavigatorSpec2", "nbNext")->isEnabled());
+    // Designs leave as files; none come in.
+    QVERIFY(m_window->findChild<QAction *>(u"ExportDesign1"_s)->isEnabled());
+    QVERIFY(!m_window->findChild<QAction *>(u"ImportDesigns1"_s)->isEnabled());
     // Not the usual invitation to "Edit record", which is unavailable.
     QCOMPARE(editState(), u"Browsing: the database is read-only"_s);
 }
@@ -996,8 +999,13 @@ void tst_MainWindow::exportRecordSheet()
     QVERIFY(item);
     QCOMPARE(item->text(), u"Export &Record Sheet..."_s);
     QVERIFY(item->isEnabled());
+    // The files out of the database and into it stand together, before "Print".
     const QList<QAction *> files = m_window->findChild<QMenu *>(u"mnuFiles"_s)->actions();
-    QCOMPARE(files.indexOf(item) + 1, files.indexOf(m_window->findChild<QAction *>(u"Print1"_s)));
+    QStringList order;
+    for (const QAction *action : files.mid(files.indexOf(item), 4))
+        order.append(action->objectName());
+    QCOMPARE(order, (QStringList{u"ExportRecordSheet1"_s, u"ExportDesign1"_s, u"ImportDesigns1"_s,
+                                 u"Print1"_s}));
 
     // An edit not yet stored is on the sheet: it shows the window's design.
     click("DBNavigatorSpec1", "nbEdit");

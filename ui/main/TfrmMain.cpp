@@ -19,7 +19,6 @@
 #include "ui/misc/TfrmPleaseWait.h"
 #include "ui/misc/TfrmSysInfo.h"
 #include "ui/misc/TfrmTitle.h"
-#include "ui/sheet/RecordSheet.h"
 #include "ui/widgets/Accessibility.h"
 #include "ui/widgets/ColourContrast.h"
 #include "ui/widgets/DataControls.h"
@@ -31,10 +30,8 @@
 #include "ui/widgets/WaitCursor.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QIntValidator>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -284,8 +281,7 @@ void TfrmMain::setUpMenus()
     ui->Print1->setEnabled(false);
     // A menu's own hint lives on its action, which a .ui file cannot reach.
     ui->mnuFiles->menuAction()->setStatusTip(ui->mnuFiles->statusTip());
-    connect(ui->ExportRecordSheet1, &QAction::triggered, this,
-            [this] { runWithDatabase([this] { ExportRecordSheet1Click(); }); });
+    setUpFilesMenu();
     connect(ui->Quit1, &QAction::triggered, this, [this] { Quit1Click(); });
     connect(ui->Systeminfo1, &QAction::triggered, this, [this] { Systeminfo1Click(); });
     connect(ui->About1, &QAction::triggered, this, [this] { About1Click(); });
@@ -413,6 +409,7 @@ void TfrmMain::showProblem()
     m_problemText->setToolTip(problem);
     m_problemText->setVisible(!problem.isEmpty());
     m_tryAgain->setVisible(retry);
+    showImportAllowed();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)
@@ -477,31 +474,6 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-}
-
-void TfrmMain::ExportRecordSheet1Click()
-{
-    if (!m_sqlMechs.isOpen() || m_sqlMechs.isEmpty()) {
-        m_prompter.message(Prompter::Icon::Information, applicationTitle(),
-                           QStringLiteral("There is no design to export."));
-        return;
-    }
-    // The design as the window shows it, edits not yet stored included: the
-    // sheet is a picture of the screen, not of the database.
-    const QString name = m_sqlMechs.text(Field::Name).trimmed();
-    QString fileName = name.isEmpty() ? QStringLiteral("record-sheet") : name;
-    fileName.replace(QRegularExpression(QStringLiteral(R"([/\\:*?"<>|\x00-\x1f])")),
-                     QStringLiteral("_"));
-    const QString path =
-        m_prompter.saveFileName(QStringLiteral("Export Record Sheet"),
-                                QDir(QDir::homePath()).filePath(fileName + QStringLiteral(".pdf")),
-                                QStringLiteral("PDF files (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    WaitCursor wait;
-    const Summary summary = computeSummary(m_sqlMechs, m_weapons, catalog(), m_numberFormat);
-    RecordSheet(m_sqlMechs, m_weapons, m_criticals, summary, catalog()).save(path);
-    say(QStringLiteral("Record sheet written to %1.").arg(QDir::toNativeSeparators(path)));
 }
 
 void TfrmMain::Quit1Click()
@@ -605,8 +577,14 @@ void TfrmMain::srcMechsUpdateData()
 {
     // Slot fields stay exactly as stored unless the user changed the items:
     // a code the catalogue lacks or an odd position is nobody's edit.
-    if (m_sqlMechs.state() == Dataset::State::Insert || m_equipment->weaponListChanged())
+    if (postWritesItems())
         StoreWeapons();
+}
+
+bool TfrmMain::postWritesItems() const
+{
+    return m_sqlMechs.isEditing() &&
+           (m_sqlMechs.state() == Dataset::State::Insert || m_equipment->weaponListChanged());
 }
 
 void TfrmMain::DBGrid1ColEnter()

@@ -92,7 +92,11 @@ private:
     // The handlers keep the names of their control and event. Each is a short
     // slot that hands the work to the object of its concern.
     void FormResize();
+    // The "Files" menu (TfrmMainFiles.cpp): files out of the database and into it.
+    void setUpFilesMenu();
     void ExportRecordSheet1Click();
+    void ExportDesign1Click();
+    void ImportDesigns1Click();
     void Quit1Click();
     void Systeminfo1Click();
     void About1Click();
@@ -166,6 +170,17 @@ private:
     // "Try again"), a database that may only be read.
     void showProblem();
     void showSlotMessage(const QString &message);
+    // Says so when there is none.
+    bool hasDesignToExport();
+    // Makes the design current, showing every design when the search shown
+    // leaves it out.
+    void showImportedDesign(qint64 key);
+    // A read-only database takes no imports: the menu item says so by being
+    // disabled.
+    void showImportAllowed();
+    // Whether a post writes the installed items into the slot fields: for a
+    // new design, or when the items changed. Otherwise the stored slots stay.
+    bool postWritesItems() const;
 
     // What the window tells a newcomer without a box (TfrmMainHelp.cpp): the
     // edit state in words, what a gesture did that shows no change of its

@@ -13,7 +13,18 @@
 class Prompter {
 public:
     enum class Icon { Information, Warning, Error };
-    enum class Answer { Ok, Cancel, Store, Discard, Overwrite, Reload, StoreAsNew };
+    enum class Answer {
+        Ok,
+        Cancel,
+        Store,
+        Discard,
+        Overwrite,
+        Reload,
+        StoreAsNew,
+        Replace,
+        KeepBoth,
+        Skip
+    };
 
     virtual ~Prompter() = default;
 
@@ -51,6 +62,26 @@ public:
         Q_UNUSED(filter);
         return {};
     }
+    // The file to read something from, starting in folder. The empty text
+    // when the user cancels; a prompter that cannot ask opens nothing.
+    virtual QString openFileName(const QString &caption, const QString &folder,
+                                 const QString &filter)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(folder);
+        Q_UNUSED(filter);
+        return {};
+    }
+    // A design to import whose name a stored design has: Replace, KeepBoth
+    // or Skip, forAll set when the answer holds for every name still to be
+    // asked about. A prompter that cannot ask imports nothing (Cancel).
+    virtual Answer importConflict(const QString &caption, const QString &text, bool &forAll)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(text);
+        forAll = false;
+        return Answer::Cancel;
+    }
 };
 
 class MessageBoxPrompter : public Prompter {
@@ -65,6 +96,9 @@ public:
     Answer deletedElsewhere(const QString &caption, const QString &text) override;
     QString saveFileName(const QString &caption, const QString &suggestedPath,
                          const QString &filter) override;
+    QString openFileName(const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    Answer importConflict(const QString &caption, const QString &text, bool &forAll) override;
 
 private:
     // The window may close before the prompter goes.

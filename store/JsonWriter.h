@@ -21,6 +21,12 @@ public:
     void key(QStringView name);
     void value(QStringView text);
     void value(qint64 number);
+    // Named apart from value(): an int would convert to bool as readily as to qint64.
+    void boolean(bool truth);
+    void null();
+    // The shortest text that reads back as the same double; NaN and the
+    // infinities have none in JSON, and the caller must not write them.
+    void real(double number);
 
 private:
     void separate();

@@ -1,4 +1,8 @@
-#include "audit/JsonWriter.h"
+#include "store/JsonWriter.h"
+
+#include <cmath>
+
+#include <QLocale>
 
 namespace {
 
@@ -150,4 +154,27 @@ void JsonWriter::value(qint64 number)
 {
     separate();
     m_out += QByteArray::number(number);
+}
+
+void JsonWriter::boolean(bool truth)
+{
+    separate();
+    m_out += truth ? "true" : "false";
+}
+
+void JsonWriter::null()
+{
+    separate();
+    m_out += "null";
+}
+
+void JsonWriter::real(double number)
+{
+    separate();
+    // Qt drops the sign of a negative zero, which then reads back as another
+    // double; PostgreSQL keeps the sign and so must the text.
+    if (number == 0 && std::signbit(number))
+        m_out += "-0";
+    else
+        m_out += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
 }
