@@ -17,26 +17,6 @@
 
 namespace {
 
-bool isIntegerType(const QMetaType &type)
-{
-    switch (type.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isSqlite(const QSqlDatabase &db)
-{
-    return db.driverName() == u"QSQLITE";
-}
-
 bool isNaN(const QVariant &value)
 {
     const int type = value.typeId();
@@ -188,7 +168,7 @@ void Dataset::resolveTable()
     for (const QString &field : std::as_const(m_requiredFields))
         m_compared.setBit(columnIndex(field));
     const QSqlIndex primary = m_db.primaryIndex(m_info.name());
-    if (primary.count() == 1 && isIntegerType(primary.field(0).metaType())) {
+    if (primary.count() == 1 && isIntegerType(primary.field(0).metaType().id())) {
         m_keyColumn = primary.fieldName(0);
         m_keyIsRowId = false;
     } else if (isSqlite(m_db)) {

@@ -2,6 +2,7 @@
 
 #include "model/DesignFields.h"
 #include "store/JsonWriter.h"
+#include "store/SqlSupport.h"
 #include "store/TableInfo.h"
 
 #include <QFile>
@@ -23,23 +24,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Kind = DesignColumn::Kind;
-
-bool isIntegerType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 Kind kindOf(FieldKind kind)
 {

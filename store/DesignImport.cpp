@@ -16,11 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isSqlite(const QSqlDatabase &db)
-{
-    return db.driverName() == u"QSQLITE";
-}
-
 // The name a design gives, or none: a NULL name (or one of another kind,
 // which SQLite lets in) never meets another.
 std::optional<QString> designName(const ReadDesign &design, int nameIndex)

@@ -215,3 +215,20 @@ void insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap &
 {
     RowInserter(db, table, values.keys()).insert(values.values());
 }
+
+bool isIntegerType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -10,6 +10,14 @@
 
 // The small pieces every SQL caller of the store needs, written once.
 
+inline bool isSqlite(const QSqlDatabase &db)
+{
+    return db.driverName() == u"QSQLITE";
+}
+
+// Whether a column of this type (as the driver describes it) holds integers.
+bool isIntegerType(int typeId);
+
 // The engine's own words for an error, on one line (libpq spreads its messages
 // over several lines with tab indents); the driver's when the engine said
 // nothing, and a plain sentence when neither did: Qt refuses statements on a
