@@ -145,8 +145,9 @@ RecordSheet::RecordSheet(const DesignRecord &design, const WeaponList &weapons,
 // PDF and any preview.
 class SheetPainter {
 public:
-    SheetPainter(const RecordSheet &sheet, QPainter &painter)
-        : m_sheet(sheet), m_painter(painter), m_dotsPerMm(painter.device()->logicalDpiX() / 25.4)
+    SheetPainter(const RecordSheet &sheet, QPainter &painter, SheetPaper paper)
+        : m_sheet(sheet), m_painter(painter), m_paper(paper),
+          m_dotsPerMm(painter.device()->logicalDpiX() / 25.4)
     {
     }
 
@@ -516,42 +517,58 @@ private:
 
     const RecordSheet &m_sheet;
     QPainter &m_painter;
+    SheetPaper m_paper;
     double m_dotsPerMm;
 };
 
-void RecordSheet::paint(QPainter &painter) const
+SheetPaper defaultSheetPaper(const QLocale &locale)
 {
-    SheetPainter(*this, painter).paint();
+    return locale.measurementSystem() == QLocale::ImperialUSSystem ? SheetPaper::Letter
+                                                                   : SheetPaper::A4;
 }
 
-void RecordSheet::writePdf(QIODevice &device) const
+QPageSize sheetPageSize(SheetPaper paper)
+{
+    return QPageSize(paper == SheetPaper::Letter ? QPageSize::Letter : QPageSize::A4);
+}
+
+void RecordSheet::paint(QPainter &painter, SheetPaper paper) const
+{
+    SheetPainter(*this, painter, paper).paint();
+}
+
+void RecordSheet::writePdf(QIODevice &device, const QList<RecordSheet> &sheets, SheetPaper paper)
 {
     QPdfWriter writer(&device);
-    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageSize(sheetPageSize(paper));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(1200);
-    writer.setTitle(m_name);
+    writer.setTitle(sheets.size() == 1 ? sheets.first().m_name : QStringLiteral("Record sheets"));
     writer.setCreator(applicationTitle());
     QPainter painter;
     if (!painter.begin(&writer))
         throw StoreError(QStringLiteral("Cannot start the record sheet's PDF"));
-    paint(painter);
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        sheets[i].paint(painter, paper);
+    }
     painter.end();
 }
 
-void RecordSheet::save(const QString &path) const
+void RecordSheet::save(const QString &path, const QList<RecordSheet> &sheets, SheetPaper paper)
 {
     const auto failure = [&path](const QString &reason) {
         return StoreError(QStringLiteral("Cannot write the record sheet %1: %2").arg(path, reason));
     };
     if (const QString refused = fileWriteRefusal(path); !refused.isNull())
         throw failure(refused);
-    // The page is made in memory and written in one checked write: QPdfWriter
-    // ignores what its device's write() returns, so a short write straight
-    // into the file would go unnoticed.
+    // The pages are made in memory and written in one checked write:
+    // QPdfWriter ignores what its device's write() returns, so a short write
+    // straight into the file would go unnoticed.
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
-    writePdf(pdf);
+    writePdf(pdf, sheets, paper);
     QString reason;
     if (!writeFileSafely(path, pdf.data(), &reason))
         throw failure(reason);

@@ -3,6 +3,8 @@
 #include "model/ArmorRules.h"
 
 #include <QList>
+#include <QLocale>
+#include <QPageSize>
 #include <QString>
 
 #include <array>
@@ -14,6 +16,13 @@ class QIODevice;
 class QPainter;
 class WeaponList;
 struct Summary;
+
+// The paper a sheet is laid out for.
+enum class SheetPaper { A4, Letter };
+// The paper a locale's printers take: US Letter where the locale measures
+// in the US system, A4 elsewhere.
+SheetPaper defaultSheetPaper(const QLocale &locale);
+QPageSize sheetPageSize(SheetPaper paper);
 
 // The printable record sheet of one design: a single A4 page with the design's
 // identity, movement, weights, armour, installed items, critical slots and
@@ -31,17 +40,28 @@ public:
                 const CriticalSlots &criticals, const Summary &summary,
                 const EquipmentCatalog &catalog);
 
-    // Draws the page on painter, whose device is an A4 page (its logical DPI
-    // gives the scale; the origin is the page's top-left corner).
-    void paint(QPainter &painter) const;
-    // Writes the page as a one-page PDF to device, open for writing. Throws
-    // StoreError when the PDF cannot be started on it.
-    void writePdf(QIODevice &device) const;
+    // Draws the page on painter, whose device is a page of that paper (its
+    // logical DPI gives the scale; the origin is the page's top-left corner).
+    void paint(QPainter &painter, SheetPaper paper = SheetPaper::A4) const;
+    // Writes the sheets as a PDF to device, open for writing, one page each
+    // in order. Throws StoreError when the PDF cannot be started on it.
+    static void writePdf(QIODevice &device, const QList<RecordSheet> &sheets,
+                         SheetPaper paper = SheetPaper::A4);
     // Writes the PDF to path with writeFileSafely (store/SafeFile.h): a
     // failure, a full disk included, leaves no partial file and an existing
     // file as it was, and a path that is a folder, device, pipe or socket is
     // refused. Throws StoreError naming the path.
-    void save(const QString &path) const;
+    static void save(const QString &path, const QList<RecordSheet> &sheets,
+                     SheetPaper paper = SheetPaper::A4);
+    // The same for this sheet alone.
+    void writePdf(QIODevice &device, SheetPaper paper = SheetPaper::A4) const
+    {
+        writePdf(device, {*this}, paper);
+    }
+    void save(const QString &path, SheetPaper paper = SheetPaper::A4) const
+    {
+        save(path, {*this}, paper);
+    }
 
 private:
     struct Location {
