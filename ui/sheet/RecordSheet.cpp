@@ -255,7 +255,12 @@ public:
         side = cost(sideX, side + 1.5, sideWidth);
         y = items(std::max(diagramEnd, side) + SectionGap);
         y = weights(y + 1.2);
-        criticalSlots(std::max(y + SectionGap, Bottom - 5.0 - CriticalsHeight));
+        // The slot tables keep to the bottom; the room a short list of
+        // items leaves above them is for the player's notes.
+        const double slotsTop = std::max(y + SectionGap, Bottom - 5.0 - CriticalsHeight);
+        if (slotsTop - y > 20.0)
+            notes(y + SectionGap, slotsTop - SectionGap);
+        criticalSlots(slotsTop);
         footer();
         return m_items;
     }
@@ -276,8 +281,8 @@ private:
     static constexpr double CircleGroupGap = 0.9;
     static constexpr int CirclesPerRow = 10;
     static constexpr double Tick = 1.7;
-    static constexpr double TickPitch = 1.95;
-    static constexpr double TickGroupGap = 0.8;
+    static constexpr double TickPitch = 2.1;
+    static constexpr double TickGroupGap = 0.7;
 
     // The body diagram: five columns of location boxes, each wide enough for
     // a row of ten circles in two groups of five.
@@ -484,7 +489,7 @@ private:
                 top += 0.5;
             }
             const QString tag = text(part.tag) + u':' + location.code;
-            write(x + BoxPad, top, BoxWidth - 2 * BoxPad, caption, text(part.caption).toUpper(),
+            write(x + BoxPad, top, BoxWidth - 2 * BoxPad, caption, text(part.caption),
                   sheetFont(5.5));
             write(x + BoxPad, top, BoxWidth - 2 * BoxPad, caption, QString::number(part.points),
                   sheetFont(6.5, i < parts.size() - 1), Qt::AlignRight);
@@ -713,6 +718,12 @@ private:
             x += write(x, y, Right - x, row, entry, face) + 3.0;
         }
         return y + row;
+    }
+
+    void notes(double y, double bottom)
+    {
+        const double top = heading(Left, y, Width, QStringLiteral("Notes"));
+        frame(Left, top, Width, bottom - top, Thin);
     }
 
     // One location's lines, numbered within the location, each with a box to
