@@ -89,6 +89,7 @@ Fixture fullyArmoured(int tonnage, int sinks, bool doubleSinks,
 }
 
 constexpr int LT = 3, RT = 4, LA = 7, RA = 8, CT = 2;
+constexpr int ListLength = 20;
 
 // 20 t: a fed weapon without its ammunition, so it has no damage to show.
 const Fixture &light()
@@ -114,6 +115,19 @@ const Fixture &heavy()
                                                   {Field::ModRepairCost, 1},
                                                   {Field::LowerArmLeft, true},
                                                   {Field::HandLeft, true}});
+    return fixture;
+}
+
+// 100 t with twenty items: at full height their rows would push the slot
+// tables off the shorter Letter page, so they must close up.
+const Fixture &longList()
+{
+    static const Fixture fixture = [] {
+        QList<std::pair<const char16_t *, int>> mounts;
+        for (int i = 0; i < ListLength; ++i)
+            mounts.append({i % 5 == 4 ? u"BCN" : u"GLW", 1 + i % 8});
+        return fullyArmoured(100, 20, false, mounts);
+    }();
     return fixture;
 }
 
@@ -337,6 +351,8 @@ void tst_RecordSheet::pageKeepsItsMarginsAndNothingOverlaps_data()
     QTest::newRow("20 t, Letter") << &light() << SheetPaper::Letter << QSizeF(215.9, 279.4);
     QTest::newRow("100 t, A4") << &heavy() << SheetPaper::A4 << QSizeF(210.0, 297.0);
     QTest::newRow("100 t, Letter") << &heavy() << SheetPaper::Letter << QSizeF(215.9, 279.4);
+    QTest::newRow("100 t, long list, Letter")
+        << &longList() << SheetPaper::Letter << QSizeF(215.9, 279.4);
 }
 
 void tst_RecordSheet::pageKeepsItsMarginsAndNothingOverlaps()

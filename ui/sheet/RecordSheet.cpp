@@ -253,7 +253,9 @@ public:
         side = figures(sideX, side + SectionGap, sideWidth, QStringLiteral("Combat"),
                        m_sheet.m_combat);
         side = cost(sideX, side + 1.5, sideWidth);
-        y = items(std::max(diagramEnd, side) + SectionGap);
+        // The weights under the items take two lines.
+        y = items(std::max(diagramEnd, side) + SectionGap,
+                  Bottom - 5.0 - CriticalsHeight - SectionGap - 1.2 - 2 * 3.2);
         y = weights(y + 1.2);
         // The slot tables keep to the bottom; the room a short list of
         // items leaves above them is for the player's notes.
@@ -606,7 +608,9 @@ private:
         return y + height;
     }
 
-    double items(double y)
+    // The rows close up, down to a size still easily read, when the list
+    // would run into the slot tables below `limit`.
+    double items(double y, double limit)
     {
         const qsizetype count = m_sheet.m_items.size();
         double top =
@@ -635,7 +639,8 @@ private:
         constexpr double pad = 1.2;
         constexpr std::size_t firstFigure = 4; // ammunition's boxes start under "Heat"
         constexpr double head = 4.0;
-        constexpr double row = 3.3;
+        constexpr double fullRow = 3.3;
+        constexpr double closestRow = 2.7;
 
         double x = Left;
         for (const Column &column : columns) {
@@ -646,51 +651,74 @@ private:
         top += head;
         line(Left, top, Right, top, Frame);
 
+        double figureX = Left;
+        for (std::size_t c = 0; c < firstFigure; ++c)
+            figureX += columns[c].width;
+        // Ammunition's rows are as tall as their lines of boxes, which keep
+        // their size; the plain rows share what is left.
+        QList<double> ammunitionHeights(count, 0.0);
+        double ammunitionHeight = 0.0;
+        qsizetype plain = 0;
+        for (qsizetype r = 0; r < count; ++r) {
+            const RecordSheet::Item &item = m_sheet.m_items[r];
+            if (item.ammunition < 0) {
+                ++plain;
+                continue;
+            }
+            const double boxesX = ammunitionBoxesX(figureX + pad, item.ammunition);
+            const int perRow = tickRow(Right - pad - boxesX);
+            const int lines = std::max(1, (item.ammunition + perRow - 1) / perRow);
+            ammunitionHeights[r] = std::max(fullRow, lines * TickPitch + 1.2);
+            ammunitionHeight += ammunitionHeights[r];
+        }
+        double row = fullRow;
+        if (plain > 0)
+            row = std::clamp((limit - top - ammunitionHeight) / double(plain), closestRow, fullRow);
+        const double points = 6.0 + (row - closestRow) / (fullRow - closestRow);
+
         if (count == 0) {
             write(Left + pad, top, Width, row, QStringLiteral("No items installed."),
                   sheetFont(7.0, false, true));
             top += row;
         }
-        double figureX = Left;
-        for (std::size_t c = 0; c < firstFigure; ++c)
-            figureX += columns[c].width;
         for (qsizetype r = 0; r < count; ++r) {
             const RecordSheet::Item &item = m_sheet.m_items[r];
             const QString tag = QStringLiteral("ammo:%1").arg(r + 1);
-            // The ammunition's figure before its boxes; the rows below it
-            // make the row taller.
-            double height = row;
-            double boxesX = 0.0;
-            if (item.ammunition >= 0) {
-                const QString figure = QString::number(item.ammunition);
-                boxesX = figureX + pad + textWidth(figure, sheetFont(7.0, true)) + 1.5;
-                const int perRow = tickRow(Right - pad - boxesX);
-                const int rows = std::max(1, (item.ammunition + perRow - 1) / perRow);
-                height = std::max(row, rows * TickPitch + 1.2);
-            }
+            // The ammunition's figure before its boxes; the lines of boxes
+            // below the first make the row taller.
+            const bool ammunition = item.ammunition >= 0;
+            const double height = ammunition ? ammunitionHeights[r] : row;
+            const double boxesX = ammunition ? ammunitionBoxesX(figureX + pad, item.ammunition) : 0;
             // Every other row is shaded so a line can be followed across.
             if (r % 2 == 1)
                 shade(Left, top, Width, height, 232);
             x = Left;
             for (std::size_t c = 0; c < std::size(columns); ++c) {
-                if (item.ammunition >= 0 && c >= firstFigure)
+                if (ammunition && c >= firstFigure)
                     break;
                 const QString cell = c == 0 ? QString::number(r + 1) : item.cells[c - 1];
-                write(x + pad, top, columns[c].width - 2 * pad, row, cell, sheetFont(7.0),
-                      columns[c].align);
+                write(x + pad, top, columns[c].width - 2 * pad, ammunition ? fullRow : row, cell,
+                      sheetFont(points), columns[c].align);
                 x += columns[c].width;
             }
-            if (item.ammunition >= 0) {
-                write(figureX + pad, top, boxesX - figureX - pad, row,
-                      QString::number(item.ammunition), sheetFont(7.0, true), Qt::AlignLeft, 0,
-                      tag);
-                ticks(boxesX, top + (row - Tick) / 2, Right - pad - boxesX, item.ammunition, 10,
+            if (ammunition) {
+                write(figureX + pad, top, boxesX - figureX - pad, fullRow,
+                      QString::number(item.ammunition), sheetFont(AmmunitionPoints, true),
+                      Qt::AlignLeft, 0, tag);
+                ticks(boxesX, top + (fullRow - Tick) / 2, Right - pad - boxesX, item.ammunition, 10,
                       Tick, TickPitch, TickGroupGap, tag);
             }
             top += height;
         }
         line(Left, top, Right, top, Frame);
         return top;
+    }
+
+    // The figure keeps its size with the boxes it counts.
+    static constexpr double AmmunitionPoints = 7.0;
+    static double ammunitionBoxesX(double x, int figure)
+    {
+        return x + textWidth(QString::number(figure), sheetFont(AmmunitionPoints, true)) + 1.5;
     }
 
     // How many ammunition boxes a line of that width takes.
