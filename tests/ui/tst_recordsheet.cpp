@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Invented equipment: a beam weapon, a fed weapon, its ammunition with a
-// figure large enough to wrap over several lines, and a piece of equipment.
+// figure large enough to wrap over several lines and a bin with a figure too
+// large for a box a shot, and a piece of equipment.
 EquipmentCatalog catalog()
 {
     EquipmentCatalog items;
@@ -47,6 +48,8 @@ EquipmentCatalog catalog()
     add(u"HMR", u"Hammer 15", u"Hammer Cannon, 15 Shells", u"Weapon", false, 15, 0, 4, 9.0f, 6,
         210000);
     add(u"A-HMR", u"Ammo Hammer", u"Hammer Shells", u"Ammo", false, 150, 2, 0, 1.0f, 1, 9000);
+    add(u"A-HMRX", u"Ammo Hammer X", u"Hammer Shells, Crate", u"Ammo", false, 1000, 2, 0, 1.0f, 1,
+        50000);
     add(u"BCN", u"Beacon", u"Homing Beacon", u"Equipment", false, 0, 0, 0, 0.5f, 1, 12000);
     return items;
 }
@@ -105,7 +108,7 @@ const Fixture &heavy()
     static const Fixture fixture = fullyArmoured(100, 16, true,
                                                  {{u"HMR", RT},
                                                   {u"A-HMR", RT},
-                                                  {u"A-HMR", LT},
+                                                  {u"A-HMRX", LT},
                                                   {u"GLW", LA},
                                                   {u"GLW", RA},
                                                   {u"GLW", CT},
@@ -426,11 +429,16 @@ void tst_RecordSheet::ammunitionIsTickedOffAndFedWeaponsSaySo()
 {
     // Heavy: rows 2 and 3 are the bins; the fed weapon takes its damage from them.
     const QList<SheetItem> heavyPage = sheetOf(heavy()).layout();
-    for (const QString &tag : {u"ammo:2"_s, u"ammo:3"_s}) {
-        QCOMPARE(itemsTagged(heavyPage, tag, SheetItem::Kind::Box).size(), 150);
-        QCOMPARE(textsTagged(heavyPage, tag), QStringList{u"150"_s});
+    const struct {
+        QString tag;
+        QString figure;
+        qsizetype boxes;
+    } bins[] = {{u"ammo:2"_s, u"150"_s, 150}, {u"ammo:3"_s, u"1000, 5 a box"_s, 200}};
+    for (const auto &bin : bins) {
+        const QList<SheetItem> boxes = itemsTagged(heavyPage, bin.tag, SheetItem::Kind::Box);
+        QCOMPARE(boxes.size(), bin.boxes);
+        QCOMPARE(textsTagged(heavyPage, bin.tag), QStringList{bin.figure});
         // Wrapped onto lines of their own, not one row running off the page.
-        const QList<SheetItem> boxes = itemsTagged(heavyPage, tag, SheetItem::Kind::Box);
         QVERIFY(boxes.last().rect.top() > boxes.first().rect.bottom());
     }
     QVERIFY(itemsTagged(heavyPage, u"ammo:1"_s, SheetItem::Kind::Box).isEmpty());

@@ -168,12 +168,40 @@ RecordSheet::RecordSheet(const DesignRecord &design, const WeaponList &weapons,
             damage = rules > 0 ? QString::number(rules) : QStringLiteral("see ammunition");
         }
         const bool ammunition = equipment && equipment->kind == u"Ammo";
-        m_items.append(
-            {{name, cell(WeaponList::Name), cell(WeaponList::Pos),
-              ammunition ? QString() : cell(WeaponList::Heat), ammunition ? QString() : damage,
-              formatWeight(weapons.cellFloat(row, WeaponList::Tons), weapons.locale()),
-              cell(WeaponList::Mn), cell(WeaponList::S), cell(WeaponList::M), cell(WeaponList::L)},
-             ammunition ? std::max(equipment->ammo, 0) : -1});
+        Item item;
+        item.cells = {name,
+                      cell(WeaponList::Name),
+                      cell(WeaponList::Pos),
+                      ammunition ? QString() : cell(WeaponList::Heat),
+                      ammunition ? QString() : damage,
+                      formatWeight(weapons.cellFloat(row, WeaponList::Tons), weapons.locale()),
+                      cell(WeaponList::Mn),
+                      cell(WeaponList::S),
+                      cell(WeaponList::M),
+                      cell(WeaponList::L)};
+        if (ammunition) {
+            item.ammunition = std::max(equipment->ammo, 0);
+            // A box a shot, up to a figure whose boxes still fit a few lines;
+            // beyond it a box counts 2, 5, 10, 20, 50 ... shots, so a stored
+            // figure in the thousands leaves the page as it is.
+            constexpr qint64 mostBoxes = 200;
+            const auto boxesFor = [&item](qint64 perBox) {
+                return (qint64(item.ammunition) + perBox - 1) / perBox;
+            };
+            qint64 perBox = 1;
+            for (qint64 decade = 1; boxesFor(perBox) > mostBoxes; decade *= 10) {
+                for (const qint64 step : {2, 5, 10}) {
+                    perBox = step * decade;
+                    if (boxesFor(perBox) <= mostBoxes)
+                        break;
+                }
+            }
+            item.boxes = int(boxesFor(perBox));
+            item.figure = perBox == 1
+                              ? QString::number(item.ammunition)
+                              : QStringLiteral("%1, %2 a box").arg(item.ammunition).arg(perBox);
+        }
+        m_items.append(item);
     }
 
     for (int location = FirstSlotLocation; location <= LastSlotLocation; ++location) {
@@ -233,11 +261,11 @@ QSizeF paperSize(SheetPaper paper)
 // The page is laid out in millimetres from its top-left corner. The content
 // is 186 mm wide, centred, and planned for the shorter Letter page, so both
 // papers carry the same sheet; A4 only has more room at the bottom.
-class SheetPainter {
+class SheetLayout {
 public:
-    SheetPainter(const RecordSheet &sheet, SheetPaper paper)
-        : m_sheet(sheet), m_size(paperSize(paper)), Left((m_size.width() - Width) / 2),
-          Right(Left + Width), Bottom(m_size.height() - 10.0)
+    SheetLayout(const RecordSheet &sheet, SheetPaper paper)
+        : m_sheet(sheet), m_size(paperSize(paper)), m_left((m_size.width() - Width) / 2),
+          m_right(m_left + Width), m_bottom(m_size.height() - 10.0)
     {
     }
 
@@ -245,9 +273,9 @@ public:
     {
         double y = header(Top);
         y = identity(y);
-        const double diagramEnd = armor(Left, y);
-        const double sideX = Left + DiagramWidth + ColumnGap;
-        const double sideWidth = Right - sideX;
+        const double diagramEnd = armor(m_left, y);
+        const double sideX = m_left + DiagramWidth + ColumnGap;
+        const double sideWidth = m_right - sideX;
         double side = pilot(sideX, y, sideWidth);
         side = heat(sideX, side + SectionGap, sideWidth);
         side = figures(sideX, side + SectionGap, sideWidth, QStringLiteral("Combat"),
@@ -255,11 +283,11 @@ public:
         side = cost(sideX, side + 1.5, sideWidth);
         // The weights under the items take two lines.
         y = items(std::max(diagramEnd, side) + SectionGap,
-                  Bottom - 5.0 - CriticalsHeight - SectionGap - 1.2 - 2 * 3.2);
+                  m_bottom - 5.0 - CriticalsHeight - SectionGap - 1.2 - 2 * 3.2);
         y = weights(y + 1.2);
         // The slot tables keep to the bottom; the room a short list of
         // items leaves above them is for the player's notes.
-        const double slotsTop = std::max(y + SectionGap, Bottom - 5.0 - CriticalsHeight);
+        const double slotsTop = std::max(y + SectionGap, m_bottom - 5.0 - CriticalsHeight);
         if (slotsTop - y > 20.0)
             notes(y + SectionGap, slotsTop - SectionGap);
         criticalSlots(slotsTop);
@@ -423,11 +451,11 @@ private:
     double header(double y)
     {
         const double title =
-            write(Left, y, Width, 3.5, QStringLiteral("RECORD SHEET"), sheetFont(7.0, true));
-        write(Left + title + 3.0, y, Width - title - 3.0, 3.5, applicationTitle(), sheetFont(7.0),
+            write(m_left, y, Width, 3.5, QStringLiteral("RECORD SHEET"), sheetFont(7.0, true));
+        write(m_left + title + 3.0, y, Width - title - 3.0, 3.5, applicationTitle(), sheetFont(7.0),
               Qt::AlignRight);
-        write(Left, y + 3.8, Width, 8.5, m_sheet.m_name, sheetFont(18.0, true));
-        line(Left, y + 13.6, Right, y + 13.6, 0.6);
+        write(m_left, y + 3.8, Width, 8.5, m_sheet.m_name, sheetFont(18.0, true));
+        line(m_left, y + 13.6, m_right, y + 13.6, 0.6);
         return y + 15.6;
     }
 
@@ -449,17 +477,17 @@ private:
             {u"Jump jets", QString::number(m_sheet.m_jumpJets), 23.0},
         };
         constexpr double height = 11.0;
-        double x = Left;
+        double x = m_left;
         for (const auto &cell : cells) {
-            if (x > Left)
+            if (x > m_left)
                 line(x, y, x, y + height, Thin);
             write(x + 1.5, y + 1.0, cell.width - 3.0, 3.2, text(cell.caption).toUpper(),
                   sheetFont(6.0));
             write(x + 1.5, y + 4.4, cell.width - 3.0, 5.6, cell.value, sheetFont(10.0, true));
             x += cell.width;
         }
-        frame(Left, y, Width, height);
-        write(Left, y + height + 0.8, Width, 3.6, m_sheet.m_options, sheetFont(7.0));
+        frame(m_left, y, Width, height);
+        write(m_left, y + height + 0.8, Width, 3.6, m_sheet.m_options, sheetFont(7.0));
         return y + height + 5.6;
     }
 
@@ -614,7 +642,7 @@ private:
     {
         const qsizetype count = m_sheet.m_items.size();
         double top =
-            heading(Left, y, Width, QStringLiteral("Installed items"),
+            heading(m_left, y, Width, QStringLiteral("Installed items"),
                     count == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(count));
         struct Column {
             const char16_t *caption;
@@ -642,16 +670,16 @@ private:
         constexpr double fullRow = 3.3;
         constexpr double closestRow = 2.7;
 
-        double x = Left;
+        double x = m_left;
         for (const Column &column : columns) {
             write(x + pad, top, column.width - 2 * pad, head, text(column.caption),
                   sheetFont(7.0, true), column.align);
             x += column.width;
         }
         top += head;
-        line(Left, top, Right, top, Frame);
+        line(m_left, top, m_right, top, Frame);
 
-        double figureX = Left;
+        double figureX = m_left;
         for (std::size_t c = 0; c < firstFigure; ++c)
             figureX += columns[c].width;
         // Ammunition's rows are as tall as their lines of boxes, which keep
@@ -665,9 +693,9 @@ private:
                 ++plain;
                 continue;
             }
-            const double boxesX = ammunitionBoxesX(figureX + pad, item.ammunition);
-            const int perRow = tickRow(Right - pad - boxesX);
-            const int lines = std::max(1, (item.ammunition + perRow - 1) / perRow);
+            const double boxesX = ammunitionBoxesX(figureX + pad, item.figure);
+            const int perRow = tickRow(m_right - pad - boxesX);
+            const int lines = std::max(1, (item.boxes + perRow - 1) / perRow);
             ammunitionHeights[r] = std::max(fullRow, lines * TickPitch + 1.2);
             ammunitionHeight += ammunitionHeights[r];
         }
@@ -677,7 +705,7 @@ private:
         const double points = 6.0 + (row - closestRow) / (fullRow - closestRow);
 
         if (count == 0) {
-            write(Left + pad, top, Width, row, QStringLiteral("No items installed."),
+            write(m_left + pad, top, Width, row, QStringLiteral("No items installed."),
                   sheetFont(7.0, false, true));
             top += row;
         }
@@ -688,11 +716,11 @@ private:
             // below the first make the row taller.
             const bool ammunition = item.ammunition >= 0;
             const double height = ammunition ? ammunitionHeights[r] : row;
-            const double boxesX = ammunition ? ammunitionBoxesX(figureX + pad, item.ammunition) : 0;
+            const double boxesX = ammunition ? ammunitionBoxesX(figureX + pad, item.figure) : 0;
             // Every other row is shaded so a line can be followed across.
             if (r % 2 == 1)
-                shade(Left, top, Width, height, 232);
-            x = Left;
+                shade(m_left, top, Width, height, 232);
+            x = m_left;
             for (std::size_t c = 0; c < std::size(columns); ++c) {
                 if (ammunition && c >= firstFigure)
                     break;
@@ -702,23 +730,22 @@ private:
                 x += columns[c].width;
             }
             if (ammunition) {
-                write(figureX + pad, top, boxesX - figureX - pad, fullRow,
-                      QString::number(item.ammunition), sheetFont(AmmunitionPoints, true),
-                      Qt::AlignLeft, 0, tag);
-                ticks(boxesX, top + (fullRow - Tick) / 2, Right - pad - boxesX, item.ammunition, 10,
+                write(figureX + pad, top, boxesX - figureX - pad, fullRow, item.figure,
+                      sheetFont(AmmunitionPoints, true), Qt::AlignLeft, 0, tag);
+                ticks(boxesX, top + (fullRow - Tick) / 2, m_right - pad - boxesX, item.boxes, 10,
                       Tick, TickPitch, TickGroupGap, tag);
             }
             top += height;
         }
-        line(Left, top, Right, top, Frame);
+        line(m_left, top, m_right, top, Frame);
         return top;
     }
 
     // The figure keeps its size with the boxes it counts.
     static constexpr double AmmunitionPoints = 7.0;
-    static double ammunitionBoxesX(double x, int figure)
+    static double ammunitionBoxesX(double x, const QString &figure)
     {
-        return x + textWidth(QString::number(figure), sheetFont(AmmunitionPoints, true)) + 1.5;
+        return x + textWidth(figure, sheetFont(AmmunitionPoints, true)) + 1.5;
     }
 
     // How many ammunition boxes a line of that width takes.
@@ -735,23 +762,23 @@ private:
         constexpr double row = 3.2;
         const QFont caption = sheetFont(6.5, true);
         const QFont face = sheetFont(6.5);
-        double x = Left + write(Left, y, Width, row, QStringLiteral("Weights"), caption) + 2.5;
+        double x = m_left + write(m_left, y, Width, row, QStringLiteral("Weights"), caption) + 2.5;
         for (const RecordSheet::Row &weight : m_sheet.m_weights) {
             const QString entry = weight.label + QStringLiteral(" ") + weight.value;
             const double width = textWidth(entry, face);
-            if (x + width > Right && x > Left) {
-                x = Left + 12.0;
+            if (x + width > m_right && x > m_left) {
+                x = m_left + 12.0;
                 y += row;
             }
-            x += write(x, y, Right - x, row, entry, face) + 3.0;
+            x += write(x, y, m_right - x, row, entry, face) + 3.0;
         }
         return y + row;
     }
 
     void notes(double y, double bottom)
     {
-        const double top = heading(Left, y, Width, QStringLiteral("Notes"));
-        frame(Left, top, Width, bottom - top, Thin);
+        const double top = heading(m_left, y, Width, QStringLiteral("Notes"));
+        frame(m_left, top, Width, bottom - top, Thin);
     }
 
     // One location's lines, numbered within the location, each with a box to
@@ -790,13 +817,13 @@ private:
 
     void criticalSlots(double y)
     {
-        const double top = heading(Left, y, Width, QStringLiteral("Critical slots"),
+        const double top = heading(m_left, y, Width, QStringLiteral("Critical slots"),
                                    QStringLiteral("fixed components in plain, items in bold"));
         constexpr double gap = 2.5;
         constexpr double width = (Width - 4 * gap) / 5;
         // Body order across the page, the legs under the torsos they hang from.
         const QList<int> stacks[] = {{7}, {3, 5}, {1, 2}, {4, 6}, {8}};
-        double x = Left;
+        double x = m_left;
         for (const auto &stack : stacks) {
             double below = top;
             for (const int location : stack)
@@ -808,19 +835,19 @@ private:
 
     void footer()
     {
-        line(Left, Bottom - 4.0, Right, Bottom - 4.0, Thin);
+        line(m_left, m_bottom - 4.0, m_right, m_bottom - 4.0, Thin);
         const QString note = QStringLiteral(
             "Armor and internal structure in points, one circle each; weights in tons.");
-        const double noteWidth = write(Left, Bottom - 3.6, Width, 3.6, note, sheetFont(6.5));
-        write(Left + noteWidth + 3.0, Bottom - 3.6, Width - noteWidth - 3.0, 3.6, m_sheet.m_name,
-              sheetFont(6.5), Qt::AlignRight);
+        const double noteWidth = write(m_left, m_bottom - 3.6, Width, 3.6, note, sheetFont(6.5));
+        write(m_left + noteWidth + 3.0, m_bottom - 3.6, Width - noteWidth - 3.0, 3.6,
+              m_sheet.m_name, sheetFont(6.5), Qt::AlignRight);
     }
 
     const RecordSheet &m_sheet;
     const QSizeF m_size;
-    const double Left;
-    const double Right;
-    const double Bottom;
+    const double m_left;
+    const double m_right;
+    const double m_bottom;
     QList<SheetItem> m_items;
 };
 
@@ -837,7 +864,7 @@ QPageSize sheetPageSize(SheetPaper paper)
 
 QList<SheetItem> RecordSheet::layout(SheetPaper paper) const
 {
-    return SheetPainter(*this, paper).build();
+    return SheetLayout(*this, paper).build();
 }
 
 void RecordSheet::paint(QPainter &painter, SheetPaper paper) const

@@ -123,11 +123,14 @@ private:
     static constexpr int ItemColumns = 10;
     struct Item {
         std::array<QString, ItemColumns> cells;
-        // Ammunition: the figure to tick off; -1 for anything else.
+        // Ammunition: the figure to tick off, -1 for anything else; the
+        // boxes it gets and the text before them.
         int ammunition = -1;
+        int boxes = 0;
+        QString figure;
     };
     // Lays the page out (RecordSheet.cpp).
-    friend class SheetPainter;
+    friend class SheetLayout;
 
     QString m_name;
     QString m_era;
