@@ -497,33 +497,33 @@ private:
     {
         constexpr double title = 3.6;
         constexpr double caption = 2.8;
-        struct Part {
+        struct Layer {
             const char16_t *caption;
             const char16_t *tag;
             int points;
         };
-        QList<Part> parts{{u"Armor", u"armor", location.armor.front}};
+        QList<Layer> layers{{u"Armor", u"armor", location.armor.front}};
         if (location.armor.hasRear)
-            parts.append({u"Rear", u"rear", location.armor.rear});
-        parts.append({u"Internal", u"structure", location.structure});
+            layers.append({u"Rear", u"rear", location.armor.rear});
+        layers.append({u"Internal", u"structure", location.structure});
         shade(x, y, BoxWidth, title, 225);
         write(x + 0.8, y, BoxWidth - 1.6, title, location.name, sheetFont(6.5, true),
               Qt::AlignHCenter);
         line(x, y + title, x + BoxWidth, y + title, Thin);
         double top = y + title + 0.2;
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            const Part &part = parts[i];
+        for (qsizetype i = 0; i < layers.size(); ++i) {
+            const Layer &layer = layers[i];
             // Structure is what is left when the armour is gone: set apart by a rule.
-            if (i == parts.size() - 1) {
+            if (i == layers.size() - 1) {
                 line(x + 1.0, top + 0.3, x + BoxWidth - 1.0, top + 0.3, Thin);
                 top += 0.5;
             }
-            const QString tag = text(part.tag) + u':' + location.code;
-            write(x + BoxPad, top, BoxWidth - 2 * BoxPad, caption, text(part.caption),
+            const QString tag = text(layer.tag) + u':' + location.code;
+            write(x + BoxPad, top, BoxWidth - 2 * BoxPad, caption, text(layer.caption),
                   sheetFont(5.5));
-            write(x + BoxPad, top, BoxWidth - 2 * BoxPad, caption, QString::number(part.points),
-                  sheetFont(6.5, i < parts.size() - 1), Qt::AlignRight);
-            top = circles(x + BoxPad, top + caption, std::max(part.points, 0), tag) + 0.3;
+            write(x + BoxPad, top, BoxWidth - 2 * BoxPad, caption, QString::number(layer.points),
+                  sheetFont(6.5, i < layers.size() - 1), Qt::AlignRight);
+            top = circles(x + BoxPad, top + caption, std::max(layer.points, 0), tag) + 0.3;
         }
         const double height = top + 0.5 - y;
         frame(x, y, BoxWidth, height);

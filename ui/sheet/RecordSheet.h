@@ -107,7 +107,7 @@ private:
     struct Slot {
         QString content;
         bool free = true;
-        // A fixed component or a fitted actuator: part of the walker, not an item.
+        // A fixed component or a fitted actuator: the walker's own, not an item.
         bool fixed = false;
     };
     struct SlotBlock {
