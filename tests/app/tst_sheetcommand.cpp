@@ -179,8 +179,8 @@ void tst_SheetCommand::initTestCase()
     QVERIFY(storeDesign(m_database, {{u"Name"_s, u"Brasswing Sentinel"_s}, {u"MaxTonnage"_s, 95}},
                         {{u"CG"_s, 4}}));
     // A lance stored out of alphabetical order: its sheets come in key order.
-    for (const QString &name :
-         {u"Slatehorn Warden"_s, u"Copperjay Scout"_s, u"Tumbleroot Striker"_s, u"Ashmane Lancer"_s})
+    for (const QString &name : {u"Slatehorn Warden"_s, u"Copperjay Scout"_s,
+                                u"Tumbleroot Striker"_s, u"Ashmane Lancer"_s})
         QVERIFY(storeDesign(m_database,
                             {{u"Name"_s, name}, {u"Era"_s, u"Tern Lance"_s}, {u"MaxTonnage"_s, 40}},
                             {{u"MR-10"_s, 3}}));
@@ -215,9 +215,10 @@ void tst_SheetCommand::writesAPagePerDesignFound_data()
     QTest::addColumn<QString>("search");
     QTest::addColumn<QStringList>("names"); // one per page; none: every stored design
 
-    QTest::newRow("a lance by its era") << u"Tern Lance"_s
-                                        << QStringList{u"Slatehorn Warden"_s, u"Copperjay Scout"_s,
-                                                       u"Tumbleroot Striker"_s, u"Ashmane Lancer"_s};
+    QTest::newRow("a lance by its era")
+        << u"Tern Lance"_s
+        << QStringList{u"Slatehorn Warden"_s, u"Copperjay Scout"_s, u"Tumbleroot Striker"_s,
+                       u"Ashmane Lancer"_s};
     // Unlike --design, every design of the name.
     QTest::newRow("two of one name")
         << u"Brasswing"_s << QStringList{u"Brasswing Sentinel"_s, u"Brasswing Sentinel"_s};
@@ -285,11 +286,7 @@ void tst_SheetCommand::paperFollowsTheOptionOrTheLocale()
     const QString path = out.filePath(u"sheet.pdf"_s);
     const ProgramRun run = runProgram(
         QStringList{u"sheet"_s, u"--database"_s, m_database, u"--output"_s, path} + arguments,
-        out.path(),
-        {{u"LC_ALL"_s, locale},
-         {u"LANG"_s, locale},
-         {u"LC_MEASUREMENT"_s, locale},
-         {u"LC_PAPER"_s, locale}});
+        out.path(), {{u"LC_ALL"_s, locale}, {u"LANG"_s, locale}});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QString());
     QCOMPARE(pdfInfo(path).value(u"Page size"_s), size);
