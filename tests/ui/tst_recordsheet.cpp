@@ -134,6 +134,19 @@ const Fixture &longList()
     return fixture;
 }
 
+// 100 t with the most items a design takes, six of them bins of
+// ammunition: no closing up of rows makes that fit, the sheet must shrink.
+const Fixture &fullList()
+{
+    static const Fixture fixture = [] {
+        QList<std::pair<const char16_t *, int>> mounts;
+        for (int i = 0; i < WeaponSlotCount; ++i)
+            mounts.append({i < 6 ? u"A-HMR" : u"GLW", 1 + i % 8});
+        return fullyArmoured(100, 20, false, mounts);
+    }();
+    return fixture;
+}
+
 RecordSheet sheetOf(const Fixture &fixture, const QLocale &locale = QLocale::c())
 {
     DesignLoader loader(fixture.items, locale);
@@ -356,6 +369,9 @@ void tst_RecordSheet::pageKeepsItsMarginsAndNothingOverlaps_data()
     QTest::newRow("100 t, Letter") << &heavy() << SheetPaper::Letter << QSizeF(215.9, 279.4);
     QTest::newRow("100 t, long list, Letter")
         << &longList() << SheetPaper::Letter << QSizeF(215.9, 279.4);
+    QTest::newRow("100 t, 32 items, Letter")
+        << &fullList() << SheetPaper::Letter << QSizeF(215.9, 279.4);
+    QTest::newRow("100 t, 32 items, A4") << &fullList() << SheetPaper::A4 << QSizeF(210.0, 297.0);
 }
 
 void tst_RecordSheet::pageKeepsItsMarginsAndNothingOverlaps()

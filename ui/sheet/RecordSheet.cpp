@@ -291,6 +291,7 @@ public:
         if (slotsTop - y > 20.0)
             notes(y + SectionGap, slotsTop - SectionGap);
         criticalSlots(slotsTop);
+        fitAboveFooter();
         footer();
         return m_items;
     }
@@ -830,6 +831,31 @@ private:
                 below =
                     slotBlock(x, below, width, m_sheet.m_slots[std::size_t(location - 1)]) + 1.6;
             x += width + gap;
+        }
+    }
+
+    // A design may carry 32 items, and a long list with several bins of
+    // ammunition outgrows the page even with its rows closed up. The sheet
+    // is then drawn smaller as a whole, centred, so that it still keeps to
+    // its margins and every design keeps one page.
+    void fitAboveFooter()
+    {
+        const double limit = m_bottom - 5.0;
+        double bottom = Top;
+        for (const SheetItem &item : std::as_const(m_items))
+            bottom = std::max(bottom, item.rect.normalized().bottom());
+        if (bottom <= limit)
+            return;
+        const double scale = (limit - Top) / (bottom - Top);
+        const double left = m_left + Width * (1.0 - scale) / 2.0;
+        const auto map = [&](const QPointF &mm) {
+            return QPointF(left + (mm.x() - m_left) * scale, Top + (mm.y() - Top) * scale);
+        };
+        for (SheetItem &item : m_items) {
+            item.rect = QRectF(map(item.rect.topLeft()), map(item.rect.bottomRight()));
+            item.origin = map(item.origin);
+            item.points *= scale;
+            item.weight *= scale;
         }
     }
 
