@@ -1,10 +1,10 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
-#include "model/DesignLoad.h"
 #include "store/DatabaseLocation.h"
 #include "store/DesignDatabase.h"
 #include "store/SearchText.h"
 #include "store/StoreError.h"
+#include "ui/main/StoredSheets.h"
 #include "ui/sheet/RecordSheet.h"
 
 #include <QGuiApplication>
@@ -16,6 +16,14 @@ namespace {
 const QCommandLineOption designOption(QStringLiteral("design"),
                                       QStringLiteral("The Name of the design."),
                                       QStringLiteral("name"));
+const QCommandLineOption searchOption(QStringLiteral("search"),
+                                      QStringLiteral("Every design whose Name or Era contains it "
+                                                     "(all for an empty text)."),
+                                      QStringLiteral("text"));
+const QCommandLineOption pageSizeOption(QStringLiteral("page-size"),
+                                        QStringLiteral("a4 or letter (default: as the locale "
+                                                       "measures, letter for the US system)."),
+                                        QStringLiteral("paper"));
 const QCommandLineOption outputOption(QStringLiteral("output"),
                                       QStringLiteral("The PDF file to write."),
                                       QStringLiteral("file"));
@@ -24,8 +32,22 @@ const QCommandLineOption outputOption(QStringLiteral("output"),
 
 QList<QCommandLineOption> sheetOptions()
 {
-    return {designOption, databaseOption(), outputOption};
+    return {designOption, searchOption, databaseOption(), outputOption, pageSizeOption};
 }
+
+namespace {
+
+// The paper a --page-size value names; nothing for a name of no paper.
+std::optional<SheetPaper> namedPaper(const QString &name)
+{
+    if (name.compare(u"a4", Qt::CaseInsensitive) == 0)
+        return SheetPaper::A4;
+    if (name.compare(u"letter", Qt::CaseInsensitive) == 0)
+        return SheetPaper::Letter;
+    return std::nullopt;
+}
+
+} // namespace
 
 int sheetCommand(int argc, char **argv)
 {
@@ -36,8 +58,11 @@ int sheetCommand(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Writes the one-page A4 record sheet of a design as a PDF file.\n"
-                       "When several designs share the name, the first stored is taken."));
+        QStringLiteral("Writes record sheets as a PDF file, one page per design: the design\n"
+                       "--design names (when several share the name, the first stored), or\n"
+                       "every design --search finds, in the order report lists them (an empty\n"
+                       "text finds all; at most %1 designs).")
+            .arg(MaxSheetsInOneFile));
     parser.addPositionalArgument(QStringLiteral("sheet"), QStringLiteral("The command."));
     parser.addOptions(sheetOptions());
     if (const auto exit = parseCommandLine(parser, withoutQtOptions(decodedArguments(argc, argv))))
@@ -46,10 +71,27 @@ int sheetCommand(int argc, char **argv)
     if (!databaseOptionIsUsable(parser, command))
         return ExitUsage;
 
+    const bool byName = parser.isSet(designOption);
+    if (byName == parser.isSet(searchOption))
+        return usageError(byName ? QStringLiteral("sheet takes --design NAME or --search TEXT, "
+                                                  "not both")
+                                 : QStringLiteral("sheet needs --design NAME or --search TEXT"),
+                          command);
     const QString name = parser.value(designOption);
     const QString path = parser.value(outputOption);
-    if (name.isEmpty() || path.isEmpty())
-        return usageError(QStringLiteral("sheet needs --design NAME and --output FILE"), command);
+    if (byName && name.isEmpty())
+        return usageError(QStringLiteral("sheet needs a name after --design"), command);
+    if (path.isEmpty())
+        return usageError(QStringLiteral("sheet needs --output FILE"), command);
+    SheetPaper paper = defaultSheetPaper(QLocale::system());
+    if (parser.isSet(pageSizeOption)) {
+        const std::optional<SheetPaper> named = namedPaper(parser.value(pageSizeOption));
+        if (!named)
+            return usageError(QStringLiteral("--page-size takes a4 or letter, not '%1'")
+                                  .arg(parser.value(pageSizeOption)),
+                              command);
+        paper = *named;
+    }
     // QSaveFile would write the file under another name.
     if (hasKeptBytes(path)) {
         printError(QStringLiteral("The file name %1 is not UTF-8 (\\xNN is a byte outside it); "
@@ -57,33 +99,49 @@ int sheetCommand(int argc, char **argv)
                        .arg(shownFileName(path)));
         return ExitFailure;
     }
-    // Looked for as the search box would find it, then matched exactly.
-    const SearchTextCheck search = SearchText::fromExactName(name);
+    // A name is looked for as the search box would find it, then matched
+    // exactly; a search text is taken as report takes it.
+    const SearchTextCheck search = byName ? SearchText::fromExactName(name)
+                                          : SearchText::fromInput(parser.value(searchOption));
     if (!search.search)
         return usageError(search.problem, command);
     warnOfPasswordIn(parser.value(databaseOption()));
     try {
+        const DatabaseLocation location = resolveDatabaseLocation(parser.value(databaseOption()));
         DesignDatabase database(QStringLiteral("sheet"));
-        database.open(resolveDatabaseLocation(parser.value(databaseOption())));
-        std::optional<StoredRow> found;
-        database.forEachDesign(*search.search, [&](StoredRow &&row) {
-            if (!found && row.text(Field::Name) == name)
-                found = std::move(row);
-        });
-        if (!found) {
-            printError(
-                QStringLiteral("No design named '%1' in %2")
-                    .arg(name,
-                         resolveDatabaseLocation(parser.value(databaseOption())).displayName()));
+        database.open(location);
+        StoredSheets found;
+        if (byName) {
+            bool seen = false;
+            found = storedSheets(database, *search.search, QLocale::system(), 1,
+                                 [&](const StoredRow &row) {
+                                     if (seen || row.text(Field::Name) != name)
+                                         return false;
+                                     seen = true;
+                                     return true;
+                                 });
+        } else {
+            found = storedSheets(database, *search.search, QLocale::system(), MaxSheetsInOneFile);
+        }
+        if (found.taken == 0) {
+            if (byName)
+                printError(
+                    QStringLiteral("No design named '%1' in %2").arg(name, location.displayName()));
+            else if (search.search->isEmpty())
+                printError(QStringLiteral("No designs in %1").arg(location.displayName()));
+            else
+                printError(QStringLiteral("No design matches '%1' in %2")
+                               .arg(search.search->text(), location.displayName()));
             return ExitFailure;
         }
-        // Loaded and summed as the window shows it in browse state; its
-        // placement messages are the window's business, the sheet shows what
-        // was placed.
-        DesignLoader loader(database.catalog(), QLocale::system());
-        const LoadedDesign &loaded = loader.load(*found);
-        RecordSheet(*found, loaded.weapons, loaded.criticals, loaded.summary, database.catalog())
-            .save(path);
+        if (found.taken > MaxSheetsInOneFile) {
+            printError(QStringLiteral("The search finds %1 designs and one PDF holds at most %2 "
+                                      "record sheets; narrow it with --search")
+                           .arg(found.taken)
+                           .arg(MaxSheetsInOneFile));
+            return ExitFailure;
+        }
+        RecordSheet::save(path, found.sheets, paper);
     } catch (const StoreError &error) {
         printError(error.message());
         return ExitFailure;

@@ -24,7 +24,8 @@ const QList<Command> &commands()
          reportCommand},
         {"check", "List what the designs break of the construction rules", checkOptions,
          checkCommand},
-        {"sheet", "Write the record sheet of a design as a PDF file", sheetOptions, sheetCommand},
+        {"sheet", "Write the record sheets of designs as a PDF file, a page each", sheetOptions,
+         sheetCommand},
         {"export", "Write designs to a design file", exportOptions, exportCommand},
         {"import", "Store the designs of a design file", importOptions, importCommand},
     };

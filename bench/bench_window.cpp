@@ -8,9 +8,11 @@
 #include "model/Summary.h"
 #include "store/Dataset.h"
 #include "store/Schema.h"
+#include "store/SearchText.h"
 #include "store/SqlSupport.h"
 #include "store/StarterData.h"
 #include "ui/main/DesignWindows.h"
+#include "ui/main/StoredSheets.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/sheet/RecordSheet.h"
 #include "ui/widgets/Prompter.h"
@@ -187,6 +189,28 @@ void BM_RecordSheet(benchmark::State &state)
     state.counters["items"] = window.weapons().count();
 }
 BENCHMARK(BM_RecordSheet)->Unit(benchmark::kMillisecond);
+
+// What `zentrovar sheet --search` does for a hundred varied designs once the
+// database is open: each read, loaded and summed, then all of them as one
+// PDF, into memory.
+void BM_RecordSheetsOfHundredDesigns(benchmark::State &state)
+{
+    static const DesignFile hundred(100);
+    DesignDatabase database(QStringLiteral("bench-sheets"));
+    database.open(hundred.location());
+    qsizetype pages = 0;
+    for (auto _ : state) {
+        const StoredSheets found =
+            storedSheets(database, SearchText(), QLocale(), MaxSheetsInOneFile);
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        RecordSheet::writePdf(pdf, found.sheets);
+        pages = found.sheets.size();
+        state.counters["bytes"] = double(pdf.size());
+    }
+    state.counters["pages"] = double(pages);
+}
+BENCHMARK(BM_RecordSheetsOfHundredDesigns)->Unit(benchmark::kMillisecond);
 
 // From creating the windows, as main does, to the first design drawn in them.
 void BM_LaunchOnMillionDesigns(benchmark::State &state)

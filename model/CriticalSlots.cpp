@@ -58,6 +58,46 @@ SlotSpan SlotRange(int location)
     return spans[std::size_t(location)];
 }
 
+QList<SlotLine> SlotLayout(int location)
+{
+    const SlotSpan span = SlotRange(location);
+    QList<SlotLine> lines;
+    const auto fixed = [&lines](std::initializer_list<const char16_t *> names) {
+        for (const char16_t *name : names)
+            lines.append({QString::fromUtf16(name), 0});
+    };
+    const auto assignable = [&lines](int first, int last) {
+        for (int index = first; index <= last; ++index)
+            lines.append({QString(), index});
+    };
+    switch (location) {
+    case 1: // the head's one slot sits between the cockpit and the second sensors
+        fixed({u"Life Support", u"Sensors", u"Cockpit"});
+        assignable(span.first, span.last);
+        fixed({u"Sensors", u"Life Support"});
+        break;
+    case 2:
+        fixed({u"Engine", u"Engine", u"Engine", u"Gyro", u"Gyro", u"Gyro", u"Gyro", u"Engine",
+               u"Engine", u"Engine"});
+        assignable(span.first, span.last);
+        break;
+    case 5:
+    case 6:
+        fixed({u"Hip", u"Upper Leg", u"Lower Leg", u"Foot"});
+        assignable(span.first, span.last);
+        break;
+    case 7:
+    case 8:
+        fixed({u"Shoulder", u"Upper Arm"});
+        assignable(span.first, span.last);
+        break;
+    default: // the side torsos have no fixed components; outside 1..8 the span is empty
+        assignable(span.first, span.last);
+        break;
+    }
+    return lines;
+}
+
 const QString &CriticalSlots::freeMarker()
 {
     return freeSlotText;

@@ -2,6 +2,7 @@
 
 #include "model/MessageSink.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -30,6 +31,19 @@ struct SlotSpan {
     int last = 0;
 };
 SlotSpan SlotRange(int location);
+
+// One line of a location's slot table as the Criticals window draws it, top
+// to bottom: a fixed component (its name), or the assignable slot it shows
+// (index, 1..51, with fixed empty). The arms' lower arm and hand lines are
+// slots, as they hold their actuator only when it is fitted.
+struct SlotLine {
+    QString fixed;
+    int index = 0;
+
+    bool operator==(const SlotLine &) const = default;
+};
+// Every line of a body location (1-8), in order; empty outside 1..8.
+QList<SlotLine> SlotLayout(int location);
 
 // The 51 assignable critical slots of the locations 1-8, with the four arm
 // actuator slots 32, 33 (left lower arm, hand) and 42, 43 (right). A slot knows

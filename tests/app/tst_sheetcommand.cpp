@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,11 @@ class tst_SheetCommand : public QObject {
 private slots:
     void initTestCase();
     void writesTheSheetOfTheFirstDesignOfThatName();
+    void writesAPagePerDesignFound_data();
+    void writesAPagePerDesignFound();
+    void paperFollowsTheOptionOrTheLocale_data();
+    void paperFollowsTheOptionOrTheLocale();
+    void refusesMoreDesignsThanOneFileHolds();
     void refusesAnOutputNameOutsideUtf8();
     void refusesBadInputAndWritesNothing_data();
     void refusesBadInputAndWritesNothing();
@@ -64,6 +71,24 @@ int nodeKind(const QString &path)
                                                                       : -1;
 }
 
+// Rows of field values into a database's designs, in one transaction.
+bool storeRows(const QString &database, const QList<QVariantMap> &rows)
+{
+    bool stored = true;
+    try {
+        QSqlDatabase db = openSqliteFile(database, database, u"fill"_s);
+        TransactionGuard transaction(db);
+        for (const QVariantMap &row : rows)
+            insertRow(db, DesignTables::Mechs, row);
+        transaction.commit();
+    } catch (const DatabaseError &error) {
+        qWarning() << error.message();
+        stored = false;
+    }
+    QSqlDatabase::removeDatabase(u"fill"_s);
+    return stored;
+}
+
 // Fields and their values; the items go into Weapon1.. and Weapon1Pos...
 bool storeDesign(const QString &database, const QVariantMap &fields,
                  const QList<std::pair<QString, int>> &items)
@@ -73,25 +98,69 @@ bool storeDesign(const QString &database, const QVariantMap &fields,
         row.insert(u"Weapon%1"_s.arg(i + 1), items[i].first);
         row.insert(u"Weapon%1Pos"_s.arg(i + 1), items[i].second);
     }
-    bool stored = true;
-    try {
-        insertRow(openSqliteFile(database, database, u"fill"_s), DesignTables::Mechs, row);
-    } catch (const DatabaseError &error) {
-        qWarning() << error.message();
-        stored = false;
+    return storeRows(database, {row});
+}
+
+// Every design's Name in key order.
+QStringList storedNames(const QString &database)
+{
+    QStringList names;
+    {
+        QSqlDatabase db = openSqliteFile(database, database, u"names"_s);
+        QSqlQuery query(db);
+        if (query.exec(u"SELECT Name FROM Mechs ORDER BY rowid"_s))
+            while (query.next())
+                names.append(query.value(0).toString());
     }
-    QSqlDatabase::removeDatabase(u"fill"_s);
-    return stored;
+    QSqlDatabase::removeDatabase(u"names"_s);
+    return names;
+}
+
+// The text of each page of the PDF (pdftotext ends each with a form feed).
+QStringList pageTexts(const QString &path)
+{
+    QProcess extract;
+    extract.start(u"pdftotext"_s, {path, u"-"_s});
+    if (!extract.waitForFinished(60000) || extract.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(extract.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// pdfinfo's "Page size" in whole points, "595 x 842"; a whole page count as
+// "Pages". Empty when pdfinfo fails.
+QMap<QString, QString> pdfInfo(const QString &path)
+{
+    QProcess info;
+    info.start(u"pdfinfo"_s, {path});
+    if (!info.waitForFinished(30000) || info.exitCode() != 0)
+        return {};
+    QMap<QString, QString> fields;
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    static const QRegularExpression size(u"^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"_s,
+                                         QRegularExpression::MultilineOption);
+    if (const QRegularExpressionMatch match = size.match(text); match.hasMatch())
+        fields.insert(u"Page size"_s, u"%1 x %2"_s.arg(qRound(match.captured(1).toDouble()))
+                                          .arg(qRound(match.captured(2).toDouble())));
+    static const QRegularExpression pages(u"^Pages:\\s+(\\d+)"_s,
+                                          QRegularExpression::MultilineOption);
+    if (const QRegularExpressionMatch match = pages.match(text); match.hasMatch())
+        fields.insert(u"Pages"_s, match.captured(1));
+    return fields;
 }
 
 } // namespace
 
 void tst_SheetCommand::initTestCase()
 {
-    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) {
-        if (qEnvironmentVariable("CI") == u"true"_s)
-            QFAIL("pdftotext (poppler-utils) is missing");
-        QSKIP("pdftotext (poppler-utils) is not installed");
+    for (const QString &tool : {u"pdftotext"_s, u"pdfinfo"_s}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            if (qEnvironmentVariable("CI") == u"true"_s)
+                QFAIL(qPrintable(tool + u" (poppler-utils) is missing"_s));
+            QSKIP(qPrintable(tool + u" (poppler-utils) is not installed"_s));
+        }
     }
     QVERIFY(m_folder.isValid());
     m_database = m_folder.filePath(u"designs.sqlite"_s);
@@ -109,6 +178,12 @@ void tst_SheetCommand::initTestCase()
         {{u"LSR-M"_s, 7}, {u"MR-10"_s, 3}, {u"A-MR"_s, 3}, {u"SNS"_s, 1}, {u"PCN"_s, 4}}));
     QVERIFY(storeDesign(m_database, {{u"Name"_s, u"Brasswing Sentinel"_s}, {u"MaxTonnage"_s, 95}},
                         {{u"CG"_s, 4}}));
+    // A lance stored out of alphabetical order: its sheets come in key order.
+    for (const QString &name : {u"Slatehorn Warden"_s, u"Copperjay Scout"_s,
+                                u"Tumbleroot Striker"_s, u"Ashmane Lancer"_s})
+        QVERIFY(storeDesign(m_database,
+                            {{u"Name"_s, name}, {u"Era"_s, u"Tern Lance"_s}, {u"MaxTonnage"_s, 40}},
+                            {{u"MR-10"_s, 3}}));
 }
 
 void tst_SheetCommand::writesTheSheetOfTheFirstDesignOfThatName()
@@ -133,6 +208,109 @@ void tst_SheetCommand::writesTheSheetOfTheFirstDesignOfThatName()
     // Nothing of the later design of the same name.
     QVERIFY2(!text.contains(u"95 t"_s), qPrintable(text));
     QVERIFY2(!text.contains(u"Coil Gun"_s), qPrintable(text));
+}
+
+void tst_SheetCommand::writesAPagePerDesignFound_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("names"); // one per page; none: every stored design
+
+    QTest::newRow("a lance by its era")
+        << u"Tern Lance"_s
+        << QStringList{u"Slatehorn Warden"_s, u"Copperjay Scout"_s, u"Tumbleroot Striker"_s,
+                       u"Ashmane Lancer"_s};
+    // Unlike --design, every design of the name.
+    QTest::newRow("two of one name")
+        << u"Brasswing"_s << QStringList{u"Brasswing Sentinel"_s, u"Brasswing Sentinel"_s};
+    QTest::newRow("spaces at the ends dropped, as report does")
+        << u"  copperjay "_s << QStringList{u"Copperjay Scout"_s};
+    QTest::newRow("an empty text finds all, as report does") << QString() << QStringList();
+}
+
+void tst_SheetCommand::writesAPagePerDesignFound()
+{
+    QFETCH(QString, search);
+    QFETCH(QStringList, names);
+    if (names.isEmpty())
+        names = storedNames(m_database);
+    QTemporaryDir out;
+    const QString path = out.filePath(u"lance.pdf"_s);
+    const ProgramRun run = runProgram({u"sheet"_s, u"--search"_s, search, u"--database"_s,
+                                       m_database, u"--output"_s, path, u"--page-size"_s, u"a4"_s},
+                                      out.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, QString());
+    QCOMPARE(pdfInfo(path).value(u"Pages"_s), QString::number(names.size()));
+    const QStringList pages = pageTexts(path);
+    QCOMPARE(pages.size(), names.size());
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        QVERIFY2(pages[i].simplified().contains(names[i]),
+                 qPrintable(u"page %1 is not of %2:\n"_s.arg(i + 1).arg(names[i]) + pages[i]));
+    // Each design's own page: the second Sentinel is the heavy one.
+    if (search == u"Brasswing") {
+        QVERIFY2(pages[0].contains(u"55 t"_s) && !pages[0].contains(u"95 t"_s),
+                 qPrintable(pages[0]));
+        QVERIFY2(pages[1].contains(u"95 t"_s) && pages[1].contains(u"Coil Gun"_s),
+                 qPrintable(pages[1]));
+    }
+}
+
+void tst_SheetCommand::paperFollowsTheOptionOrTheLocale_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("locale"); // LC_ALL and LANG
+    QTest::addColumn<QString>("size");   // pdfinfo's, in points
+
+    const QString letter = u"612 x 792"_s;
+    const QString a4 = u"595 x 842"_s;
+    const QStringList lance{u"--search"_s, u"Tern Lance"_s};
+    const QStringList one{u"--design"_s, u"Copperjay Scout"_s};
+    QTest::newRow("US locale: letter") << one << u"en_US.UTF-8"_s << letter;
+    QTest::newRow("German locale: A4") << lance << u"de_DE.UTF-8"_s << a4;
+    QTest::newRow("C locale: A4") << one << u"C.UTF-8"_s << a4;
+    QTest::newRow("letter on a German locale")
+        << lance + QStringList{u"--page-size"_s, u"letter"_s} << u"de_DE.UTF-8"_s << letter;
+    QTest::newRow("A4 on a US locale")
+        << one + QStringList{u"--page-size"_s, u"A4"_s} << u"en_US.UTF-8"_s << a4;
+}
+
+// The locales need not be installed: Qt reads the measurement system from the
+// locale's name in LC_ALL or LANG, as a desktop session sets them.
+void tst_SheetCommand::paperFollowsTheOptionOrTheLocale()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, locale);
+    QFETCH(QString, size);
+    QTemporaryDir out;
+    const QString path = out.filePath(u"sheet.pdf"_s);
+    const ProgramRun run = runProgram(
+        QStringList{u"sheet"_s, u"--database"_s, m_database, u"--output"_s, path} + arguments,
+        out.path(), {{u"LC_ALL"_s, locale}, {u"LANG"_s, locale}});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(pdfInfo(path).value(u"Page size"_s), size);
+}
+
+// A search that finds more than a thousand designs is refused before a page
+// is written, however many it finds.
+void tst_SheetCommand::refusesMoreDesignsThanOneFileHolds()
+{
+    QTemporaryDir out;
+    const QString database = out.filePath(u"swarm.sqlite"_s);
+    initDatabase(database);
+    QList<QVariantMap> swarm;
+    for (int i = 1; i <= 1001; ++i)
+        swarm.append({{u"Name"_s, u"Gnatwing %1"_s.arg(i)}, {u"Era"_s, u"Swarm"_s}});
+    QVERIFY(storeRows(database, swarm));
+    const QString path = out.filePath(u"swarm.pdf"_s);
+    const ProgramRun run = runProgram(
+        {u"sheet"_s, u"--search"_s, u"Swarm"_s, u"--database"_s, database, u"--output"_s, path},
+        out.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, u"zentrovar: The search finds 1001 designs and one PDF holds at most 1000 "
+                      "record sheets; narrow it with --search\n"_s);
+    QVERIFY(!QFile::exists(path));
 }
 
 // The PDF would be written under the other name Qt makes of it.
@@ -176,6 +354,24 @@ void tst_SheetCommand::refusesBadInputAndWritesNothing_data()
         << design + QStringList{u"--database"_s, u"%junk"_s} + output << 1 << u"junk"_s
         << QString();
     QTest::newRow("no design") << database + output << 2 << u"--design"_s << QString();
+    QTest::newRow("both design and search")
+        << design + QStringList{u"--search"_s, u"Brasswing"_s} + database + output << 2
+        << u"not both"_s << QString();
+    QTest::newRow("an empty search with a design")
+        << design + QStringList{u"--search"_s, QString()} + database + output << 2 << u"not both"_s
+        << QString();
+    QTest::newRow("a search that finds nothing")
+        << QStringList{u"--search"_s, u"Nowhere"_s} + database + output << 1
+        << u"No design matches 'Nowhere'"_s << QString();
+    QTest::newRow("a search with a control character")
+        << QStringList{u"--search"_s, u"Tern\tLance"_s} + database + output << 2 << u"control"_s
+        << QString();
+    QTest::newRow("page size of no paper")
+        << design + database + output + QStringList{u"--page-size"_s, u"a3"_s} << 2
+        << u"--page-size takes a4 or letter, not 'a3'"_s << QString();
+    QTest::newRow("empty page size")
+        << design + database + output + QStringList{u"--page-size"_s, QString()} << 2
+        << u"--page-size"_s << QString();
     QTest::newRow("no output") << design + database << 2 << u"--output"_s << QString();
     QTest::newRow("empty design name") << QStringList{u"--design"_s, QString()} + database + output
                                        << 2 << u"--design"_s << QString();

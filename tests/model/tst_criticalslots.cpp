@@ -50,6 +50,8 @@ class TestCriticalSlots : public QObject {
 
 private slots:
     void rangesCoverEverySlotOnce();
+    void layoutListsFixedComponentsAroundTheSlots_data();
+    void layoutListsFixedComponentsAroundTheSlots();
     void clearedTableFollowsActuatorFields_data();
     void clearedTableFollowsActuatorFields();
     void placementFillsFromTheTop();
@@ -77,6 +79,38 @@ void TestCriticalSlots::rangesCoverEverySlotOnce()
     }
     QCOMPARE(SlotRange(Head).last, 1);
     QCOMPARE(SlotRange(LA).first, 32);
+}
+
+// The lines written out as the Criticals window labels them: a fixed name, or
+// the number of the slot. The numbers are written out too, not derived from
+// SlotRange, so a layout that drifts from the slot mapping shows here.
+void TestCriticalSlots::layoutListsFixedComponentsAroundTheSlots_data()
+{
+    QTest::addColumn<int>("location");
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("head") << 1 << u"Life Support,Sensors,Cockpit,1,Sensors,Life Support"_s;
+    QTest::newRow("centre torso")
+        << 2 << u"Engine,Engine,Engine,Gyro,Gyro,Gyro,Gyro,Engine,Engine,Engine,2,3"_s;
+    QTest::newRow("right torso") << 4 << u"16,17,18,19,20,21,22,23,24,25,26,27"_s;
+    QTest::newRow("left leg") << 5 << u"Hip,Upper Leg,Lower Leg,Foot,28,29"_s;
+    QTest::newRow("right leg") << 6 << u"Hip,Upper Leg,Lower Leg,Foot,30,31"_s;
+    QTest::newRow("left arm") << 7 << u"Shoulder,Upper Arm,32,33,34,35,36,37,38,39,40,41"_s;
+    QTest::newRow("right arm") << 8 << u"Shoulder,Upper Arm,42,43,44,45,46,47,48,49,50,51"_s;
+    QTest::newRow("no location") << 0 << QString();
+    QTest::newRow("a rear") << 9 << QString();
+}
+
+void TestCriticalSlots::layoutListsFixedComponentsAroundTheSlots()
+{
+    QFETCH(int, location);
+    QFETCH(QString, lines);
+    QStringList shown;
+    for (const SlotLine &line : SlotLayout(location)) {
+        // A line is one or the other, never both.
+        QCOMPARE(line.fixed.isEmpty(), line.index != 0);
+        shown.append(line.index != 0 ? QString::number(line.index) : line.fixed);
+    }
+    QCOMPARE(shown.join(u','), lines);
 }
 
 void TestCriticalSlots::clearedTableFollowsActuatorFields_data()

@@ -1,5 +1,7 @@
 #include "support/ScriptedPrompter.h"
 
+#include <QPainter>
+
 #include <utility>
 
 QStringList ScriptedPrompter::texts() const
@@ -70,4 +72,30 @@ Prompter::Answer ScriptedPrompter::importConflict(const QString &caption, const 
 Prompter::Answer ScriptedPrompter::next()
 {
     return m_answers.isEmpty() ? Answer::Cancel : m_answers.takeFirst();
+}
+
+QImage
+ScriptedPrompter::pagePicture(const QPageSize &paper,
+                              const std::function<void(QPainter &, const QPageSize &)> &paint)
+{
+    constexpr int Dpi = 100;
+    QImage page(paper.sizePixels(Dpi), QImage::Format_RGB32);
+    page.setDotsPerMeterX(qRound(Dpi / 0.0254));
+    page.setDotsPerMeterY(qRound(Dpi / 0.0254));
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    paint(painter, paper);
+    return page;
+}
+
+bool ScriptedPrompter::printPage(const QString &caption, const QString &documentName,
+                                 const QPageSize &initialPage,
+                                 const std::function<void(QPainter &, const QPageSize &)> &paint)
+{
+    m_asked.append(
+        {QStringLiteral("printPage"), Icon::Information, caption, documentName, initialPage.key()});
+    if (m_printers.isEmpty())
+        return false;
+    m_printed.append(pagePicture(m_printers.takeFirst(), paint));
+    return true;
 }

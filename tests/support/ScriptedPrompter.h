@@ -2,7 +2,9 @@
 
 #include "ui/widgets/Prompter.h"
 
+#include <QImage>
 #include <QList>
+#include <QPageSize>
 
 #include <functional>
 
@@ -13,11 +15,14 @@ public:
     struct Asked {
         // "message", "confirm", "storeOrDiscard", "changedElsewhere",
         // "deletedElsewhere", "importConflict", "saveFileName" (its text is the
-        // suggested path) or "openFileName" (its text is the folder)
+        // suggested path), "openFileName" (its text is the folder) or
+        // "printPage" (its text is the document's name)
         QString kind;
         Icon icon = Icon::Information;
         QString caption;
         QString text;
+        // printPage: the paper the printer was set to first (QPageSize::key()).
+        QString paper;
     };
 
     void script(Answer answer) { m_answers.append(answer); }
@@ -29,6 +34,15 @@ public:
     {
         m_conflicts.append({answer, forAll});
     }
+    // The answer of the next print question: printed on this paper, into
+    // printed(); none left answers as Cancel does.
+    void scriptPrinter(const QPageSize &paper) { m_printers.append(paper); }
+    // The pages printed, each as pagePicture() makes it.
+    const QList<QImage> &printed() const { return m_printed; }
+    // A page painted as a printer of that paper would take it, at a resolution
+    // that shows each line of text yet keeps a comparison quick.
+    static QImage pagePicture(const QPageSize &paper,
+                              const std::function<void(QPainter &, const QPageSize &)> &paint);
     // Runs while a message is up, as a person's click would in its nested
     // event loop (once; the hook is dropped after it ran).
     void whileMessageShows(std::function<void()> hook) { m_whileMessage = std::move(hook); }
@@ -40,6 +54,8 @@ public:
         m_answers.clear();
         m_fileNames.clear();
         m_conflicts.clear();
+        m_printers.clear();
+        m_printed.clear();
     }
 
     void message(Icon icon, const QString &caption, const QString &text) override;
@@ -52,6 +68,9 @@ public:
     QString openFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
     Answer importConflict(const QString &caption, const QString &text, bool &forAll) override;
+    bool printPage(const QString &caption, const QString &documentName,
+                   const QPageSize &initialPage,
+                   const std::function<void(QPainter &, const QPageSize &)> &paint) override;
 
 private:
     struct Conflict {
@@ -63,5 +82,7 @@ private:
     QList<Answer> m_answers;
     QStringList m_fileNames;
     QList<Conflict> m_conflicts;
+    QList<QPageSize> m_printers;
+    QList<QImage> m_printed;
     std::function<void()> m_whileMessage;
 };

@@ -1,3 +1,5 @@
+#include "model/NumberFormat.h"
+#include "model/Summary.h"
 #include "store/Dataset.h"
 #include "store/SearchText.h"
 #include "store/StarterData.h"
@@ -5,6 +7,7 @@
 #include "support/WindowFixture.h"
 #include "ui/main/DesignWindows.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/sheet/RecordSheet.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
@@ -77,6 +81,8 @@ private slots:
     void hintsAndResize();
     void exportRecordSheet_data();
     void exportRecordSheet();
+    void printsTheSheetAsShown_data();
+    void printsTheSheetAsShown();
 
 private:
     // Makes the windows on database, not shown yet.
@@ -235,7 +241,7 @@ void tst_MainWindow::startupOpensConfigurationAndDatabase()
     QCOMPARE(m_window->findChild<QLineEdit *>(u"edName"_s)->text(),
              m_window->sqlMechs().text(u"Name"_s));
     QVERIFY(!m_window->findChild<QAction *>(u"OptionManyMessages"_s)->isChecked());
-    QVERIFY(!m_window->findChild<QAction *>(u"Print1"_s)->isEnabled());
+    QVERIFY(m_window->findChild<QAction *>(u"Print1"_s)->isEnabled());
 
     // A second start finds the file and says nothing.
     stop();
@@ -1040,6 +1046,68 @@ void tst_MainWindow::exportRecordSheet()
                 m_window->catalog().EquipmentName(weapons.cell(row, WeaponList::Code));
             QVERIFY2(text.contains(name), qPrintable(name + u" not in:\n"_s + text));
         }
+    }
+    m_window->sqlMechs().cancel();
+}
+
+void tst_MainWindow::printsTheSheetAsShown_data()
+{
+    // The paper of the printer the user prints on (-1: the print is
+    // cancelled) and the paper the page is laid out for.
+    QTest::addColumn<int>("printerPaper");
+    QTest::addColumn<int>("laidOutFor");
+    QTest::newRow("A4 printer") << int(QPageSize::A4) << int(SheetPaper::A4);
+    QTest::newRow("Letter printer") << int(QPageSize::Letter) << int(SheetPaper::Letter);
+    // Neither of the sheet's own: the A4 page, at the paper's top-left corner.
+    QTest::newRow("A3 printer") << int(QPageSize::A3) << int(SheetPaper::A4);
+    QTest::newRow("Legal printer") << int(QPageSize::Legal) << int(SheetPaper::A4);
+    QTest::newRow("cancelled") << -1 << -1;
+}
+
+void tst_MainWindow::printsTheSheetAsShown()
+{
+    QFETCH(int, printerPaper);
+    QFETCH(int, laidOutFor);
+    start();
+    auto *item = m_window->findChild<QAction *>(u"Print1"_s);
+    QVERIFY(item);
+    QCOMPARE(item->text(), u"&Print..."_s);
+    QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+
+    // An edit not yet stored is printed, as the export writes it.
+    click("DBNavigatorSpec1", "nbEdit");
+    m_window->sqlMechs().setText(u"Name"_s, u"Unstored Quillfeather"_s);
+    QVERIFY(m_window->weapons().count() > 0);
+    m_prompter.clear();
+    const QPageSize printer(QPageSize::PageSizeId(printerPaper == -1 ? 0 : printerPaper));
+    if (printerPaper != -1)
+        m_prompter.scriptPrinter(printer);
+    item->trigger();
+
+    const QList<ScriptedPrompter::Asked> asked = m_prompter.asked();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().kind, u"printPage"_s);
+    QCOMPARE(asked.first().text, u"Unstored Quillfeather"_s);
+    QCOMPARE(asked.first().paper, sheetPageSize(defaultSheetPaper(QLocale::system())).key());
+    if (printerPaper == -1) {
+        QVERIFY(m_prompter.printed().isEmpty());
+        QCOMPARE(said(), QString());
+    } else {
+        QCOMPARE(m_prompter.printed().size(), 1);
+        QCOMPARE(said(), u"Record sheet sent to the printer."_s);
+        const Summary summary =
+            computeSummary(m_window->sqlMechs(), m_window->weapons(), m_window->catalog(),
+                           NumberFormat(m_window->locale()));
+        const RecordSheet sheet(m_window->sqlMechs(), m_window->weapons(), m_window->criticals(),
+                                summary, m_window->catalog());
+        const auto laidOut = [&](SheetPaper paper) {
+            return ScriptedPrompter::pagePicture(
+                printer,
+                [&](QPainter &painter, const QPageSize &) { sheet.paint(painter, paper); });
+        };
+        // The same picture as the sheet of the edited design, laid out for
+        // that paper; where the two layouts differ, only the right one is.
+        QVERIFY(m_prompter.printed().first() == laidOut(SheetPaper(laidOutFor)));
     }
     m_window->sqlMechs().cancel();
 }

@@ -275,10 +275,9 @@ void TfrmMain::setUpNavigators()
 void TfrmMain::setUpMenus()
 {
     // "Lots of Messages" is a checkable action: a click inverts its tick by
-    // itself, and the spin buttons read it. "&Print..." is disabled for good.
+    // itself, and the spin buttons read it.
     ui->OptionManyMessages->setCheckable(true);
     ui->OptionManyMessages->setChecked(false);
-    ui->Print1->setEnabled(false);
     // A menu's own hint lives on its action, which a .ui file cannot reach.
     ui->mnuFiles->menuAction()->setStatusTip(ui->mnuFiles->statusTip());
     setUpFilesMenu();

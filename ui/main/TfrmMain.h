@@ -97,6 +97,7 @@ private:
     void ExportRecordSheet1Click();
     void ExportDesign1Click();
     void ImportDesigns1Click();
+    void Print1Click();
     void Quit1Click();
     void Systeminfo1Click();
     void About1Click();
@@ -171,7 +172,7 @@ private:
     void showProblem();
     void showSlotMessage(const QString &message);
     // Says so when there is none.
-    bool hasDesignToExport();
+    bool hasDesignToExport(const QString &verb = QStringLiteral("export"));
     // Makes the design current, showing every design when the search shown
     // leaves it out.
     void showImportedDesign(qint64 key);

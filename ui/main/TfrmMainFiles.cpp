@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QDir>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -96,6 +97,7 @@ void TfrmMain::setUpFilesMenu()
         {ui->ExportRecordSheet1, &TfrmMain::ExportRecordSheet1Click},
         {ui->ExportDesign1, &TfrmMain::ExportDesign1Click},
         {ui->ImportDesigns1, &TfrmMain::ImportDesigns1Click},
+        {ui->Print1, &TfrmMain::Print1Click},
     };
     for (const Item &item : items) {
         connect(item.action, &QAction::triggered, this,
@@ -103,12 +105,12 @@ void TfrmMain::setUpFilesMenu()
     }
 }
 
-bool TfrmMain::hasDesignToExport()
+bool TfrmMain::hasDesignToExport(const QString &verb)
 {
     if (m_sqlMechs.isOpen() && !m_sqlMechs.isEmpty())
         return true;
     m_prompter.message(Prompter::Icon::Information, applicationTitle(),
-                       QStringLiteral("There is no design to export."));
+                       QStringLiteral("There is no design to %1.").arg(verb));
     return false;
 }
 
@@ -127,8 +129,37 @@ void TfrmMain::ExportRecordSheet1Click()
         return;
     WaitCursor wait;
     const Summary summary = computeSummary(m_sqlMechs, m_weapons, catalog(), m_numberFormat);
-    RecordSheet(m_sqlMechs, m_weapons, m_criticals, summary, catalog()).save(path);
+    // On the paper the user's printers take, as `zentrovar sheet` chooses it.
+    RecordSheet(m_sqlMechs, m_weapons, m_criticals, summary, catalog())
+        .save(path, defaultSheetPaper(QLocale::system()));
     say(QStringLiteral("Record sheet written to %1.").arg(QDir::toNativeSeparators(path)));
+}
+
+void TfrmMain::Print1Click()
+{
+    if (!hasDesignToExport(QStringLiteral("print")))
+        return;
+    // The page the export would write: the design as the window shows it.
+    // The figures are copied here, so each time the preview paints again it
+    // shows the same page.
+    const RecordSheet sheet = [this] {
+        WaitCursor wait;
+        const Summary summary = computeSummary(m_sqlMechs, m_weapons, catalog(), m_numberFormat);
+        return RecordSheet(m_sqlMechs, m_weapons, m_criticals, summary, catalog());
+    }();
+    // Laid out for Letter on Letter paper and for A4 on any other, where it
+    // sits at the paper's top-left corner, as the preview shows before any
+    // paper is used.
+    const bool printed = m_prompter.printPage(
+        QStringLiteral("Print Record Sheet"), m_sqlMechs.text(Field::Name),
+        sheetPageSize(defaultSheetPaper(QLocale::system())),
+        [&sheet](QPainter &painter, const QPageSize &page) {
+            sheet.paint(painter, page.isEquivalentTo(sheetPageSize(SheetPaper::Letter))
+                                     ? SheetPaper::Letter
+                                     : SheetPaper::A4);
+        });
+    if (printed)
+        say(QStringLiteral("Record sheet sent to the printer."));
 }
 
 void TfrmMain::ExportDesign1Click()

@@ -87,6 +87,7 @@ void TfrmMain::setUpShortcuts()
 
     // "&Exit" closes the window, which asks about unstored changes first.
     ui->Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ui->Print1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
 
     // Shift+Tab round from the top of the window, or Ctrl+N to the name, may
     // put the focus on a control the scroll area keeps out of sight; the area

@@ -4,6 +4,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace {
@@ -144,4 +147,24 @@ Prompter::Answer MessageBoxPrompter::importConflict(const QString &caption, cons
     if (answer != Answer::Cancel)
         forAll = all->isChecked();
     return answer;
+}
+
+bool MessageBoxPrompter::printPage(const QString &caption, const QString &documentName,
+                                   const QPageSize &initialPage,
+                                   const std::function<void(QPainter &, const QPageSize &)> &paint)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    // The page keeps its own margins; the printer's would move and shrink it.
+    printer.setFullPage(true);
+    printer.setPageSize(initialPage);
+    printer.setDocName(documentName);
+    QPrintPreviewDialog preview(&printer, m_parent);
+    preview.setWindowTitle(caption);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&paint](QPrinter *target) {
+                         QPainter painter;
+                         if (painter.begin(target))
+                             paint(painter, target->pageLayout().pageSize());
+                     });
+    return preview.exec() == QDialog::Accepted;
 }

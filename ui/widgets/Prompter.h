@@ -3,10 +3,15 @@
 // Every caption is the application's title.
 #include "model/ProgramIdentity.h"
 
+#include <QPageSize>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
+
+class QPainter;
 
 // Every message box and question of the program goes through this interface,
 // handed to each window. The real one shows QMessageBox; tests script answers.
@@ -82,6 +87,22 @@ public:
         forAll = false;
         return Answer::Cancel;
     }
+    // Prints one page through the system's print dialog, the printer set to
+    // initialPage at first; documentName is what the print queue shows.
+    // paint draws the page on painter, whose device is the whole sheet of the
+    // printer's paper (its size given; the origin at the paper's top-left
+    // corner, the logical DPI as the scale), as often as a preview needs it.
+    // False when the user cancels; a prompter that cannot ask prints nothing.
+    virtual bool printPage(const QString &caption, const QString &documentName,
+                           const QPageSize &initialPage,
+                           const std::function<void(QPainter &, const QPageSize &)> &paint)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(documentName);
+        Q_UNUSED(initialPage);
+        Q_UNUSED(paint);
+        return false;
+    }
 };
 
 class MessageBoxPrompter : public Prompter {
@@ -99,6 +120,11 @@ public:
     QString openFileName(const QString &caption, const QString &folder,
                          const QString &filter) override;
     Answer importConflict(const QString &caption, const QString &text, bool &forAll) override;
+    // The preview first: what the page looks like on the paper is seen
+    // before any is used, and its toolbar opens the print dialog.
+    bool printPage(const QString &caption, const QString &documentName,
+                   const QPageSize &initialPage,
+                   const std::function<void(QPainter &, const QPageSize &)> &paint) override;
 
 private:
     // The window may close before the prompter goes.
