@@ -22,7 +22,7 @@ public:
         QString caption;
         QString text;
         // printPage: the paper the printer was set to first (QPageSize::key()).
-        QString paper;
+        QString paper = {};
     };
 
     void script(Answer answer) { m_answers.append(answer); }
