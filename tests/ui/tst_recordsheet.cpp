@@ -387,27 +387,32 @@ void tst_RecordSheet::pageKeepsItsMarginsAndNothingOverlaps()
     for (const SheetItem &item : page) {
         // By the edges: QRectF::contains() refuses a line's empty rect.
         const QRectF mark = item.rect.normalized();
-        QVERIFY2(mark.left() >= printable.left() && mark.right() <= printable.right() &&
-                     mark.top() >= printable.top() && mark.bottom() <= printable.bottom(),
-                 qPrintable(describe(item)));
+        if (mark.left() < printable.left() || mark.right() > printable.right() ||
+            mark.top() < printable.top() || mark.bottom() > printable.bottom())
+            QFAIL(qPrintable(u"outside the margins: "_s + describe(item)));
         if (item.kind == SheetItem::Kind::Text)
             texts.append(item);
         else if (item.kind == SheetItem::Kind::Circle ||
                  (item.kind == SheetItem::Kind::Box && !item.tag.isEmpty()))
             marks.append(item);
     }
+    // A page holds thousands of marks: the words of a failure are made only
+    // for the pair that fails.
+    const auto apart = [](const SheetItem &a, const SheetItem &b) {
+        return overlap(a.rect, b.rect) ? describe(a) + u" / "_s + describe(b) : QString();
+    };
     for (qsizetype i = 0; i < texts.size(); ++i) {
         for (qsizetype j = i + 1; j < texts.size(); ++j)
-            QVERIFY2(!overlap(texts[i].rect, texts[j].rect),
-                     qPrintable(describe(texts[i]) + u" / "_s + describe(texts[j])));
+            if (const QString clash = apart(texts[i], texts[j]); !clash.isEmpty())
+                QFAIL(qPrintable(clash));
         for (const SheetItem &mark : marks)
-            QVERIFY2(!overlap(texts[i].rect, mark.rect),
-                     qPrintable(describe(texts[i]) + u" / "_s + describe(mark)));
+            if (const QString clash = apart(texts[i], mark); !clash.isEmpty())
+                QFAIL(qPrintable(clash));
     }
     for (qsizetype i = 0; i < marks.size(); ++i)
         for (qsizetype j = i + 1; j < marks.size(); ++j)
-            QVERIFY2(!overlap(marks[i].rect, marks[j].rect),
-                     qPrintable(describe(marks[i]) + u" / "_s + describe(marks[j])));
+            if (const QString clash = apart(marks[i], marks[j]); !clash.isEmpty())
+                QFAIL(qPrintable(clash));
 }
 
 void tst_RecordSheet::heatScaleAndABoxPerHeatSink_data()
