@@ -75,6 +75,8 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
 
     m_designList = new DesignListPanel(
         ui->DBGrid1, m_sqlMechs, m_prompter, [this] { DBGrid1ColEnter(); }, this);
+    connect(m_designList, &DesignListPanel::compareRequested, this,
+            [this] { runWithDatabase([this] { Compare1Click(); }); });
     m_equipment = new EquipmentPanel({ui->DBGrid2, ui->grdWeapons, m_database, m_weapons,
                                       m_criticals, m_prompter,
                                       [this](const QString &message) { showSlotMessage(message); }},
@@ -628,6 +630,7 @@ void TfrmMain::UpdateInfo()
             it.value()->setText(summary.label(it.key()));
     }
     showViolations(summary);
+    followInCompare(summary);
     emit recalculated();
 }
 
