@@ -76,7 +76,20 @@ QPen CompareChart::penOf(int index)
 
 void CompareChart::show(const QList<Design> &designs)
 {
-    m_chart->removeAllSeries();
+    // The window follows every gesture of an edit, and most leave the
+    // staircases as they were: the series stay and only a changed outline is
+    // replaced, so the chart is laid out again only when it has to be.
+    if (m_chart->series().size() != designs.size()) {
+        m_chart->removeAllSeries();
+        for (int i = 0; i < designs.size(); ++i) {
+            auto *series = new QLineSeries;
+            series->setPen(penOf(i));
+            m_chart->addSeries(series);
+            series->attachAxis(m_axisX);
+            series->attachAxis(m_axisY);
+        }
+    }
+    const QList<QAbstractSeries *> series = m_chart->series();
     int top = 10;
     for (int i = 0; i < designs.size(); ++i) {
         QMap<double, double> points;
@@ -85,20 +98,21 @@ void CompareChart::show(const QList<Design> &designs)
             points.insert(range, damage);
             top = std::max(top, damage);
         }
-        auto *series = new QLineSeries;
-        series->setName(designs[i].name);
-        series->setPen(penOf(i));
-        series->replace(DamageChart::staircaseOf(points));
-        m_chart->addSeries(series);
-        series->attachAxis(m_axisX);
-        series->attachAxis(m_axisY);
+        auto *line = static_cast<QLineSeries *>(series[i]);
+        if (line->name() != designs[i].name)
+            line->setName(designs[i].name);
+        const QList<QPointF> outline = DamageChart::staircaseOf(points);
+        if (line->points() != outline)
+            line->replace(outline);
     }
     // Five or so labelled steps up the side, whatever the damage.
     double step = 2.0;
     while (top / step > 5.0)
         step *= 2.0;
-    m_axisY->setTickInterval(step);
-    m_axisY->setRange(0.0, std::ceil(top / step) * step);
+    if (m_axisY->tickInterval() != step)
+        m_axisY->setTickInterval(step);
+    if (const double max = std::ceil(top / step) * step; m_axisY->max() != max)
+        m_axisY->setRange(0.0, max);
 }
 
 void CompareChart::render(QPainter &painter, const QRectF &target) const
