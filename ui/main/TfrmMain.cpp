@@ -8,6 +8,7 @@
 #include "model/WeaponStorage.h"
 #include "store/SearchText.h"
 #include "store/StoreError.h"
+#include "ui/compare/TfrmCompare.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/DesignEditor.h"
@@ -216,7 +217,8 @@ TfrmMain::~TfrmMain()
 {
     m_database.close();
     // The controls and grids point at the dataset and the weapon list, which
-    // are members: they must go first.
+    // are members: they must go first, and so must the compare window.
+    delete m_frmCompare;
     delete centralWidget();
 }
 
