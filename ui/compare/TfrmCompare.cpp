@@ -169,8 +169,14 @@ void TfrmCompare::reloadStored()
 {
     DesignLoader loader(m_catalog, locale());
     for (Column &column : m_columns) {
-        if (const std::optional<StoredRow> row = m_designs.storedRow(column.key))
-            column = columnOf(column.key, *row, loader.load(*row).summary);
+        // This runs within the main window's recalculation, where a read
+        // that fails (a connection lost) must not stop it: the design keeps
+        // the figures it had, and the main window tells of the connection.
+        try {
+            if (const std::optional<StoredRow> row = m_designs.storedRow(column.key))
+                column = columnOf(column.key, *row, loader.load(*row).summary);
+        } catch (const DatabaseError &) {
+        }
     }
 }
 

@@ -44,7 +44,9 @@ public:
     // The main window's design after each of its recalculations: shown the
     // design as the window shows it (the items written into the slot fields
     // where a post would write them) and its summary. When another design
-    // became current, the one before shows its stored figures again.
+    // became current, the others are read again as stored (the one before
+    // may have been stored or its edit dropped); one that cannot be read
+    // keeps the figures it had.
     void followCurrent(std::optional<qint64> key, const DesignRecord &shown,
                        const Summary &summary);
 
