@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
@@ -256,7 +258,7 @@ void tst_CompareWindow::chartOverlaysTheStaircases()
 void tst_CompareWindow::followsAnEditOfTheCurrentDesign()
 {
     designs().moveTo(rowOf(u"Fifty"_s));
-    QVERIFY(compare({u"Fifty"_s, u"Runner"_s}));
+    QVERIFY(compare({u"Fifty"_s, u"Runner"_s, u"Gunline"_s}));
     const QString storedRunning = cell(u"lblRunning"_s, 0);
     const QString runnerCost = cell(u"lblCostTotal"_s, 1);
     QLabel *running = m_fixture->main().findChild<QLabel *>(u"lblRunning"_s);
@@ -279,9 +281,13 @@ void tst_CompareWindow::followsAnEditOfTheCurrentDesign()
     QTest::mouseClick(walking->upButton(), Qt::LeftButton);
     const QString edited = running->text();
     m_fixture->clickNav("DBNavigatorSpec3", "nbPost");
+    // Another writer stores a design shown meanwhile: the next move shows it as stored.
+    QSqlQuery update(QSqlDatabase::database(u"KalvoranDB"_s));
+    QVERIFY(update.exec(u"UPDATE Mechs SET Walking = 6, Engine = 300 WHERE Name = 'Gunline'"_s));
     designs().moveTo(rowOf(u"Runner"_s));
     QCOMPARE(storedSummary(u"Fifty"_s).label(u"lblRunning"_s), edited);
     QCOMPARE(withoutMark(cell(u"lblRunning"_s, 0)), edited);
+    QCOMPARE(withoutMark(cell(u"lblRunning"_s, 2)), u"9"_s);
 }
 
 void tst_CompareWindow::contextMenuTakesTwoToFour_data()
