@@ -197,7 +197,8 @@ void tst_CompareWindow::marksTheBestAndTheDifferences_data()
 
     // Fifty, Runner, Gunline.
     QTest::newRow("more is better") << u"lblRunning"_s << QList<int>{1} << true;
-    QTest::newRow("less is better") << u"lblCostArmor"_s << QList<int>{1} << true;
+    QTest::newRow("less is better") << u"lblCostTotal"_s << QList<int>{1} << true;
+    QTest::newRow("what a part costs") << u"lblCostHands"_s << QList<int>{} << true;
     QTest::newRow("a tie at the top") << u"lblAWH"_s << QList<int>{0, 2} << true;
     QTest::newRow("all the same") << u"lblJumping"_s << QList<int>{} << false;
     QTest::newRow("a text") << u"lblClass"_s << QList<int>{} << true;

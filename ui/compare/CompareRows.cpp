@@ -8,9 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Speeds, armour, reach, damage and the tons left are better high; costs,
-// heat and the shortest reach (a minimum range is a penalty zone) low. What
-// a part weighs is a choice of the design, not a merit.
+// Speeds, armour, reach, damage and the tons left are better high; the total
+// cost, heat and the shortest reach (a minimum range is a penalty zone) low.
+// What a part weighs or costs follows from a choice of the design, not a
+// merit: a design without hands is not the best for its hands' cost.
 // clang-format off
 const QList<CompareRow> rows = {
     {u"lblWeightIS"_s, u"Internal structure (t)"_s, Better::None},
@@ -34,24 +35,24 @@ const QList<CompareRow> rows = {
     {u"lblAWRL"_s, u"Armor right leg (t)"_s, Better::More},
     {u"lblRunning"_s, u"Running"_s, Better::More},
     {u"lblJumping"_s, u"Jumping"_s, Better::More},
-    {u"lblCostCockpit"_s, u"Cost cockpit"_s, Better::Less},
-    {u"lblCostLifeSupport"_s, u"Cost life support"_s, Better::Less},
-    {u"lblCostSensors"_s, u"Cost sensors"_s, Better::Less},
-    {u"lblCostIS"_s, u"Cost internal structure"_s, Better::Less},
-    {u"lblCostArmsUpper"_s, u"Cost upper arms"_s, Better::Less},
-    {u"lblCostArmsLower"_s, u"Cost lower arms"_s, Better::Less},
-    {u"lblCostHands"_s, u"Cost hands"_s, Better::Less},
-    {u"lblCostLegsUpper"_s, u"Cost upper legs"_s, Better::Less},
-    {u"lblCostLegsLower"_s, u"Cost lower legs"_s, Better::Less},
-    {u"lblCostFeet"_s, u"Cost feet"_s, Better::Less},
-    {u"lblCostEngine"_s, u"Cost engine"_s, Better::Less},
-    {u"lblCostGyro"_s, u"Cost gyro"_s, Better::Less},
-    {u"lblCostJJ"_s, u"Cost jump jets"_s, Better::Less},
-    {u"lblCostHS"_s, u"Cost heat sinks"_s, Better::Less},
-    {u"lblCostArmor"_s, u"Cost armor"_s, Better::Less},
-    {u"lblCostMusculature"_s, u"Cost musculature"_s, Better::Less},
-    {u"lblCostEquipment"_s, u"Cost equipment"_s, Better::Less},
-    {u"lblCostAssembly"_s, u"Cost assembly"_s, Better::Less},
+    {u"lblCostCockpit"_s, u"Cost cockpit"_s, Better::None},
+    {u"lblCostLifeSupport"_s, u"Cost life support"_s, Better::None},
+    {u"lblCostSensors"_s, u"Cost sensors"_s, Better::None},
+    {u"lblCostIS"_s, u"Cost internal structure"_s, Better::None},
+    {u"lblCostArmsUpper"_s, u"Cost upper arms"_s, Better::None},
+    {u"lblCostArmsLower"_s, u"Cost lower arms"_s, Better::None},
+    {u"lblCostHands"_s, u"Cost hands"_s, Better::None},
+    {u"lblCostLegsUpper"_s, u"Cost upper legs"_s, Better::None},
+    {u"lblCostLegsLower"_s, u"Cost lower legs"_s, Better::None},
+    {u"lblCostFeet"_s, u"Cost feet"_s, Better::None},
+    {u"lblCostEngine"_s, u"Cost engine"_s, Better::None},
+    {u"lblCostGyro"_s, u"Cost gyro"_s, Better::None},
+    {u"lblCostJJ"_s, u"Cost jump jets"_s, Better::None},
+    {u"lblCostHS"_s, u"Cost heat sinks"_s, Better::None},
+    {u"lblCostArmor"_s, u"Cost armor"_s, Better::None},
+    {u"lblCostMusculature"_s, u"Cost musculature"_s, Better::None},
+    {u"lblCostEquipment"_s, u"Cost equipment"_s, Better::None},
+    {u"lblCostAssembly"_s, u"Cost assembly"_s, Better::None},
     {u"lblCostTotal"_s, u"Total cost"_s, Better::Less},
     {u"lblClass"_s, u"Class"_s, Better::None},
     {u"lblMaxHeatBuildup"_s, u"Max heat build-up"_s, Better::Less},
