@@ -130,6 +130,15 @@ QString labelText(Format format, const QVariant &value, const NumberFormat &numb
 
 } // namespace
 
+QVariant Summary::figure(const QString &name) const
+{
+    for (const SummaryLabel &label : summaryLabels) {
+        if (name == QStringView(label.name))
+            return label.value(*this);
+    }
+    return QVariant();
+}
+
 const QStringList &summaryLabelNames()
 {
     static const QStringList names = [] {

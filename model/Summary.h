@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <array>
 
@@ -47,6 +48,10 @@ struct Summary {
     DamageProfile profile;
 
     QString label(const QString &name) const { return labels.value(name); }
+    // The figure behind a label, unformatted (a number; the class is a text),
+    // so two designs compare by value and not by their texts; invalid for a
+    // name no label has.
+    QVariant figure(const QString &name) const;
     // The armour of a body location, 1..8.
     const LocationArmor &armorAt(int location) const
     {

@@ -1015,6 +1015,37 @@ bool Dataset::containsKey(qint64 key) const
     return std::binary_search(m_keys.cbegin(), m_keys.cend(), key);
 }
 
+std::optional<qint64> Dataset::keyAt(int row) const
+{
+    if (m_state == State::Inactive || row < 0 || row >= m_keys.size())
+        return std::nullopt;
+    return m_keys[row];
+}
+
+std::optional<StoredRow> Dataset::storedRow(qint64 key)
+{
+    requireOpen();
+    std::optional<StoredRow> row;
+    if (!containsKey(key))
+        return row;
+    onConnection(readDesign, [&] {
+        m_fetchRow->addBindValue(key);
+        if (!m_fetchRow->exec()) {
+            const QSqlError error = m_fetchRow->lastError();
+            m_fetchRow->finish();
+            fail(error);
+        }
+        if (m_fetchRow->next()) {
+            QVector<QVariant> values(m_info.columns().size());
+            for (int i = 0; i < values.size(); ++i)
+                values[i] = m_fetchRow->value(i);
+            row.emplace(m_info, std::move(values), key);
+        }
+        m_fetchRow->finish();
+    });
+    return row;
+}
+
 QVariant Dataset::value(const QString &field) const
 {
     const int index = columnIndex(field);

@@ -172,6 +172,13 @@ public:
     // Whether the result holds the row of that key: a search may leave out
     // a row that exists.
     bool containsKey(qint64 key) const;
+    // The row of that key as stored now, past the edit buffer and the list's
+    // cache (one keyed fetch); nothing when the result lacks the key or the
+    // row is gone. Throws DatabaseError as a move does.
+    std::optional<StoredRow> storedRow(qint64 key);
+    // The key of a row of the result (the design list's rows to bookmarks);
+    // nothing for the new row of an insertion or a row out of range.
+    std::optional<qint64> keyAt(int row) const;
 
     // DesignRecord: the current row (the edit buffer while editing).
     QVariant value(const QString &field) const override;

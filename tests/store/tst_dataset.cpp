@@ -43,6 +43,8 @@ private slots:
     void searchPatternIsBound();
     void bookmarksAreKeys_data() { TestDatabase::addEngineRows(); }
     void bookmarksAreKeys();
+    void storedRowReadsPastTheEditBuffer_data() { TestDatabase::addEngineRows(); }
+    void storedRowReadsPastTheEditBuffer();
     void rowValuesArePagedAndShowEditBuffer_data() { TestDatabase::addEngineRows(); }
     void rowValuesArePagedAndShowEditBuffer();
     void badStoredValuesReadSafely_data() { TestDatabase::addEngineRows(); }
@@ -672,6 +674,35 @@ void tst_Dataset::bookmarksAreKeys()
     m_dataset->remove();
     QVERIFY(m_dataset->isEmpty());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, m_dataset->gotoBookmark(*mark));
+}
+
+void tst_Dataset::storedRowReadsPastTheEditBuffer()
+{
+    QFETCH(QString, engine);
+    m_database = TestDatabase::create(engine);
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QVERIFY(addDesigns({u"A"_s, u"B"_s, u"C"_s}));
+    QVERIFY(openDataset());
+
+    m_dataset->moveTo(1);
+    const qint64 key = *m_dataset->currentKey();
+    QCOMPARE(m_dataset->keyAt(1), key);
+    QCOMPARE(m_dataset->keyAt(3), std::nullopt);
+    m_dataset->edit();
+    m_dataset->setValue(u"Name"_s, u"Edited"_s);
+    const std::optional<StoredRow> row = m_dataset->storedRow(key);
+    QVERIFY(row.has_value());
+    QCOMPARE(row->key(), key);
+    QCOMPARE(row->text(u"Name"_s), u"B"_s);
+    // The current row is where it was, its edit untouched.
+    QCOMPARE(m_dataset->currentRow(), 1);
+    QCOMPARE(m_dataset->text(u"Name"_s), u"Edited"_s);
+    m_dataset->post();
+    QCOMPARE(m_dataset->storedRow(key)->text(u"Name"_s), u"Edited"_s);
+
+    m_dataset->remove();
+    QVERIFY(!m_dataset->storedRow(key).has_value());
 }
 
 void tst_Dataset::rowValuesArePagedAndShowEditBuffer()

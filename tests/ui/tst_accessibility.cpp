@@ -1,4 +1,6 @@
+#include "store/Dataset.h"
 #include "support/WindowFixture.h"
+#include "ui/compare/TfrmCompare.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/TfrmMain.h"
@@ -188,10 +190,16 @@ QWidget *tst_Accessibility::open(const QString &window)
 {
     m_fixture->detail().hide();
     m_fixture->crits().hide();
+    if (TfrmCompare *compare = m_fixture->main().compareWindow())
+        compare->hide();
     m_accessory.reset();
     QWidget *shown = nullptr;
     if (window == u"main")
         shown = &m_fixture->main();
+    else if (window == u"Compare")
+        shown = m_fixture->main().compareDesigns({*m_fixture->main().sqlMechs().keyAt(0),
+                                                  *m_fixture->main().sqlMechs().keyAt(1),
+                                                  *m_fixture->main().sqlMechs().keyAt(2)});
     else if (window == u"Details")
         shown = &m_fixture->detail();
     else if (window == u"Criticals")
@@ -228,7 +236,7 @@ void tst_Accessibility::everyControlIsNamed_data()
 {
     QTest::addColumn<QString>("window");
     for (const char *window :
-         {"main", "Details", "Criticals", "About", "System info", "Title", "Help"})
+         {"main", "Details", "Criticals", "Compare", "About", "System info", "Title", "Help"})
         QTest::newRow(window) << QString::fromLatin1(window);
 }
 
@@ -274,6 +282,10 @@ void tst_Accessibility::namesSayWhatControlsDo_data()
     QTest::newRow("cost") << u"Details"_s << u"lblCostTotal"_s << u"Total cost"_s
                           << u"You sure you can afford that?"_s;
     QTest::newRow("slot") << u"Criticals"_s << u"lblC34"_s << u"Left Arm slot 3"_s << QString();
+    QTest::newRow("compare figures")
+        << u"Compare"_s << u"grdCompare"_s << u"Figures of the compared designs"_s << QString();
+    QTest::newRow("compare export") << u"Compare"_s << u"cmdExportPdf"_s << u"Export PDF..."_s
+                                    << u"Write this comparison, table and chart, into a PDF file"_s;
     QTest::newRow("location box") << u"Criticals"_s << u"selLocation"_s << u"Location to place in"_s
                                   << u"The locations with room for the selected item"_s;
 }

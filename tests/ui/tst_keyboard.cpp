@@ -2,6 +2,7 @@
 #include "model/WeaponList.h"
 #include "store/Dataset.h"
 #include "support/WindowFixture.h"
+#include "ui/compare/TfrmCompare.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/TfrmMain.h"
@@ -217,6 +218,8 @@ QWidget &tst_Keyboard::openWindow(const QString &which, std::unique_ptr<QDialog>
         window = &m_fixture->detail();
     else if (which == u"Criticals")
         window = &m_fixture->crits();
+    else if (which == u"Compare")
+        window = main().compareDesigns({*main().sqlMechs().keyAt(0), *main().sqlMechs().keyAt(1)});
     else if (which == u"About")
         window = (own = std::make_unique<TfrmAbout>(&main())).get();
     else
@@ -492,6 +495,7 @@ void tst_Keyboard::mnemonicsAreUniquePerWindow_data()
                                          u"Alt+O"_s, u"Alt+R"_s, u"Alt+S"_s, u"Alt+T"_s};
     QTest::newRow("Details") << u"Details"_s << QStringList{u"Alt+O"_s};
     QTest::newRow("Criticals") << u"Criticals"_s << QStringList{u"Alt+O"_s, u"Alt+P"_s};
+    QTest::newRow("Compare") << u"Compare"_s << QStringList{u"Alt+C"_s, u"Alt+P"_s, u"Alt+R"_s};
     QTest::newRow("About") << u"About"_s << QStringList{u"Alt+O"_s};
     QTest::newRow("System info") << u"System info"_s << QStringList{u"Alt+D"_s};
 }

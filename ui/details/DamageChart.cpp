@@ -100,10 +100,15 @@ bool DamageChart::addPoint(double x, double y)
 
 QList<QPointF> DamageChart::staircase() const
 {
+    return staircaseOf(m_points);
+}
+
+QList<QPointF> DamageChart::staircaseOf(const QMap<double, double> &points)
+{
     QList<QPointF> outline;
-    if (m_points.isEmpty())
+    if (points.isEmpty())
         return outline;
-    const QList<double> xs = m_points.keys();
+    const QList<double> xs = points.keys();
     const auto halfStep = [&xs](qsizetype i) {
         // Halfway to the neighbour; a lone point gets a step of width 1.
         if (xs.size() == 1)
@@ -113,7 +118,7 @@ QList<QPointF> DamageChart::staircase() const
     const double left = xs.first() - halfStep(0);
     outline.append({left, 0.0});
     for (qsizetype i = 0; i < xs.size(); ++i) {
-        const double y = m_points.value(xs[i]);
+        const double y = points.value(xs[i]);
         const double stepLeft = i == 0 ? left : (xs[i - 1] + xs[i]) / 2.0;
         const double stepRight =
             i + 1 < xs.size() ? (xs[i] + xs[i + 1]) / 2.0 : xs[i] + halfStep(i);

@@ -32,6 +32,9 @@ public:
     // to its neighbours, risers between them, down to 0 half a step before the
     // first point and after the last.
     QList<QPointF> staircase() const;
+    // The same outline for any points keyed by x (the compare window draws
+    // several).
+    static QList<QPointF> staircaseOf(const QMap<double, double> &points);
     QValueAxis *axisX() const { return m_axisX; }
     QValueAxis *axisY() const { return m_axisY; }
     QChart *chart() const { return m_chart; }

@@ -6,18 +6,23 @@
 #include "ui/widgets/GridKeys.h"
 #include "ui/widgets/Prompter.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
 
+#include <algorithm>
+#include <optional>
+
 DesignListPanel::DesignListPanel(QTableView *grid, Dataset &designs, Prompter &prompter,
                                  std::function<void()> columnEntered, QObject *parent)
     : QObject(parent), m_grid(grid), m_designs(designs), m_prompter(prompter),
-      m_columnEntered(std::move(columnEntered)), m_model(new DesignListModel(&designs, this))
+      m_columnEntered(std::move(columnEntered)), m_model(new DesignListModel(&designs, this)),
+      m_compare(new QAction(QStringLiteral("&Compare..."), grid))
 {
     grid->setModel(m_model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     letTabLeaveGrid(grid);
     grid->setShowGrid(true);
@@ -40,6 +45,39 @@ DesignListPanel::DesignListPanel(QTableView *grid, Dataset &designs, Prompter &p
                 selectCurrentDesignRow();
             });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { selectCurrentDesignRow(); });
+
+    m_compare->setObjectName(QStringLiteral("actCompareSelected"));
+    m_compare->setStatusTip(QStringLiteral("Compare the selected designs side by side"));
+    grid->addAction(m_compare);
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_compare, &QAction::triggered, this, &DesignListPanel::compareRequested);
+    connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { enableCompare(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { enableCompare(); });
+    enableCompare();
+}
+
+QList<qint64> DesignListPanel::selectedKeys() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_grid->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QList<qint64> keys;
+    for (const int row : std::as_const(rows)) {
+        // The new design of an insertion has no key yet: it is not stored.
+        if (const std::optional<qint64> key = m_designs.keyAt(row))
+            keys.append(*key);
+    }
+    return keys;
+}
+
+void DesignListPanel::enableCompare()
+{
+    // Counted by rows, not keys: the selection is capped long before a
+    // large one would cost anything to read.
+    const qsizetype selected = m_grid->selectionModel()->selectedRows().size();
+    m_compare->setEnabled(selected >= 2 && selected <= 4);
 }
 
 void DesignListPanel::runGuarded(const std::function<void()> &handler)
@@ -57,7 +95,11 @@ void DesignListPanel::selectCurrentDesignRow()
     }
     const int column = std::max(selection->currentIndex().column(), 0);
     const QModelIndex index = m_model->index(row, column);
-    if (selection->currentIndex() == index && selection->isRowSelected(row))
+    // Already there. A row taken out of a multiple selection (Ctrl+click)
+    // stays current without being selected: selecting it again would drop
+    // the others.
+    if (selection->currentIndex() == index &&
+        (selection->isRowSelected(row) || selection->hasSelection()))
         return;
     m_syncingSelection = true;
     selection->setCurrentIndex(index,

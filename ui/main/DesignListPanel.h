@@ -1,17 +1,22 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 #include <functional>
 
 class Dataset;
+class QAction;
 class DesignListModel;
 class Prompter;
 class QTableView;
 
 // The design list of the main window (DBGrid1): one row per design of the
-// result set, its selection kept on the current design both ways, Ctrl+Del to
-// delete, and an untouched new design dropped when the list loses the focus.
+// result set, its current row kept on the current design both ways, Ctrl+Del
+// to delete, and an untouched new design dropped when the list loses the
+// focus. Ctrl+click and Shift+click (Shift+arrows) select several designs,
+// for the context menu's "Compare"; the row clicked or reached is still the
+// current design, as with one selected.
 class DesignListPanel : public QObject {
     Q_OBJECT
 public:
@@ -21,17 +26,26 @@ public:
 
     // Selects the current design's row, or nothing when there is none.
     void selectCurrentDesignRow();
+    // The keys of the selected designs, in the list's order.
+    QList<qint64> selectedKeys() const;
+    // The context menu's "Compare...": enabled with two to four selected.
+    QAction *compareAction() const { return m_compare; }
+
+signals:
+    void compareRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void runGuarded(const std::function<void()> &handler);
+    void enableCompare();
 
     QTableView *m_grid;
     Dataset &m_designs;
     Prompter &m_prompter;
     std::function<void()> m_columnEntered;
     DesignListModel *m_model;
+    QAction *m_compare;
     bool m_syncingSelection = false;
 };

@@ -8,6 +8,7 @@
 #include "model/WeaponStorage.h"
 #include "store/SearchText.h"
 #include "store/StoreError.h"
+#include "ui/compare/TfrmCompare.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/DesignEditor.h"
@@ -75,6 +76,8 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
 
     m_designList = new DesignListPanel(
         ui->DBGrid1, m_sqlMechs, m_prompter, [this] { DBGrid1ColEnter(); }, this);
+    connect(m_designList, &DesignListPanel::compareRequested, this,
+            [this] { runWithDatabase([this] { Compare1Click(); }); });
     m_equipment = new EquipmentPanel({ui->DBGrid2, ui->grdWeapons, m_database, m_weapons,
                                       m_criticals, m_prompter,
                                       [this](const QString &message) { showSlotMessage(message); }},
@@ -214,7 +217,8 @@ TfrmMain::~TfrmMain()
 {
     m_database.close();
     // The controls and grids point at the dataset and the weapon list, which
-    // are members: they must go first.
+    // are members: they must go first, and so must the compare window.
+    delete m_frmCompare;
     delete centralWidget();
 }
 
@@ -628,6 +632,7 @@ void TfrmMain::UpdateInfo()
             it.value()->setText(summary.label(it.key()));
     }
     showViolations(summary);
+    followInCompare(summary);
     emit recalculated();
 }
 

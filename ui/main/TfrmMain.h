@@ -26,6 +26,7 @@ class HintTracker;
 class MainLayout;
 class Prompter;
 struct Summary;
+class TfrmCompare;
 class TfrmCrits;
 class TfrmDetail;
 class TfrmHelp;
@@ -71,6 +72,10 @@ public:
     void LoadWeapons();
     void StoreWeapons();
     void DisplayHint(const QString &hint);
+    // Opens the compare window on the designs of these keys (two to four),
+    // the one it had made before if any; null when they cannot be read.
+    TfrmCompare *compareDesigns(const QList<qint64> &keys);
+    TfrmCompare *compareWindow() const;
 
 signals:
     // After each UpdateInfo: a gesture recalculates once, which tests count.
@@ -98,6 +103,7 @@ private:
     void ExportDesign1Click();
     void ImportDesigns1Click();
     void Print1Click();
+    void Compare1Click();
     void Quit1Click();
     void Systeminfo1Click();
     void About1Click();
@@ -205,6 +211,8 @@ private:
     // Red marks what breaks a rule: negative tons still available, armour
     // above its location's cap.
     void showViolations(const Summary &summary);
+    // The compare window shows the current design as this window does.
+    void followInCompare(const Summary &summary);
 
     std::unique_ptr<Ui::TfrmMain> ui;
     Prompter &m_prompter;
@@ -235,6 +243,7 @@ private:
     QPointer<TfrmCrits> m_frmCrits;
     // Made on first use and kept, so it opens again where the reader left it.
     QPointer<TfrmHelp> m_frmHelp;
+    QPointer<TfrmCompare> m_frmCompare;
     bool m_configRead = false;
     bool m_showsTitle = true;
     bool m_shown = false;

@@ -16,8 +16,11 @@
 #include "store/Schema.h"
 #include "store/SearchText.h"
 #include "store/StoreError.h"
+#include "ui/compare/TfrmCompare.h"
+#include "ui/main/DesignListPanel.h"
 #include "ui/main/EquipmentPanel.h"
 #include "ui/sheet/RecordSheet.h"
+#include "ui/widgets/ErrorGuard.h"
 #include "ui/widgets/Prompter.h"
 #include "ui/widgets/WaitCursor.h"
 
@@ -98,6 +101,7 @@ void TfrmMain::setUpFilesMenu()
         {ui->ExportDesign1, &TfrmMain::ExportDesign1Click},
         {ui->ImportDesigns1, &TfrmMain::ImportDesigns1Click},
         {ui->Print1, &TfrmMain::Print1Click},
+        {ui->Compare1, &TfrmMain::Compare1Click},
     };
     for (const Item &item : items) {
         connect(item.action, &QAction::triggered, this,
@@ -160,6 +164,55 @@ void TfrmMain::Print1Click()
         });
     if (printed)
         say(QStringLiteral("Record sheet sent to the printer."));
+}
+
+void TfrmMain::Compare1Click()
+{
+    const QList<qint64> keys = m_designList->selectedKeys();
+    if (keys.size() < TfrmCompare::MinDesigns || keys.size() > TfrmCompare::MaxDesigns) {
+        m_prompter.message(Prompter::Icon::Information, applicationTitle(),
+                           QStringLiteral("Select two to four designs in the list to compare "
+                                          "them: Ctrl+click adds a design, Shift+click a run "
+                                          "of them."));
+        return;
+    }
+    compareDesigns(keys);
+}
+
+TfrmCompare *TfrmMain::compareDesigns(const QList<qint64> &keys)
+{
+    // Made on first use and kept, so it opens again where the user left it.
+    if (!m_frmCompare)
+        m_frmCompare = new TfrmCompare(m_sqlMechs, catalog(), m_prompter, this);
+    if (!guard(m_prompter, [&] { m_frmCompare->compare(keys); }))
+        return nullptr;
+    m_frmCompare->show();
+    m_frmCompare->raise();
+    m_frmCompare->activateWindow();
+    // The current design among them shows as this window shows it.
+    const Summary summary = computeSummary(m_sqlMechs, m_weapons, catalog(), m_numberFormat);
+    followInCompare(summary);
+    return m_frmCompare;
+}
+
+TfrmCompare *TfrmMain::compareWindow() const
+{
+    return m_frmCompare;
+}
+
+void TfrmMain::followInCompare(const Summary &summary)
+{
+    // A hidden comparison is read afresh when it opens again.
+    if (!m_frmCompare || !m_frmCompare->isVisible() || !m_sqlMechs.isOpen())
+        return;
+    // The design as the export has it: the items in the slot fields exactly
+    // when a post would write them, so the rules are checked on what is shown.
+    StoredRow row(m_sqlMechs.tableInfo(), m_sqlMechs.currentValues());
+    if (postWritesItems())
+        ::StoreWeapons(m_weapons, row);
+    m_frmCompare->followCurrent(
+        m_sqlMechs.state() == Dataset::State::Insert ? std::nullopt : m_sqlMechs.currentKey(), row,
+        summary);
 }
 
 void TfrmMain::ExportDesign1Click()
