@@ -172,8 +172,8 @@ void TfrmMain::Compare1Click()
     if (keys.size() < TfrmCompare::MinDesigns || keys.size() > TfrmCompare::MaxDesigns) {
         m_prompter.message(Prompter::Icon::Information, applicationTitle(),
                            QStringLiteral("Select two to four designs in the list to compare "
-                                          "them: Ctrl+click adds a design, Shift+click a run "
-                                          "of them."));
+                                          "them: Ctrl+click adds a design, Shift+click or "
+                                          "Shift with the arrow keys a run of them."));
         return;
     }
     compareDesigns(keys);
