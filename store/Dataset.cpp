@@ -255,7 +255,7 @@ QString Dataset::filterCondition(const Filter &filter) const
 {
     QStringList terms;
     if (!filter.columns.isEmpty())
-        terms.append(m_info.likeCondition(filter.columns));
+        terms.append(m_info.likeCondition(filter.columns, filter.pattern));
     if (!filter.condition.isEmpty())
         terms.append(QLatin1Char('(') + filter.condition + QLatin1Char(')'));
     return terms.join(QStringLiteral(" AND "));

@@ -74,7 +74,7 @@ public:
         QVariantList patterns;
         for (qsizetype i = 0; i < fields.size(); ++i)
             patterns.append(containsPattern(text.text()));
-        add(m_mechs.likeCondition(fields), patterns);
+        add(m_mechs.likeCondition(fields, text.text()), patterns);
     }
     // NULL reads as 0 in the design, so it is compared as 0 here.
     void addAtLeast(const QString &field, std::optional<int> bound)
@@ -172,7 +172,8 @@ Dataset::Filter DesignDatabase::designCondition(const DesignFilter &filter) cons
                 .arg(trim.arg(alias + QLatin1Char('.') + items.quotedColumn(QStringLiteral("Code")),
                               blankLiteral),
                      items.quotedTable(), alias,
-                     items.likeCondition({QStringLiteral("Code"), QStringLiteral("Name")}, alias));
+                     items.likeCondition({QStringLiteral("Code"), QStringLiteral("Name")},
+                                         filter.carries.text(), alias));
         QStringList inSlots;
         QVariantList values;
         const QString pattern = containsPattern(filter.carries.text());

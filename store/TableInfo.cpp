@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QChar likeEscape = u'\\';
@@ -102,7 +104,7 @@ QString TableInfo::quotedColumn(const QString &field) const
     return m_db.driver()->escapeIdentifier(m_columns[index], QSqlDriver::FieldName);
 }
 
-QString TableInfo::likeTerm(const QString &quotedColumn) const
+QString TableInfo::likeTerm(const QString &quotedColumn, bool asciiText) const
 {
     // The driver writes the escape as a literal of its engine: a PostgreSQL
     // server that still reads backslashes in literals as escapes needs '\\'.
@@ -113,9 +115,11 @@ QString TableInfo::likeTerm(const QString &quotedColumn) const
     // Qt's folding and PostgreSQL's lower() differ on a few letters (final
     // sigma), and a pattern folded one way would miss a name folded the other.
     // The pattern's fold is a constant of the statement, worked out once.
-    const auto fold = [this](const QString &operand) {
+    const auto fold = [this, asciiText](const QString &operand) {
         switch (m_folding) {
         case CaseFolding::SqliteFunction:
+            if (asciiText)
+                return operand;
             return QString::fromUtf16(sqliteFoldFunction) + QLatin1Char('(') + operand +
                    QLatin1Char(')');
         case CaseFolding::IcuLower:
@@ -129,13 +133,17 @@ QString TableInfo::likeTerm(const QString &quotedColumn) const
            QStringLiteral(" ESCAPE ") + escapeLiteral;
 }
 
-QString TableInfo::likeCondition(const QStringList &fields, const QString &qualifier) const
+QString TableInfo::likeCondition(const QStringList &fields, const QString &text,
+                                 const QString &qualifier) const
 {
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
     QStringList terms;
     for (const QString &field : fields)
         terms.append(likeTerm(qualifier.isEmpty()
                                   ? quotedColumn(field)
-                                  : qualifier + QLatin1Char('.') + quotedColumn(field)));
+                                  : qualifier + QLatin1Char('.') + quotedColumn(field),
+                              ascii));
     return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
