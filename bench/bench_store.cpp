@@ -56,8 +56,7 @@ public:
     // design in three carries another, for the item filter to find.
     explicit GeneratedDatabase(int designs, bool withCatalogue = false)
     {
-        const QString name =
-            QStringLiteral("bench%1%2").arg(designs).arg(withCatalogue ? "c" : "");
+        const QString name = QStringLiteral("bench%1%2").arg(designs).arg(withCatalogue ? "c" : "");
         m_path = m_folder.filePath(QStringLiteral("designs.sqlite"));
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         m_db.setDatabaseName(m_path);
