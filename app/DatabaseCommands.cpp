@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/SelectionOptions.h"
 #include "app/TerminalProgress.h"
 #include "audit/DesignCheck.h"
 #include "audit/DesignReport.h"
@@ -41,7 +42,7 @@ const QCommandLineOption
 struct DatabaseCommandLine {
     // Set when the command is to stop with this status.
     std::optional<int> exit;
-    SearchText search;
+    DesignSelection selection;
 };
 
 // What the whole-database commands check before they read: the options, the
@@ -58,7 +59,10 @@ DatabaseCommandLine checkDatabaseCommandLine(QCommandLineParser &parser,
     const SearchTextCheck search = SearchText::fromInput(parser.value(searchOption));
     if (!search.search)
         return {usageError(search.problem, command), {}};
-    return {std::nullopt, *search.search};
+    const SelectionCheck selection = readSelection(parser, *search.search);
+    if (!selection.selection)
+        return {usageError(selection.problem, command), {}};
+    return {std::nullopt, *selection.selection};
 }
 
 // The locale a --locale value names. QLocale takes any name and turns one it
@@ -125,7 +129,8 @@ int initDbCommand(int argc, char **argv)
 
 QList<QCommandLineOption> reportOptions()
 {
-    return {databaseOption(), searchOption, localeOption, jobsOption};
+    return QList<QCommandLineOption>{databaseOption(), searchOption} + selectionOptions() +
+           QList<QCommandLineOption>{localeOption, jobsOption};
 }
 
 int reportCommand(int argc, char **argv)
@@ -165,7 +170,7 @@ int reportCommand(int argc, char **argv)
     try {
         TerminalProgress progress(QStringLiteral("zentrovar report"));
         writeDesignReport(resolveDatabaseLocation(parser.value(databaseOption())),
-                          commandLine.search, locale, out, jobs,
+                          commandLine.selection, locale, out, jobs,
                           [&progress](qint64 written) { progress.update(written); });
     } catch (const StoreError &error) {
         out.flush();
@@ -177,7 +182,8 @@ int reportCommand(int argc, char **argv)
 
 QList<QCommandLineOption> checkOptions()
 {
-    return {databaseOption(), searchOption, formatOption};
+    return QList<QCommandLineOption>{databaseOption(), searchOption} + selectionOptions() +
+           QList<QCommandLineOption>{formatOption};
 }
 
 int checkCommand(int argc, char **argv)
@@ -214,7 +220,7 @@ int checkCommand(int argc, char **argv)
     try {
         TerminalProgress progress(QStringLiteral("zentrovar check"));
         counts = writeDesignCheck(resolveDatabaseLocation(parser.value(databaseOption())),
-                                  commandLine.search, format, out, 0,
+                                  commandLine.selection, format, out, 0,
                                   [&progress](qint64 checked) { progress.update(checked); });
     } catch (const StoreError &error) {
         out.flush();

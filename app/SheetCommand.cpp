@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/SelectionOptions.h"
 #include "store/DatabaseLocation.h"
 #include "store/DesignDatabase.h"
 #include "store/SearchText.h"
@@ -32,7 +33,8 @@ const QCommandLineOption outputOption(QStringLiteral("output"),
 
 QList<QCommandLineOption> sheetOptions()
 {
-    return {designOption, searchOption, databaseOption(), outputOption, pageSizeOption};
+    return QList<QCommandLineOption>{designOption, searchOption} + selectionOptions() +
+           QList<QCommandLineOption>{databaseOption(), outputOption, pageSizeOption};
 }
 
 namespace {
@@ -77,6 +79,10 @@ int sheetCommand(int argc, char **argv)
                                                   "not both")
                                  : QStringLiteral("sheet needs --design NAME or --search TEXT"),
                           command);
+    // A name names one design: a filter beside it would only hide it.
+    if (byName && selectionIsSet(parser))
+        return usageError(QStringLiteral("sheet takes the filters only with --search TEXT"),
+                          command);
     const QString name = parser.value(designOption);
     const QString path = parser.value(outputOption);
     if (byName && name.isEmpty())
@@ -105,6 +111,9 @@ int sheetCommand(int argc, char **argv)
                                           : SearchText::fromInput(parser.value(searchOption));
     if (!search.search)
         return usageError(search.problem, command);
+    const SelectionCheck selection = readSelection(parser, *search.search);
+    if (!selection.selection)
+        return usageError(selection.problem, command);
     warnOfPasswordIn(parser.value(databaseOption()));
     try {
         const DatabaseLocation location = resolveDatabaseLocation(parser.value(databaseOption()));
@@ -121,12 +130,18 @@ int sheetCommand(int argc, char **argv)
                                      return true;
                                  });
         } else {
-            found = storedSheets(database, *search.search, QLocale::system(), MaxSheetsInOneFile);
+            const auto obeys = rulesTest(database.catalog(), selection.selection->obeysRules);
+            found = storedSheets(database, selection.selection->filter, QLocale::system(),
+                                 MaxSheetsInOneFile,
+                                 [&obeys](const StoredRow &row) { return obeys(row); });
         }
         if (found.taken == 0) {
             if (byName)
                 printError(
                     QStringLiteral("No design named '%1' in %2").arg(name, location.displayName()));
+            else if (selectionIsSet(parser))
+                printError(QStringLiteral("No design passes the search and the filters in %1")
+                               .arg(location.displayName()));
             else if (search.search->isEmpty())
                 printError(QStringLiteral("No designs in %1").arg(location.displayName()));
             else

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/SelectionOptions.h"
 #include "app/TerminalProgress.h"
 #include "audit/DesignExport.h"
 #include "store/DatabaseLocation.h"
@@ -50,7 +51,8 @@ bool nameIsUsable(const QString &path, const QString &what)
 
 QList<QCommandLineOption> exportOptions()
 {
-    return {databaseOption(), searchOption, outputOption, summaryOption};
+    return QList<QCommandLineOption>{databaseOption(), searchOption} + selectionOptions() +
+           QList<QCommandLineOption>{outputOption, summaryOption};
 }
 
 int exportCommand(int argc, char **argv)
@@ -73,6 +75,9 @@ int exportCommand(int argc, char **argv)
     const SearchTextCheck search = SearchText::fromInput(parser.value(searchOption));
     if (!search.search)
         return usageError(search.problem, command);
+    const SelectionCheck selection = readSelection(parser, *search.search);
+    if (!selection.selection)
+        return usageError(selection.problem, command);
     if (!nameIsUsable(path, u"designs can be exported to"_s))
         return ExitFailure;
     warnOfPasswordIn(parser.value(databaseOption()));
@@ -88,7 +93,7 @@ int exportCommand(int argc, char **argv)
         }
         TerminalProgress progress(u"zentrovar export"_s);
         const qint64 count = writeDesignExport(
-            location, *search.search, file.device(),
+            location, *selection.selection, file.device(),
             parser.isSet(summaryOption) ? std::optional(QLocale::system()) : std::nullopt,
             [&progress](qint64 written) { progress.update(written); });
         if (!file.commit(&reason)) {

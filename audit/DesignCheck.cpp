@@ -1,6 +1,7 @@
 #include "audit/DesignCheck.h"
 
 #include "audit/DesignPass.h"
+#include "audit/DesignSelection.h"
 #include "model/DesignAudit.h"
 #include "store/DesignDatabase.h"
 #include "store/JsonWriter.h"
@@ -86,7 +87,7 @@ private:
 
 } // namespace
 
-CheckCounts writeDesignCheck(const DatabaseLocation &location, const SearchText &searchText,
+CheckCounts writeDesignCheck(const DatabaseLocation &location, const DesignSelection &selection,
                              CheckFormat format, QIODevice &out, int jobs,
                              const std::function<void(qint64 checked)> &progress)
 {
@@ -107,7 +108,7 @@ CheckCounts writeDesignCheck(const DatabaseLocation &location, const SearchText 
     CheckCounts counts;
     bool opened = false;
     runDesignPass<CheckedDesign>(
-        database, searchText, workers,
+        database, selection, workers,
         [&checkers](std::size_t worker, const StoredRow &row) {
             return checkers[worker]->check(row);
         },

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "audit/DesignSelection.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
 
 class QIODevice;
-class SearchText;
+
 struct DatabaseLocation;
 
 // The check of a design database: every design of the result set is audited
@@ -33,6 +35,6 @@ struct CheckCounts {
 // read (nothing is written then), and StoreError when out takes a write
 // short; a file device is flushed before it returns, so its last bytes are
 // checked too.
-CheckCounts writeDesignCheck(const DatabaseLocation &location, const SearchText &searchText,
+CheckCounts writeDesignCheck(const DatabaseLocation &location, const DesignSelection &selection,
                              CheckFormat format, QIODevice &out, int jobs = 0,
                              const std::function<void(qint64 checked)> &progress = {});

@@ -1,5 +1,6 @@
 #include "audit/DesignExport.h"
 
+#include "audit/DesignSelection.h"
 #include "model/DesignLoad.h"
 #include "model/Summary.h"
 #include "store/DesignDatabase.h"
@@ -16,7 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-qint64 writeDesignExport(const DatabaseLocation &location, const SearchText &searchText,
+qint64 writeDesignExport(const DatabaseLocation &location, const DesignSelection &selection,
                          QIODevice &out, const std::optional<QLocale> &summaryLocale,
                          const std::function<void(qint64 written)> &progress)
 {
@@ -34,7 +35,7 @@ qint64 writeDesignExport(const DatabaseLocation &location, const SearchText &sea
     DesignFileWriter writer(
         out, DesignFileColumns::fromTable(database.connection(), DesignTables::Mechs));
     constexpr qint64 ProgressEvery = 256;
-    database.forEachDesign(searchText, [&](StoredRow &&row) {
+    forEachSelectedDesign(database, selection, [&](StoredRow &&row) {
         QList<std::pair<QString, QString>> summary;
         if (loader) {
             const Summary &computed = loader->load(row).summary;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "audit/DesignSelection.h"
+
 #include <QLocale>
 
 #include <functional>
 #include <optional>
 
 class QIODevice;
-class SearchText;
+
 struct DatabaseLocation;
 
 // The export command's work: every design of the result set, in key order,
@@ -18,6 +20,6 @@ struct DatabaseLocation;
 // then. Returns how many designs were written. Throws DatabaseError when the
 // database cannot be opened or read, and StoreError when out refuses a
 // write; a file device is flushed before it returns.
-qint64 writeDesignExport(const DatabaseLocation &location, const SearchText &searchText,
+qint64 writeDesignExport(const DatabaseLocation &location, const DesignSelection &selection,
                          QIODevice &out, const std::optional<QLocale> &summaryLocale = {},
                          const std::function<void(qint64 written)> &progress = {});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audit/DesignSelection.h"
 #include "store/DesignDatabase.h"
 
 #include <QString>
@@ -110,13 +111,13 @@ private:
 
 } // namespace designpass
 
-// Runs compute(worker, row) for every design the search finds, worker being
+// Runs compute(worker, row) for every design the selection takes, worker being
 // 0 .. workers - 1 and never running twice at once, so each may keep tools of
 // its own. deliver runs on the calling thread with each batch's results, in
 // row order, before the next batch is handed out. Throws what the read, a
 // compute or a deliver throws, after every worker has stopped.
 template <typename Result>
-void runDesignPass(DesignDatabase &database, const SearchText &searchText, std::size_t workers,
+void runDesignPass(DesignDatabase &database, const DesignSelection &selection, std::size_t workers,
                    const std::function<Result(std::size_t worker, const StoredRow &row)> &compute,
                    const std::function<void(std::vector<Result> &results)> &deliver)
 {
@@ -141,7 +142,7 @@ void runDesignPass(DesignDatabase &database, const SearchText &searchText, std::
         computation.start(*computed);
     };
 
-    database.forEachDesign(searchText, [&](StoredRow &&row) {
+    forEachSelectedDesign(database, selection, [&](StoredRow &&row) {
         filling->rows.push_back(std::move(row));
         if (filling->rows.size() == DesignPassBatchSize)
             hand();

@@ -1,6 +1,7 @@
 #include "audit/DesignReport.h"
 
 #include "audit/DesignPass.h"
+#include "audit/DesignSelection.h"
 #include "model/CriticalSlots.h"
 #include "model/DesignLoad.h"
 #include "model/Summary.h"
@@ -111,7 +112,7 @@ private:
 
 } // namespace
 
-void writeDesignReport(const DatabaseLocation &location, const SearchText &searchText,
+void writeDesignReport(const DatabaseLocation &location, const DesignSelection &selection,
                        const QLocale &locale, QIODevice &out, int jobs,
                        const std::function<void(qint64 written)> &progress)
 {
@@ -134,7 +135,7 @@ void writeDesignReport(const DatabaseLocation &location, const SearchText &searc
     bool first = true;
     qint64 written = 0;
     runDesignPass<QByteArray>(
-        database, searchText, workers,
+        database, selection, workers,
         [&writers](std::size_t worker, const StoredRow &row) {
             return writers[worker]->write(row);
         },

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "audit/DesignSelection.h"
+
 #include <QLocale>
 #include <QString>
 
 #include <functional>
 
 class QIODevice;
-class SearchText;
+
 struct DatabaseLocation;
 
 // The headless audit of a design database: every design of the result set is
@@ -20,6 +22,6 @@ struct DatabaseLocation;
 // after every batch. Throws DatabaseError when the database cannot be opened or read,
 // and StoreError when out takes a write short; a file device is flushed
 // before it returns, so its last bytes are checked too.
-void writeDesignReport(const DatabaseLocation &location, const SearchText &searchText,
+void writeDesignReport(const DatabaseLocation &location, const DesignSelection &selection,
                        const QLocale &locale, QIODevice &out, int jobs = 0,
                        const std::function<void(qint64 written)> &progress = {});

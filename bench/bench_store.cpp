@@ -16,6 +16,7 @@
 #include "store/DatabaseLocation.h"
 #include "store/DesignDatabase.h"
 #include "store/DesignFile.h"
+#include "store/DesignFilter.h"
 #include "store/DesignImport.h"
 #include "store/EquipmentTable.h"
 #include "store/Schema.h"
@@ -51,9 +52,11 @@ namespace {
 // below counts on their names.
 class GeneratedDatabase {
 public:
-    explicit GeneratedDatabase(int designs)
+    // withCatalogue: Equipment holds the items the designs carry, and one
+    // design in three carries another, for the item filter to find.
+    explicit GeneratedDatabase(int designs, bool withCatalogue = false)
     {
-        const QString name = QStringLiteral("bench%1").arg(designs);
+        const QString name = QStringLiteral("bench%1%2").arg(designs).arg(withCatalogue ? "c" : "");
         m_path = m_folder.filePath(QStringLiteral("designs.sqlite"));
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         m_db.setDatabaseName(m_path);
@@ -69,9 +72,19 @@ public:
         const char *eras[] = {"3025", "IS", "Clan", "Varnholt", "NewTech"};
         for (int i = 0; i < designs; ++i) {
             const int tons = 20 + (i % 17) * 5;
+            const bool other = withCatalogue && i % 3 == 0;
             insert.insert({QStringLiteral("Design %1").arg(i, 7, 10, QLatin1Char('0')),
                            QString::fromLatin1(eras[i % 5]), tons, tons * 4, 4, 12, i % 5, 9, 20,
-                           QStringLiteral("LAS-M"), 3});
+                           other ? QStringLiteral("AC-5") : QStringLiteral("LAS-M"), 3});
+        }
+        if (withCatalogue) {
+            RowInserter item(m_db, DesignTables::Equipment,
+                             {QStringLiteral("Code"), QStringLiteral("Abbrev"),
+                              QStringLiteral("Name"), QStringLiteral("Kind")});
+            item.insert({QStringLiteral("LAS-M"), QStringLiteral("LAS-M"),
+                         QStringLiteral("Laser M"), QStringLiteral("Weapon")});
+            item.insert({QStringLiteral("AC-5"), QStringLiteral("AC-5"),
+                         QStringLiteral("Autocannon 5"), QStringLiteral("Weapon")});
         }
         m_db.commit();
     }
@@ -96,6 +109,55 @@ GeneratedDatabase &database(int designs)
 
 // A name search that matches about one design in a thousand.
 const QString searchText = QStringLiteral("999");
+
+// The 100,000 designs with a catalogue, for the filters.
+GeneratedDatabase &filterDatabase()
+{
+    static GeneratedDatabase made(100000, true);
+    return made;
+}
+
+// What a filled-in filter bar asks: a tonnage range, speeds, a feature and
+// the item filter, which finds its codes in the catalogue (about one design
+// in eight passes them all).
+DesignFilter combinedFilter()
+{
+    DesignFilter filter;
+    filter.tonnageFrom = 50;
+    filter.tonnageTo = 75;
+    filter.walkingAtLeast = 4;
+    filter.jumpingAtLeast = 2;
+    filter.feature(DesignFilter::Feature::XLEngine) = DesignFilter::Choice::No;
+    filter.carries = SearchText::fromInput(QStringLiteral("laser")).search.value();
+    return filter;
+}
+
+void searchAndFilter(benchmark::State &state, const DatabaseLocation &location, bool filtered)
+{
+    DesignDatabase designs(QStringLiteral("filter"));
+    designs.open(location);
+    const DesignFilter filter =
+        filtered ? combinedFilter()
+                 : DesignFilter(SearchText::fromInput(searchText).search.value());
+    for (auto _ : state) {
+        designs.searchDesigns(filter);
+        benchmark::DoNotOptimize(designs.designs().text(QStringLiteral("Name")));
+    }
+    state.counters["found"] = designs.designs().rowCount();
+}
+
+// The filter against the name search, on the same 100,000 designs.
+void BM_FilterHundredThousand(benchmark::State &state)
+{
+    searchAndFilter(state, filterDatabase().location(), true);
+}
+BENCHMARK(BM_FilterHundredThousand)->Unit(benchmark::kMillisecond);
+
+void BM_SearchByNameHundredThousand(benchmark::State &state)
+{
+    searchAndFilter(state, filterDatabase().location(), false);
+}
+BENCHMARK(BM_SearchByNameHundredThousand)->Unit(benchmark::kMillisecond);
 
 void BM_OpenAndShowFirst(benchmark::State &state)
 {
@@ -421,26 +483,60 @@ void BM_ReportMillionDesigns(benchmark::State &state)
 // KALVORANDB_TEST_PG names (as for the tests), dropped again when the run ends.
 class PostgresDesigns {
 public:
-    explicit PostgresDesigns(const QString &url)
+    // source: an SQLite database whose designs (and, with withCatalogue, its
+    // equipment in place of the starter catalogue) are copied.
+    explicit PostgresDesigns(const QString &url, const QSqlDatabase &source,
+                             const QString &suffix = {}, bool withCatalogue = false)
+        : m_suffix(suffix)
     {
         m_location = parseDatabaseValue(url);
-        m_admin = openDatabase(m_location, QStringLiteral("bench-pg-admin"));
-        m_location.databaseName =
-            QStringLiteral("zentrovar_bench_%1").arg(QCoreApplication::applicationPid());
+        m_admin = openDatabase(m_location, QStringLiteral("bench-pg-admin") + m_suffix);
+        m_location.databaseName = QStringLiteral("zentrovar_bench_%1%2")
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(m_suffix);
         exec(m_admin, QStringLiteral("CREATE DATABASE ") + m_location.databaseName);
-        m_db = openDatabase(m_location, QStringLiteral("bench-pg"));
+        m_db = openDatabase(m_location, QStringLiteral("bench-pg") + m_suffix);
         initDatabase(m_db);
         exec(m_db, QStringLiteral("DELETE FROM \"Mechs\""));
 
         QStringList columns = designFieldNames();
         columns.prepend(QStringLiteral("MechID"));
-        QSqlQuery read(tenThousandDesigns().connection());
-        read.setForwardOnly(true);
-        if (!read.exec(QStringLiteral("SELECT %1 FROM Mechs").arg(columns.join(u", "))))
-            giveUp(read.lastError());
         m_db.transaction();
+        copy(source, DesignTables::Mechs, columns);
+        if (withCatalogue) {
+            exec(m_db, QStringLiteral("DELETE FROM \"Equipment\""));
+            copy(source, DesignTables::Equipment,
+                 {QStringLiteral("Code"), QStringLiteral("Abbrev"), QStringLiteral("Name"),
+                  QStringLiteral("Kind")});
+        }
+        m_db.commit();
+        exec(m_db, QStringLiteral("ANALYZE"));
+    }
+    ~PostgresDesigns()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-pg") + m_suffix);
+        exec(m_admin, QStringLiteral("DROP DATABASE ") + m_location.databaseName);
+        m_admin.close();
+        m_admin = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-pg-admin") + m_suffix);
+    }
+    PostgresDesigns(const PostgresDesigns &) = delete;
+    PostgresDesigns &operator=(const PostgresDesigns &) = delete;
+
+    const DatabaseLocation &location() const { return m_location; }
+    QSqlDatabase connection() const { return m_db; }
+
+private:
+    void copy(const QSqlDatabase &source, const QString &table, const QStringList &columns)
+    {
+        QSqlQuery read(source);
+        read.setForwardOnly(true);
+        if (!read.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u", "), table)))
+            giveUp(read.lastError());
         try {
-            RowInserter insert(m_db, DesignTables::Mechs, columns);
+            RowInserter insert(m_db, table, columns);
             QVariantList row;
             while (read.next()) {
                 row.clear();
@@ -451,25 +547,8 @@ public:
         } catch (const DatabaseError &error) {
             giveUp(QSqlError(error.message()));
         }
-        m_db.commit();
     }
-    ~PostgresDesigns()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-pg"));
-        exec(m_admin, QStringLiteral("DROP DATABASE ") + m_location.databaseName);
-        m_admin.close();
-        m_admin = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-pg-admin"));
-    }
-    PostgresDesigns(const PostgresDesigns &) = delete;
-    PostgresDesigns &operator=(const PostgresDesigns &) = delete;
 
-    const DatabaseLocation &location() const { return m_location; }
-    QSqlDatabase connection() const { return m_db; }
-
-private:
     [[noreturn]] static void giveUp(const QSqlError &error)
     {
         std::fprintf(stderr, "Cannot copy the designs to PostgreSQL: %s\n",
@@ -483,6 +562,7 @@ private:
             giveUp(query.lastError());
     }
 
+    QString m_suffix;
     DatabaseLocation m_location;
     QSqlDatabase m_admin;
     QSqlDatabase m_db;
@@ -499,8 +579,29 @@ std::unique_ptr<PostgresDesigns> postgresDesigns;
 const PostgresDesigns &postgresTenThousand()
 {
     if (!postgresDesigns)
-        postgresDesigns = std::make_unique<PostgresDesigns>(postgresServer());
+        postgresDesigns =
+            std::make_unique<PostgresDesigns>(postgresServer(), tenThousandDesigns().connection());
     return *postgresDesigns;
+}
+
+std::unique_ptr<PostgresDesigns> postgresFilterDesigns;
+
+const PostgresDesigns &postgresFilterDatabase()
+{
+    if (!postgresFilterDesigns)
+        postgresFilterDesigns = std::make_unique<PostgresDesigns>(
+            postgresServer(), filterDatabase().db(), QStringLiteral("_filter"), true);
+    return *postgresFilterDesigns;
+}
+
+void BM_FilterHundredThousandPostgres(benchmark::State &state)
+{
+    searchAndFilter(state, postgresFilterDatabase().location(), true);
+}
+
+void BM_SearchByNameHundredThousandPostgres(benchmark::State &state)
+{
+    searchAndFilter(state, postgresFilterDatabase().location(), false);
 }
 
 void BM_ReportTenThousandDesignsPostgres(benchmark::State &state)
@@ -543,10 +644,17 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("BM_ReadTenThousandDesignsRawPostgres",
                                      BM_ReadTenThousandDesignsRawPostgres)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_FilterHundredThousandPostgres",
+                                     BM_FilterHundredThousandPostgres)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_SearchByNameHundredThousandPostgres",
+                                     BM_SearchByNameHundredThousandPostgres)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     postgresDesigns.reset();
+    postgresFilterDesigns.reset();
     return 0;
 }

@@ -10,6 +10,9 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql
+  # The store registers its case folding on the SQLite handle Qt's driver
+  # opens: the driver links the system libsqlite3, so the store links it too.
+  libsqlite3-dev
   fonts-dejavu-core
   poppler-utils
   libbenchmark-dev

@@ -207,9 +207,13 @@ void Dataset::bindFilter(QSqlQuery &query) const
 
 void Dataset::bindFilter(QSqlQuery &query, const Filter &filter)
 {
-    const QString pattern = containsPattern(filter.pattern);
-    for (qsizetype i = 0; i < filter.columns.size(); ++i)
-        query.addBindValue(pattern);
+    if (!filter.columns.isEmpty()) {
+        const QString pattern = containsPattern(filter.pattern);
+        for (qsizetype i = 0; i < filter.columns.size(); ++i)
+            query.addBindValue(pattern);
+    }
+    for (const QVariant &value : filter.values)
+        query.addBindValue(value);
 }
 
 void Dataset::requireOpen() const
@@ -249,7 +253,12 @@ QString Dataset::filterCondition() const
 
 QString Dataset::filterCondition(const Filter &filter) const
 {
-    return filter.isEmpty() ? QString() : m_info.likeCondition(filter.columns);
+    QStringList terms;
+    if (!filter.columns.isEmpty())
+        terms.append(m_info.likeCondition(filter.columns, filter.pattern));
+    if (!filter.condition.isEmpty())
+        terms.append(QLatin1Char('(') + filter.condition + QLatin1Char(')'));
+    return terms.join(QStringLiteral(" AND "));
 }
 
 namespace {
@@ -1156,6 +1165,8 @@ const QVector<QVariant> *Dataset::cachedRow(int row) const
         int bound = 0;
         for (qsizetype i = 0; i < m_filter.columns.size(); ++i)
             query.bindValue(bound++, containsPattern(m_filter.pattern));
+        for (const QVariant &value : m_filter.values)
+            query.bindValue(bound++, value);
         query.bindValue(bound++, m_keys[first]);
         query.bindValue(bound++, m_keys[last]);
         if (!query.exec()) {

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 #include <QVector>
 
 #include <functional>
@@ -78,11 +79,18 @@ public:
     Q_ENUM(Deleted)
     using DeletedQuestion = std::function<Deleted(const QString &text)>;
 
-    // A condition "c1 LIKE ? OR c2 LIKE ?" with the pattern bound, never pasted.
+    // Which rows the result holds: those where one of `columns` contains
+    // `pattern` (TableInfo::likeCondition, case ignored), and `condition`
+    // holds: SQL with one '?' per entry of `values`, bound in order, never
+    // pasted into the text. The condition is built by the owner of the table
+    // (DesignDatabase for the designs) from the program's own field names,
+    // quoted by TableInfo. Both empty: every row.
     struct Filter {
         QStringList columns;
         QString pattern;
-        bool isEmpty() const { return columns.isEmpty(); }
+        QString condition;
+        QVariantList values;
+        bool isEmpty() const { return columns.isEmpty() && condition.isEmpty(); }
     };
 
     // Writes made while a batch is open reach the windows as one dataChanged

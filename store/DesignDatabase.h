@@ -4,6 +4,7 @@
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseLocation.h"
 #include "store/Dataset.h"
+#include "store/DesignFilter.h"
 #include "store/SearchText.h"
 
 #include <QList>
@@ -40,12 +41,16 @@ public:
     const EquipmentCatalog &catalog() const { return m_catalog; }
     QSqlDatabase connection() const { return m_db; }
 
-    // Reopens the designs whose Name or Era contains the text (all of them for
-    // an empty text); the text is bound, never pasted into the SQL.
-    void searchDesigns(const SearchText &text);
-    // The designs searchDesigns(text) would open, read once in key order,
+    // Reopens the designs the filter finds (all of them for an empty
+    // filter); every value is bound, never pasted into the SQL. A text
+    // converts to a filter that searches Name and Era for it.
+    void searchDesigns(const DesignFilter &filter);
+    // The designs searchDesigns(filter) would open, read once in key order,
     // without changing the open result set.
-    void forEachDesign(const SearchText &text, const std::function<void(StoredRow &&)> &visit);
+    void forEachDesign(const DesignFilter &filter, const std::function<void(StoredRow &&)> &visit);
+    // The condition and bound values searchDesigns(filter) runs on the open
+    // Mechs table. Throws DatabaseError for a weight class that is no class.
+    Dataset::Filter designCondition(const DesignFilter &filter) const;
     // The equipment list: an empty text lists every item in the table's order,
     // otherwise the items whose Name or Abbrev contains it, ordered by Abbrev.
     // Connects again first when the server dropped the connection, as the

@@ -31,7 +31,7 @@ QList<EquipmentItem> select(const QSqlDatabase &db, const QString &text, Order o
     QString sql = QStringLiteral("SELECT %1 FROM %2")
                       .arg(columns.join(QStringLiteral(", ")), info.quotedTable());
     if (!text.isEmpty())
-        sql += QStringLiteral(" WHERE ") + info.likeCondition(searchedColumns);
+        sql += QStringLiteral(" WHERE ") + info.likeCondition(searchedColumns, text);
 
     QSqlQuery query(db);
     query.setForwardOnly(true);

@@ -8,7 +8,37 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 namespace {
+
+// SQLite's LIKE already ignores the case of ASCII letters, so a text of
+// ASCII bytes only (nearly every name and code) is handed back as it is: the
+// search over every design then costs one scan of its bytes per row, not a
+// conversion to UTF-16 and back.
+void foldText(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    sqlite3_value *value = arguments[0];
+    if (sqlite3_value_type(value) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    const int size = sqlite3_value_bytes(value);
+    if (bytes == nullptr) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    bool ascii = true;
+    for (int i = 0; i < size && ascii; ++i)
+        ascii = (static_cast<unsigned char>(bytes[i]) & 0x80) == 0;
+    if (ascii) {
+        sqlite3_result_text(context, bytes, size, SQLITE_TRANSIENT);
+        return;
+    }
+    const QByteArray folded = QString::fromUtf8(bytes, size).toCaseFolded().toUtf8();
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
 
 // SQLite's primary result codes, as Qt reports them in nativeErrorCode().
 constexpr int SqliteBusy = 5;
@@ -54,11 +84,32 @@ QString connectionLostMessage(const QString &operation)
     return operation + QStringLiteral(": the connection to the database was lost");
 }
 
+void registerSqliteFold(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    auto *sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                       ? *static_cast<sqlite3 *const *>(handle.data())
+                       : nullptr;
+    if (sqlite == nullptr)
+        throw DatabaseError(QStringLiteral("Cannot prepare the text search: no SQLite connection"));
+    const QByteArray name = QString::fromUtf16(sqliteFoldFunction).toUtf8();
+    const int code = sqlite3_create_function_v2(
+        sqlite, name.constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+        foldText, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        throw DatabaseError(QStringLiteral("Cannot prepare the text search: %1")
+                                .arg(QString::fromUtf8(sqlite3_errstr(code))));
+}
+
 void reopenConnection(QSqlDatabase &db, const QString &operation)
 {
     db.close();
-    if (db.open())
+    if (db.open()) {
+        // A new handle has none of the old one's functions.
+        if (isSqlite(db))
+            registerSqliteFold(db);
         return;
+    }
     QString reason = engineMessage(db.lastError());
     // libpq does not repeat the password; hiding it anyway is the second line
     // of defence, as it is where the connection is first made.
@@ -151,9 +202,16 @@ QSqlDatabase openSqliteFile(const QString &path, const QString &shown,
                           .arg(shown, engineMessage(db.lastError()));
         } else {
             QSqlQuery probe(db);
-            if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-                return db;
-            failure = describeSqliteFailure(probe.lastError(), shown);
+            if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+                try {
+                    registerSqliteFold(db);
+                    return db;
+                } catch (const DatabaseError &error) {
+                    failure = error.message();
+                }
+            } else {
+                failure = describeSqliteFailure(probe.lastError(), shown);
+            }
         }
         db.close();
     }

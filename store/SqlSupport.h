@@ -117,6 +117,16 @@ QSqlDatabase openSqliteFile(const QString &path, const QString &shown,
                             const QString &connectionName, bool readOnly = false,
                             int busyTimeoutMs = SqliteBusyTimeoutMs);
 
+// The SQL function the text searches fold case with on SQLite, whose own
+// lower() and LIKE know only ASCII: fold(text) is text with every letter
+// folded as QString::toCaseFolded() folds it. Every SQLite connection the
+// program opens has it (openSqliteFile, reopenConnection), so a search fails
+// loudly ("no such function") rather than quietly on one it lacks.
+inline constexpr char16_t sqliteFoldFunction[] = u"zentrovar_fold";
+// Registers sqliteFoldFunction on an open SQLite connection. Throws
+// DatabaseError when SQLite refuses it.
+void registerSqliteFold(const QSqlDatabase &db);
+
 // Whether this connection may change the rows of a table: false for an SQLite
 // file opened read-only, and on PostgreSQL for a read-only session (a standby
 // server, default_transaction_read_only) or a role without the right to

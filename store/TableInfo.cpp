@@ -8,9 +8,23 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QChar likeEscape = u'\\';
+
+// Asked once per table resolved: whether the server has the ICU root
+// collation. An ICU collation is there for every encoding (collencoding -1).
+TableInfo::CaseFolding postgresFolding(const QSqlDatabase &db)
+{
+    QSqlQuery probe(db);
+    if (probe.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_collation "
+                                  "WHERE collname = 'und-x-icu' AND collprovider = 'i'")) &&
+        probe.next())
+        return TableInfo::CaseFolding::IcuLower;
+    return TableInfo::CaseFolding::ServerLower;
+}
 
 } // namespace
 
@@ -32,6 +46,7 @@ TableInfo TableInfo::resolve(const QSqlDatabase &db, const QString &table,
 
     TableInfo info;
     info.m_db = db;
+    info.m_folding = isSqlite(db) ? CaseFolding::SqliteFunction : postgresFolding(db);
     const QStringList tables = db.tables(QSql::Tables);
     for (const QString &name : tables) {
         if (name.compare(table, Qt::CaseInsensitive) == 0) {
@@ -89,16 +104,46 @@ QString TableInfo::quotedColumn(const QString &field) const
     return m_db.driver()->escapeIdentifier(m_columns[index], QSqlDriver::FieldName);
 }
 
-QString TableInfo::likeCondition(const QStringList &fields) const
+QString TableInfo::likeTerm(const QString &quotedColumn, bool asciiText) const
 {
     // The driver writes the escape as a literal of its engine: a PostgreSQL
     // server that still reads backslashes in literals as escapes needs '\\'.
     QSqlField escape{QString(), QMetaType(QMetaType::QString)};
     escape.setValue(QString(likeEscape));
-    const QString like = QStringLiteral(" LIKE ? ESCAPE ") + m_db.driver()->formatValue(escape);
+    const QString escapeLiteral = m_db.driver()->formatValue(escape);
+    // Both sides are folded by the engine, never the pattern by the program:
+    // Qt's folding and PostgreSQL's lower() differ on a few letters (final
+    // sigma), and a pattern folded one way would miss a name folded the other.
+    // The pattern's fold is a constant of the statement, worked out once.
+    const auto fold = [this, asciiText](const QString &operand) {
+        switch (m_folding) {
+        case CaseFolding::SqliteFunction:
+            if (asciiText)
+                return operand;
+            return QString::fromUtf16(sqliteFoldFunction) + QLatin1Char('(') + operand +
+                   QLatin1Char(')');
+        case CaseFolding::IcuLower:
+            return QStringLiteral("lower(CAST(%1 AS TEXT) COLLATE \"und-x-icu\")").arg(operand);
+        case CaseFolding::ServerLower:
+            break;
+        }
+        return QStringLiteral("lower(CAST(%1 AS TEXT))").arg(operand);
+    };
+    return fold(quotedColumn) + QStringLiteral(" LIKE ") + fold(QStringLiteral("?")) +
+           QStringLiteral(" ESCAPE ") + escapeLiteral;
+}
+
+QString TableInfo::likeCondition(const QStringList &fields, const QString &text,
+                                 const QString &qualifier) const
+{
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
     QStringList terms;
     for (const QString &field : fields)
-        terms.append(quotedColumn(field) + like);
+        terms.append(likeTerm(qualifier.isEmpty()
+                                  ? quotedColumn(field)
+                                  : qualifier + QLatin1Char('.') + quotedColumn(field),
+                              ascii));
     return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 

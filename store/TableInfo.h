@@ -22,17 +22,37 @@ public:
     QString quotedTable() const { return m_quotedTable; }
     QString quotedColumn(const QString &field) const;
 
-    // "(c1 LIKE ? ESCAPE '\' OR c2 LIKE ? ESCAPE '\')": the search rule shared
-    // by designs and equipment, to be bound with containsPattern(). The escape
-    // is named because the engines differ without it: PostgreSQL takes a
-    // backslash for an escape, SQLite for a plain character.
-    QString likeCondition(const QStringList &fields) const;
+    // "(F(c1) LIKE F(?) ESCAPE '\' OR F(c2) LIKE F(?) ESCAPE '\')": the search
+    // rule shared by designs, equipment and the item filter, to be bound with
+    // containsPattern(text). F folds case for every letter, the same on both
+    // engines (caseFolding()); the escape is named because the engines differ
+    // without it: PostgreSQL takes a backslash for an escape, SQLite for a
+    // plain character. The columns are quoted as qualifier.column when a
+    // qualifier (an alias of the table) is given.
+    //
+    // On SQLite a text of ASCII characters only is matched by SQLite's own
+    // LIKE, which ignores the case of ASCII letters: calling the folding
+    // function for every row would make the search over every design twice
+    // as slow. The one difference is a name with a letter whose fold is
+    // ASCII (the Kelvin sign, the long s), which such a text then misses.
+    QString likeCondition(const QStringList &fields, const QString &text,
+                          const QString &qualifier = {}) const;
+    // How the searches fold case on this connection. SQLite: the program's
+    // own function (registerSqliteFold). PostgreSQL: lower() under the ICU
+    // root collation, which folds every letter whatever the database's
+    // LC_CTYPE; a server built without ICU falls back to plain lower(), which
+    // follows LC_CTYPE (ASCII only under the C locale).
+    enum class CaseFolding { SqliteFunction, IcuLower, ServerLower };
+    CaseFolding caseFolding() const { return m_folding; }
 
 private:
+    QString likeTerm(const QString &quotedColumn, bool asciiText) const;
+
     QSqlDatabase m_db;
     QString m_name;
     QString m_quotedTable;
     QStringList m_columns;
+    CaseFolding m_folding = CaseFolding::SqliteFunction;
     QHash<QString, int> m_byName;
     QHash<QString, int> m_byLowerName;
 };

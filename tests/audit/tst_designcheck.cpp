@@ -1,6 +1,8 @@
 #include "audit/DesignCheck.h"
+#include "audit/DesignSelection.h"
 #include "store/Schema.h"
 #include "store/SearchText.h"
+#include "store/StarterData.h"
 #include "store/StoreError.h"
 #include "support/TestDatabases.h"
 
@@ -14,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,6 +40,8 @@ private slots:
     void jsonNamesEachFinding();
     void commandLineExitStatus_data();
     void commandLineExitStatus();
+    void rulesFilterAgreesWithCheck_data();
+    void rulesFilterAgreesWithCheck();
 
 private:
     [[nodiscard]] bool fillDatabase(TestDatabase &database);
@@ -292,6 +297,55 @@ void tst_DesignCheck::commandLineExitStatus()
     if (database == u"default" || database == u"missing")
         QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());
+}
+
+void tst_DesignCheck::rulesFilterAgreesWithCheck_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("starter");
+    for (const QString &engine : TestDatabase::engines()) {
+        QTest::addRow("%s: starter designs", qPrintable(engine)) << engine << true;
+        QTest::addRow("%s: one of each finding", qPrintable(engine)) << engine << false;
+    }
+}
+
+// The rules filter keeps exactly the designs check is silent about (yes) or
+// finds something for (no): it must agree with check's own findings, design
+// by design.
+void tst_DesignCheck::rulesFilterAgreesWithCheck()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, starter);
+    auto database = TestDatabase::create(engine);
+    QVERIFY(database);
+    if (starter) {
+        QSqlDatabase db = database->connection();
+        initDatabase(db);
+    } else {
+        QVERIFY(fillDatabase(*database));
+    }
+    const QJsonArray findings =
+        QJsonDocument::fromJson(checked(*database, CheckFormat::Json)).array();
+    QSet<qint64> flagged;
+    for (const QJsonValue &finding : findings)
+        flagged.insert(finding[u"key"_s].toInteger());
+
+    DesignDatabase designs(u"selected"_s);
+    designs.open(database->location(), DatabaseAccess::ReadOnly);
+    const auto keysOf = [&](DesignFilter::Choice obeys) {
+        DesignSelection selection;
+        selection.obeysRules = obeys;
+        QList<qint64> keys;
+        forEachSelectedDesign(designs, selection, [&](StoredRow &&row) { keys.append(row.key()); });
+        return keys;
+    };
+    const QList<qint64> all = keysOf(DesignFilter::Choice::Any);
+    QList<qint64> obeying, breaking;
+    for (qint64 key : all)
+        (flagged.contains(key) ? breaking : obeying).append(key);
+    QVERIFY(!obeying.isEmpty());
+    QCOMPARE(keysOf(DesignFilter::Choice::Yes), obeying);
+    QCOMPARE(keysOf(DesignFilter::Choice::No), breaking);
 }
 
 QTEST_GUILESS_MAIN(tst_DesignCheck)

@@ -634,7 +634,7 @@ void tst_Dataset::searchPatternIsBound()
     QVERIFY(addDesigns({u"O'Hara"_s, u"Say \"Hi\""_s, u"100% Steel"_s, u"Under_score"_s}));
     QVERIFY(exec(u"INSERT INTO %1 (%2, %3) VALUES ('Underscore', 'Varnholt')"_s.arg(
         q(u"Mechs"_s), q(u"Name"_s), q(u"Era"_s))));
-    QVERIFY(openDataset({{u"Name"_s, u"Era"_s}, pattern}));
+    QVERIFY(openDataset({{u"Name"_s, u"Era"_s}, pattern, {}, {}}));
 
     QStringList names;
     for (int row = 0; row < m_dataset->rowCount(); ++row)
@@ -717,12 +717,12 @@ void tst_Dataset::rowValuesArePagedAndShowEditBuffer()
     m_database->connection().transaction();
     QVERIFY(addDesigns(names));
     m_database->connection().commit();
-    QVERIFY(openDataset({{u"Name"_s}, u"D"_s}));
+    QVERIFY(openDataset({{u"Name"_s}, u"D"_s, {}, {}}));
     QCOMPARE(m_dataset->rowCount(), 150);
     QCOMPARE(m_dataset->rowValue(70, u"Name"_s).toString(), u"D070"_s);
     QCOMPARE(m_dataset->rowValue(149, u"Name"_s).toString(), u"D149"_s);
 
-    QVERIFY(openDataset({{u"Name"_s}, u"D1"_s}));
+    QVERIFY(openDataset({{u"Name"_s}, u"D1"_s, {}, {}}));
     QCOMPARE(m_dataset->rowCount(), 50); // D100..D149
     QCOMPARE(m_dataset->rowValue(0, u"Name"_s).toString(), u"D100"_s);
     QCOMPARE(m_dataset->rowValue(49, u"Name"_s).toString(), u"D149"_s);

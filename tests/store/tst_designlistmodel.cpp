@@ -167,7 +167,7 @@ void tst_DesignListModel::keepsTheModelContract()
     const auto search = [this](const QString &text) {
         m_dataset->close();
         m_dataset->setFilter(text.isEmpty() ? Dataset::Filter{}
-                                            : Dataset::Filter{{u"Name"_s, u"Era"_s}, text});
+                                            : Dataset::Filter{{u"Name"_s, u"Era"_s}, text, {}, {}});
         m_dataset->open();
     };
     const QString browsing = u"\u25B6"_s;

@@ -806,7 +806,7 @@ void tst_SharedWrites::postsGoThroughDuringAPass()
         window.open();
         window.gotoBookmark(m_alpha);
         const Dataset::Filter filter =
-            search.isEmpty() ? Dataset::Filter{} : Dataset::Filter{{u"Name"_s}, search};
+            search.isEmpty() ? Dataset::Filter{} : Dataset::Filter{{u"Name"_s}, search, {}, {}};
         m_dataset->forEachRow(filter, [&](StoredRow &&row) {
             if (visited.size() % 100 == 0) {
                 window.edit();

@@ -166,7 +166,7 @@ void tst_Navigator::navigatorFollowsDatasetState()
     else if (situation == u"insert")
         m_dataset->insert();
     else if (situation == u"empty") {
-        m_dataset->setFilter({{u"Name"_s}, u"no such design"_s});
+        m_dataset->setFilter({{u"Name"_s}, u"no such design"_s, {}, {}});
         m_dataset->open();
     } else if (situation == u"closed")
         m_dataset->close();

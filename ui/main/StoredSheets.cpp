@@ -3,12 +3,13 @@
 #include "model/DesignLoad.h"
 #include "store/DesignDatabase.h"
 
-StoredSheets storedSheets(DesignDatabase &database, const SearchText &text, const QLocale &locale,
-                          qsizetype limit, const std::function<bool(const StoredRow &)> &wanted)
+StoredSheets storedSheets(DesignDatabase &database, const DesignFilter &filter,
+                          const QLocale &locale, qsizetype limit,
+                          const std::function<bool(const StoredRow &)> &wanted)
 {
     StoredSheets result;
     DesignLoader loader(database.catalog(), locale);
-    database.forEachDesign(text, [&](StoredRow &&row) {
+    database.forEachDesign(filter, [&](StoredRow &&row) {
         if (wanted && !wanted(row))
             return;
         if (++result.taken > limit)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/SearchText.h"
+#include "store/DesignFilter.h"
 #include "ui/sheet/RecordSheet.h"
 
 #include <QList>
@@ -23,13 +23,13 @@ struct StoredSheets {
     qsizetype taken = 0;
 };
 
-// The sheets of the designs `text` finds (in key order, as forEachDesign and
+// The sheets of the designs `filter` finds (in key order, as forEachDesign and
 // `report` visit them) that `wanted` takes, all when it is empty. Each is
 // loaded and summed as the window shows it in browse state; its placement
 // messages are the window's business, the sheet shows what was placed. Past
 // `limit` a design is counted but neither loaded nor kept, so a search that
 // finds a million designs costs no memory before it is refused. Throws
 // StoreError as the search does.
-StoredSheets storedSheets(DesignDatabase &database, const SearchText &text, const QLocale &locale,
-                          qsizetype limit,
+StoredSheets storedSheets(DesignDatabase &database, const DesignFilter &filter,
+                          const QLocale &locale, qsizetype limit,
                           const std::function<bool(const StoredRow &)> &wanted = {});
