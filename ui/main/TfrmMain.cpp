@@ -12,6 +12,7 @@
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/DesignEditor.h"
+#include "ui/main/DesignFilterBar.h"
 #include "ui/main/DesignListPanel.h"
 #include "ui/main/EditHistory.h"
 #include "ui/main/EquipmentPanel.h"
@@ -34,6 +35,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -113,6 +115,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     setUpMenus();
     setUpShortcuts();
     setUpHandlers();
+    setUpFilterBar();
     setUpEditors();
     ui->edIcon->setValidator(new QIntValidator(0, 9999, ui->edIcon));
     bindDataControls(ui->centralwidget, &m_sqlMechs, &m_prompter);
@@ -439,6 +442,14 @@ bool TfrmMain::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->DBGrid1 && m_filterBar && m_filterBar->isVisible() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeFilterBar();
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TfrmMain::DisplayHint(const QString &hint)
 {
     m_hintPanel->setText(hint);
@@ -529,15 +540,101 @@ void TfrmMain::cmdSearchClick()
 {
     // Refused before anything moves: the box keeps what was typed, and an
     // unsaved design is not asked about for a search that cannot run.
-    const std::optional<SearchText> search = searchIn(m_prompter, *ui->edSearch);
-    if (!search)
+    const std::optional<DesignFilter> filter = currentFilter(true);
+    if (!filter)
         return;
-    ui->edSearch->setText(search->text());
+    ui->edSearch->setText(filter->name.text());
     if (!settleUnsavedChanges())
         return;
     WaitCursor wait;
     openDatabaseIfClosed();
-    m_database.searchDesigns(*search);
+    m_database.searchDesigns(*filter);
+}
+
+std::optional<DesignFilter> TfrmMain::currentFilter(bool askByDialog)
+{
+    // The button asks as it always did; the bar changes as the user types,
+    // so a dialog at every key would be in the way: the status bar tells.
+    const SearchTextCheck name = SearchText::fromInput(ui->edSearch->text());
+    if (!name.search) {
+        if (askByDialog)
+            m_prompter.message(Prompter::Icon::Warning, applicationTitle(), name.problem + u'.');
+        else
+            DisplayHint(name.problem + u'.');
+        return std::nullopt;
+    }
+    if (!m_filterBar->isVisible())
+        return DesignFilter(*name.search);
+    QString problem;
+    std::optional<DesignFilter> filter = m_filterBar->filter(*name.search, &problem);
+    if (!filter)
+        DisplayHint(problem + u'.');
+    return filter;
+}
+
+void TfrmMain::setUpFilterBar()
+{
+    m_filterBar = new DesignFilterBar(ui->DBGrid1->parentWidget());
+    ui->DBGrid1->installEventFilter(this);
+    connect(m_filterBar, &DesignFilterBar::filterChanged, this,
+            [this] { runGuarded([this] { applyFilters(); }); });
+
+    // The button keeps its click; its menu opens on the right button, and
+    // the key works from anywhere in the window.
+    m_toggleFilters = new QAction(QStringLiteral("&Filters..."), this);
+    m_toggleFilters->setCheckable(true);
+    m_toggleFilters->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    addAction(m_toggleFilters);
+    ui->cmdSearch->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ui->cmdSearch->addAction(m_toggleFilters);
+    connect(m_toggleFilters, &QAction::toggled, this, [this](bool shown) { showFilterBar(shown); });
+}
+
+void TfrmMain::showFilterBar(bool shown)
+{
+    if (m_filterBar->isVisible() == shown)
+        return;
+    m_filterBar->setVisible(shown);
+    m_toggleFilters->setChecked(shown);
+    if (shown) {
+        placeFilterBar();
+        m_filterBar->raise();
+        m_filterBar->tonnageFromBox()->setFocus(Qt::ShortcutFocusReason);
+    } else {
+        // Filters nobody sees must not keep designs out of the list.
+        if (!m_filterBar->isEmpty())
+            runGuarded([this] { applyFilters(); });
+        ui->DBGrid1->setFocus(Qt::ShortcutFocusReason);
+    }
+}
+
+// The bar lies over the top of the list, as wide as it, so the window's
+// fixed layout stays as it is.
+void TfrmMain::placeFilterBar()
+{
+    const QRect list = ui->DBGrid1->geometry();
+    const int height = std::min(m_filterBar->sizeHint().height(), list.height() * 3);
+    m_filterBar->setGeometry(list.x(), list.y(), list.width(), height);
+}
+
+void TfrmMain::applyFilters()
+{
+    const std::optional<DesignFilter> filter = currentFilter(false);
+    if (!filter)
+        return;
+    if (!settleUnsavedChanges())
+        return;
+    // -1: no design to keep in front (keys are positive).
+    const qint64 current =
+        m_sqlMechs.isOpen() ? m_sqlMechs.keyAt(m_sqlMechs.currentRow()).value_or(-1) : -1;
+    WaitCursor wait;
+    openDatabaseIfClosed();
+    m_database.searchDesigns(*filter);
+    // The design being looked at stays in front while the filters still
+    // find it.
+    if (current > 0 && m_sqlMechs.containsKey(current))
+        m_sqlMechs.gotoBookmark(current);
+    DisplayHint(QString());
 }
 
 void TfrmMain::cmdSearchEquipmentClick()

@@ -4,6 +4,7 @@
 #include "model/NumberFormat.h"
 #include "model/WeaponList.h"
 #include "store/DesignDatabase.h"
+#include "store/DesignFilter.h"
 #include "store/SimulatorConfig.h"
 
 #include <QHash>
@@ -19,6 +20,7 @@ namespace Ui {
 class TfrmMain;
 }
 class DesignEditor;
+class DesignFilterBar;
 class DesignListPanel;
 class EditHistory;
 class EquipmentPanel;
@@ -59,6 +61,8 @@ public:
     const EquipmentCatalog &catalog() const { return m_database.catalog(); }
     const ConfigSettings &configSettings() const { return m_config; }
     bool IsEditing() const { return m_sqlMechs.isEditing(); }
+    DesignFilterBar &filterBar() { return *m_filterBar; }
+    QAction *filterBarAction() const { return m_toggleFilters; }
     // Where the window's room goes and the widths the user gave the columns.
     MainLayout &mainLayout() { return *m_layout; }
 
@@ -86,6 +90,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setUpNavigators();
@@ -109,6 +114,15 @@ private:
     void About1Click();
     void Contents1Click();
     void cmdSearchClick();
+    // The filter bar over the design list: opened and closed, and its
+    // filters run together with the name search.
+    void setUpFilterBar();
+    void showFilterBar(bool shown);
+    void placeFilterBar();
+    void applyFilters();
+    // The name search and the bar's filters; nothing, once the status bar
+    // tells why not.
+    std::optional<DesignFilter> currentFilter(bool askByDialog);
     void cmdSearchEquipmentClick();
     void cmdShowDetailsClick();
     void cmdAllocateCritsClick();
@@ -229,6 +243,8 @@ private:
     QHash<QString, QPointer<QLabel>> m_summaryLabels;
     ConfigSettings m_config;
     DesignListPanel *m_designList = nullptr;
+    DesignFilterBar *m_filterBar = nullptr;
+    QAction *m_toggleFilters = nullptr;
     EquipmentPanel *m_equipment = nullptr;
     DesignEditor *m_editor = nullptr;
     EditHistory *m_history = nullptr;
