@@ -487,6 +487,26 @@ void Dataset::refresh()
     }
 }
 
+void Dataset::keepOnlyKeys(const QSet<qint64> &keys)
+{
+    const WriteBatch batch(*this);
+    requireOpen();
+    if (checkBrowseMode() == Settled::Stopped)
+        return;
+    const std::optional<qint64> current = currentKey();
+    // The pages are cached by row: the rows move, so they are read again.
+    m_pages.clear();
+    m_keys.removeIf([&keys](qint64 key) { return !keys.contains(key); });
+    int row = m_keys.isEmpty() ? -1 : 0;
+    if (current) {
+        const auto it = std::lower_bound(m_keys.cbegin(), m_keys.cend(), *current);
+        if (it != m_keys.cend() && *it == *current)
+            row = int(it - m_keys.cbegin());
+    }
+    emit rowsReset();
+    setCurrent(row);
+}
+
 int Dataset::rowCount() const
 {
     return int(m_keys.size()) + (m_state == State::Insert ? 1 : 0);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -187,6 +188,14 @@ public:
     // The key of a row of the result (the design list's rows to bookmarks);
     // nothing for the new row of an insertion or a row out of range.
     std::optional<qint64> keyAt(int row) const;
+
+    // Narrows the open result to the rows of these keys, for a question no SQL
+    // can ask (whether a design obeys the construction rules): the keys are
+    // kept in memory, so a set of any size costs no statement. Leaves an edit
+    // as a move does; the current row stays current when it is kept, the
+    // first row shows otherwise. The next open or refresh asks the filter
+    // again and brings every row it finds back.
+    void keepOnlyKeys(const QSet<qint64> &keys);
 
     // DesignRecord: the current row (the edit buffer while editing).
     QVariant value(const QString &field) const override;

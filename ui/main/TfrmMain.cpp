@@ -17,6 +17,7 @@
 #include "ui/main/EditHistory.h"
 #include "ui/main/EquipmentPanel.h"
 #include "ui/main/MainLayout.h"
+#include "ui/main/RulesFilter.h"
 #include "ui/misc/TfrmAbout.h"
 #include "ui/misc/TfrmPleaseWait.h"
 #include "ui/misc/TfrmSysInfo.h"
@@ -35,6 +36,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -549,6 +551,7 @@ void TfrmMain::cmdSearchClick()
     WaitCursor wait;
     openDatabaseIfClosed();
     m_database.searchDesigns(*filter);
+    narrowByRules();
 }
 
 std::optional<DesignFilter> TfrmMain::currentFilter(bool askByDialog)
@@ -578,6 +581,35 @@ void TfrmMain::setUpFilterBar()
     ui->DBGrid1->installEventFilter(this);
     connect(m_filterBar, &DesignFilterBar::filterChanged, this,
             [this] { runGuarded([this] { applyFilters(); }); });
+
+    m_rulesFilter = new RulesFilter(
+        m_sqlMechs, m_database.catalog(),
+        [this](const std::function<void()> &slice) { runGuarded(slice); }, this);
+    m_stopRulesCheck = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_stopRulesCheck->setEnabled(false);
+    connect(m_stopRulesCheck, &QShortcut::activated, m_rulesFilter, &RulesFilter::cancel);
+    connect(m_rulesFilter, &RulesFilter::progress, this, [this](qsizetype done, qsizetype total) {
+        DisplayHint(QStringLiteral("Checking the construction rules: %1 of %2 designs (Esc stops)")
+                        .arg(done)
+                        .arg(total));
+    });
+    connect(m_rulesFilter, &RulesFilter::cancelled, this, [this] {
+        m_stopRulesCheck->setEnabled(false);
+        DisplayHint(QStringLiteral("Checking the construction rules stopped."));
+    });
+    connect(m_rulesFilter, &RulesFilter::finished, this, [this](const QSet<qint64> &kept) {
+        m_stopRulesCheck->setEnabled(false);
+        runGuarded([&] {
+            m_sqlMechs.keepOnlyKeys(kept);
+            DisplayHint(QString());
+        });
+    });
+    // An edit begun while the check runs would be left by the narrowing at
+    // its end; the check gives way instead.
+    connect(&m_sqlMechs, &Dataset::stateChanged, m_rulesFilter, [this](Dataset::State state) {
+        if (state == Dataset::State::Edit || state == Dataset::State::Insert)
+            m_rulesFilter->cancel();
+    });
 
     // The button keeps its click; its menu opens on the right button, and
     // the key works from anywhere in the window.
@@ -635,6 +667,30 @@ void TfrmMain::applyFilters()
     if (current > 0 && m_sqlMechs.containsKey(current))
         m_sqlMechs.gotoBookmark(current);
     DisplayHint(QString());
+    narrowByRules();
+}
+
+void TfrmMain::narrowByRules()
+{
+    const DesignFilter::Choice obeys =
+        m_filterBar->isVisible() ? m_filterBar->obeysRules() : DesignFilter::Choice::Any;
+    if (obeys == DesignFilter::Choice::Any)
+        m_rulesFilter->cancel();
+    else
+        startRulesCheck(obeys);
+}
+
+// After the SQL filters, so only the designs they found are audited.
+void TfrmMain::startRulesCheck(DesignFilter::Choice obeys)
+{
+    QList<qint64> keys;
+    keys.reserve(m_sqlMechs.rowCount());
+    for (int row = 0; row < m_sqlMechs.rowCount(); ++row) {
+        if (const std::optional<qint64> key = m_sqlMechs.keyAt(row))
+            keys.append(*key);
+    }
+    m_stopRulesCheck->setEnabled(true);
+    m_rulesFilter->start(std::move(keys), obeys == DesignFilter::Choice::Yes);
 }
 
 void TfrmMain::cmdSearchEquipmentClick()

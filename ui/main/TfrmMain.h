@@ -22,6 +22,8 @@ class TfrmMain;
 class DesignEditor;
 class DesignFilterBar;
 class DesignListPanel;
+class RulesFilter;
+class QShortcut;
 class EditHistory;
 class EquipmentPanel;
 class HintTracker;
@@ -63,6 +65,7 @@ public:
     bool IsEditing() const { return m_sqlMechs.isEditing(); }
     DesignFilterBar &filterBar() { return *m_filterBar; }
     QAction *filterBarAction() const { return m_toggleFilters; }
+    RulesFilter &rulesFilter() { return *m_rulesFilter; }
     // Where the window's room goes and the widths the user gave the columns.
     MainLayout &mainLayout() { return *m_layout; }
 
@@ -120,6 +123,9 @@ private:
     void showFilterBar(bool shown);
     void placeFilterBar();
     void applyFilters();
+    // The bar's rules filter on the result the SQL filters found.
+    void narrowByRules();
+    void startRulesCheck(DesignFilter::Choice obeys);
     // The name search and the bar's filters; nothing, once the status bar
     // tells why not.
     std::optional<DesignFilter> currentFilter(bool askByDialog);
@@ -244,6 +250,8 @@ private:
     ConfigSettings m_config;
     DesignListPanel *m_designList = nullptr;
     DesignFilterBar *m_filterBar = nullptr;
+    RulesFilter *m_rulesFilter = nullptr;
+    QShortcut *m_stopRulesCheck = nullptr;
     QAction *m_toggleFilters = nullptr;
     EquipmentPanel *m_equipment = nullptr;
     DesignEditor *m_editor = nullptr;
