@@ -126,6 +126,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     m_layout =
         new MainLayout(this, ui->centralwidget, ui->ScrollBox1, ui->pnlDesign,
                        {ui->DBGrid1, ui->DBGrid2, ui->grdWeapons}, {ui->DBGrid2, ui->grdWeapons});
+    m_layout->setListBar(m_filterBar);
 
     resize(m_layout->defaultWindowSize().boundedTo(screen() ? screen()->availableSize()
                                                             : m_layout->defaultWindowSize()));
@@ -444,14 +445,6 @@ bool TfrmMain::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
-bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->DBGrid1 && m_filterBar && m_filterBar->isVisible() &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-        placeFilterBar();
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void TfrmMain::DisplayHint(const QString &hint)
 {
     m_hintPanel->setText(hint);
@@ -566,7 +559,7 @@ std::optional<DesignFilter> TfrmMain::currentFilter(bool askByDialog)
             DisplayHint(name.problem + u'.');
         return std::nullopt;
     }
-    if (!m_filterBar->isVisible())
+    if (m_filterBar->isHidden())
         return DesignFilter(*name.search);
     QString problem;
     std::optional<DesignFilter> filter = m_filterBar->filter(*name.search, &problem);
@@ -578,7 +571,6 @@ std::optional<DesignFilter> TfrmMain::currentFilter(bool askByDialog)
 void TfrmMain::setUpFilterBar()
 {
     m_filterBar = new DesignFilterBar(ui->DBGrid1->parentWidget());
-    ui->DBGrid1->installEventFilter(this);
     connect(m_filterBar, &DesignFilterBar::filterChanged, this,
             [this] { runGuarded([this] { applyFilters(); }); });
 
@@ -624,13 +616,11 @@ void TfrmMain::setUpFilterBar()
 
 void TfrmMain::showFilterBar(bool shown)
 {
-    if (m_filterBar->isVisible() == shown)
+    if (!m_filterBar->isHidden() == shown)
         return;
     m_filterBar->setVisible(shown);
     m_toggleFilters->setChecked(shown);
     if (shown) {
-        placeFilterBar();
-        m_filterBar->raise();
         m_filterBar->tonnageFromBox()->setFocus(Qt::ShortcutFocusReason);
     } else {
         // Filters nobody sees must not keep designs out of the list.
@@ -638,15 +628,6 @@ void TfrmMain::showFilterBar(bool shown)
             runGuarded([this] { applyFilters(); });
         ui->DBGrid1->setFocus(Qt::ShortcutFocusReason);
     }
-}
-
-// The bar lies over the top of the list, as wide as it, so the window's
-// fixed layout stays as it is.
-void TfrmMain::placeFilterBar()
-{
-    const QRect list = ui->DBGrid1->geometry();
-    const int height = std::min(m_filterBar->sizeHint().height(), list.height() * 3);
-    m_filterBar->setGeometry(list.x(), list.y(), list.width(), height);
 }
 
 void TfrmMain::applyFilters()
@@ -673,7 +654,7 @@ void TfrmMain::applyFilters()
 void TfrmMain::narrowByRules()
 {
     const DesignFilter::Choice obeys =
-        m_filterBar->isVisible() ? m_filterBar->obeysRules() : DesignFilter::Choice::Any;
+        !m_filterBar->isHidden() ? m_filterBar->obeysRules() : DesignFilter::Choice::Any;
     if (obeys == DesignFilter::Choice::Any)
         m_rulesFilter->cancel();
     else

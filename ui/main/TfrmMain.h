@@ -93,7 +93,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setUpNavigators();
@@ -121,7 +120,6 @@ private:
     // filters run together with the name search.
     void setUpFilterBar();
     void showFilterBar(bool shown);
-    void placeFilterBar();
     void applyFilters();
     // The bar's rules filter on the result the SQL filters found.
     void narrowByRules();
