@@ -537,20 +537,9 @@ void Dataset::loadCurrent()
     const qint64 key = m_keys[m_current];
     QVector<QVariant> stored(m_info.columns().size());
     try {
-        onConnection(readDesign, [&] {
-            m_fetchRow->addBindValue(key);
-            if (!m_fetchRow->exec()) {
-                const QSqlError error = m_fetchRow->lastError();
-                m_fetchRow->finish();
-                fail(error);
-            }
-            // A row deleted by another program meanwhile reads as an empty design.
-            if (m_fetchRow->next()) {
-                for (int i = 0; i < m_info.columns().size(); ++i)
-                    stored[i] = m_fetchRow->value(i);
-            }
-            m_fetchRow->finish();
-        });
+        // A row deleted by another program meanwhile reads as an empty design.
+        if (std::optional<QVector<QVariant>> values = fetchRow(key))
+            stored = std::move(*values);
     } catch (const DatabaseError &error) {
         m_loadError = error.message().startsWith(readDesign)
                           ? error.message()
@@ -1057,22 +1046,29 @@ std::optional<StoredRow> Dataset::storedRow(qint64 key)
     std::optional<StoredRow> row;
     if (!containsKey(key))
         return row;
-    onConnection(readDesign, [&] {
+    if (std::optional<QVector<QVariant>> values = fetchRow(key))
+        row.emplace(m_info, std::move(*values), key);
+    return row;
+}
+
+std::optional<QVector<QVariant>> Dataset::fetchRow(qint64 key)
+{
+    return onConnection(readDesign, [&]() -> std::optional<QVector<QVariant>> {
         m_fetchRow->addBindValue(key);
         if (!m_fetchRow->exec()) {
             const QSqlError error = m_fetchRow->lastError();
             m_fetchRow->finish();
             fail(error);
         }
+        std::optional<QVector<QVariant>> values;
         if (m_fetchRow->next()) {
-            QVector<QVariant> values(m_info.columns().size());
-            for (int i = 0; i < values.size(); ++i)
-                values[i] = m_fetchRow->value(i);
-            row.emplace(m_info, std::move(values), key);
+            values.emplace(m_info.columns().size());
+            for (int i = 0; i < values->size(); ++i)
+                (*values)[i] = m_fetchRow->value(i);
         }
         m_fetchRow->finish();
+        return values;
     });
-    return row;
 }
 
 QVariant Dataset::value(const QString &field) const

@@ -314,6 +314,10 @@ private:
     void showStoredRow();
     void cancelRow();
     void loadCurrent();
+    // Every column of the row with that key through the prepared statement,
+    // connecting again once if the server dropped the connection; nothing
+    // when no row has the key (any more).
+    std::optional<QVector<QVariant>> fetchRow(qint64 key);
     void prepareStatements();
     QString filterCondition() const;
     QString filterCondition(const Filter &filter) const;
