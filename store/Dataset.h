@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 // One row as read, on its own: it stays as it was while the dataset moves on,
 // so whole-table work can hand rows to other threads while it reads the next.
@@ -185,6 +186,11 @@ public:
     // cache (one keyed fetch); nothing when the result lacks the key or the
     // row is gone. Throws DatabaseError as a move does.
     std::optional<StoredRow> storedRow(qint64 key);
+    // The rows of these keys as stored now, in the order given, a page of
+    // keys per statement: for work that reads many rows of the result by key
+    // (the rules filter) without a statement per row. Keys the result lacks
+    // or whose rows are gone are left out.
+    QList<StoredRow> storedRows(std::span<const qint64> keys);
     // The key of a row of the result (the design list's rows to bookmarks);
     // nothing for the new row of an insertion or a row out of range.
     std::optional<qint64> keyAt(int row) const;
@@ -334,6 +340,11 @@ private:
     void bindFilter(QSqlQuery &query) const;
     static void bindFilter(QSqlQuery &query, const Filter &filter);
     const QVector<QVariant> *cachedRow(int row) const;
+    // Reads the rows of up to PageSize keys through the page statement and
+    // hands each found one to take with its index among the keys; false when
+    // the statement failed.
+    bool readPage(std::span<const qint64> keys,
+                  const std::function<void(int, QVector<QVariant> &&)> &take) const;
     void dropPageOf(int row);
     [[noreturn]] void fail(const QSqlError &error) const;
 

@@ -760,6 +760,7 @@ void tst_Dataset::keepOnlyKeysNarrowsInMemory()
     QSet<qint64> kept;
     for (int row : {3, 70, 99})
         kept.insert(*m_dataset->keyAt(row));
+    const qint64 droppedKey = *m_dataset->keyAt(50);
     m_dataset->moveTo(70);
     QSignalSpy reset(m_dataset.get(), &Dataset::rowsReset);
     m_dataset->keepOnlyKeys(kept);
@@ -771,6 +772,15 @@ void tst_Dataset::keepOnlyKeysNarrowsInMemory()
     QCOMPARE(m_dataset->currentRow(), 1);
     QCOMPARE(m_dataset->text(u"Name"_s), u"D070"_s);
 
+    // Rows by key come in the order asked, a page of keys per statement,
+    // and a key the result no longer holds is left out.
+    const QList<qint64> asked{*m_dataset->keyAt(2), droppedKey, *m_dataset->keyAt(0),
+                              *m_dataset->keyAt(1)};
+    QStringList read;
+    for (const StoredRow &row : m_dataset->storedRows(asked))
+        read.append(row.text(u"Name"_s));
+    QCOMPARE(read, (QStringList{u"D099"_s, u"D003"_s, u"D070"_s}));
+
     // The current row left out: the first kept shows, not an empty design.
     m_dataset->keepOnlyKeys({*m_dataset->keyAt(2)});
     QCOMPARE(m_dataset->rowCount(), 1);
@@ -779,6 +789,17 @@ void tst_Dataset::keepOnlyKeysNarrowsInMemory()
     m_dataset->refresh();
     QCOMPARE(m_dataset->rowCount(), 100);
     QCOMPARE(m_dataset->text(u"Name"_s), u"D099"_s);
+
+    // More keys than a page, backwards: each statement's rows land where
+    // their keys were asked.
+    QList<qint64> everyKey;
+    for (int row = m_dataset->rowCount() - 1; row >= 0; --row)
+        everyKey.append(*m_dataset->keyAt(row));
+    const QList<StoredRow> all = m_dataset->storedRows(everyKey);
+    QCOMPARE(all.size(), 100);
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(all[i].key(), everyKey[i]);
+    QCOMPARE(all.first().text(u"Name"_s), u"D099"_s);
 }
 
 void tst_Dataset::badStoredValuesReadSafely()

@@ -137,14 +137,28 @@ void tst_FilterBar::openBar()
 void tst_FilterBar::opensAndClosesByKeyAndMenu()
 {
     QVERIFY(!bar().isVisible());
+    auto *list = main().findChild<QWidget *>(u"DBGrid1"_s);
+    auto *editor = main().findChild<QWidget *>(u"ScrollBox1"_s);
+    QVERIFY(list && editor);
+    const QRect listAlone = list->geometry();
+    const QRect editorAlone = editor->geometry();
     main().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main()));
     QTest::keyClick(&main(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(bar().isVisible());
     QVERIFY(bar().isAncestorOf(QApplication::focusWidget()));
+    // The bar takes room of its own: the list keeps every row it showed,
+    // below the bar, and the editor moves down by as much.
+    QCOMPARE(bar().geometry().top(), listAlone.top());
+    QCOMPARE(list->geometry().top(), bar().geometry().bottom() + 1);
+    QCOMPARE(list->geometry().size(), listAlone.size());
+    QCOMPARE(editor->geometry().top() - editorAlone.top(), bar().height());
+    QVERIFY(bar().height() >= bar().minimumSizeHint().height());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F,
                     Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(!bar().isVisible());
+    QCOMPARE(list->geometry(), listAlone);
+    QCOMPARE(editor->geometry(), editorAlone);
 
     // The search button's menu holds the same toggle, and its click still
     // searches.

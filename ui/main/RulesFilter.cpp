@@ -53,12 +53,18 @@ void RulesFilter::auditSlice()
 {
     QElapsedTimer slice;
     slice.start();
+    // A statement per design would be most of the time on a large database:
+    // the rows come a batch of keys at a time.
+    constexpr qsizetype Batch = 64;
     while (m_next < m_keys.size() && slice.elapsed() < SliceMs) {
-        const qint64 key = m_keys[m_next++];
-        // The row as stored: an unsaved edit is settled before a search runs.
-        const std::optional<StoredRow> row = m_designs.storedRow(key);
-        if (row && m_auditor->audit(*row).isEmpty() == m_obeying)
-            m_kept.insert(key);
+        const qsizetype count = std::min(Batch, m_keys.size() - m_next);
+        const std::span<const qint64> keys(m_keys.cbegin() + m_next, std::size_t(count));
+        m_next += count;
+        // The rows as stored: an unsaved edit is settled before a search runs.
+        for (const StoredRow &row : m_designs.storedRows(keys)) {
+            if (m_auditor->audit(row).isEmpty() == m_obeying)
+                m_kept.insert(row.key());
+        }
     }
     emit progress(m_next, m_keys.size());
     if (m_next < m_keys.size())
