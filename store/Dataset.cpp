@@ -438,16 +438,18 @@ void Dataset::prepareStatements()
 {
     const QString table = m_info.quotedTable();
     const QString key = quotedKey();
-    const QString condition = filterCondition();
     m_fetchRow.emplace(m_db);
     if (!m_fetchRow->prepare(
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(selectList(), table, key)))
         fail(m_fetchRow->lastError());
+    // A page is named by its keys, not by a range of them: a result narrowed
+    // in memory or put in another order has rows whose keys lie far apart,
+    // and a range would read every row between them. The keys are the
+    // result's, so the filter is not asked again.
     m_fetchPage.emplace(m_db);
-    const QString pageWhere = condition.isEmpty() ? QString() : condition + QStringLiteral(" AND ");
-    if (!m_fetchPage->prepare(QStringLiteral("SELECT %3, %1 FROM %2 WHERE %4%3 BETWEEN ? AND ? "
-                                             "ORDER BY %3")
-                                  .arg(selectList(), table, key, pageWhere)))
+    const QString marks = QStringList(PageSize, QStringLiteral("?")).join(u',');
+    if (!m_fetchPage->prepare(QStringLiteral("SELECT %3, %1 FROM %2 WHERE %3 IN (%4)")
+                                  .arg(selectList(), table, key, marks)))
         fail(m_fetchPage->lastError());
     m_fetchRow->setForwardOnly(true);
     m_fetchPage->setForwardOnly(true);
@@ -485,6 +487,26 @@ void Dataset::refresh()
         if (it != m_keys.cend() && *it == *key)
             setCurrent(int(it - m_keys.cbegin()));
     }
+}
+
+void Dataset::keepOnlyKeys(const QSet<qint64> &keys)
+{
+    const WriteBatch batch(*this);
+    requireOpen();
+    if (checkBrowseMode() == Settled::Stopped)
+        return;
+    const std::optional<qint64> current = currentKey();
+    // The pages are cached by row: the rows move, so they are read again.
+    m_pages.clear();
+    m_keys.removeIf([&keys](qint64 key) { return !keys.contains(key); });
+    int row = m_keys.isEmpty() ? -1 : 0;
+    if (current) {
+        const auto it = std::lower_bound(m_keys.cbegin(), m_keys.cend(), *current);
+        if (it != m_keys.cend() && *it == *current)
+            row = int(it - m_keys.cbegin());
+    }
+    emit rowsReset();
+    setCurrent(row);
 }
 
 int Dataset::rowCount() const
@@ -1031,6 +1053,29 @@ std::optional<StoredRow> Dataset::storedRow(qint64 key)
     return row;
 }
 
+QList<StoredRow> Dataset::storedRows(std::span<const qint64> keys)
+{
+    requireOpen();
+    QList<StoredRow> rows;
+    rows.reserve(qsizetype(keys.size()));
+    for (std::size_t first = 0; first < keys.size(); first += PageSize) {
+        const std::span<const qint64> page =
+            keys.subspan(first, std::min<std::size_t>(PageSize, keys.size() - first));
+        std::vector<std::optional<StoredRow>> found(page.size());
+        onConnection(readDesigns, [&] {
+            if (!readPage(page, [&](int index, QVector<QVariant> &&values) {
+                    found[index].emplace(m_info, std::move(values), page[index]);
+                }))
+                fail(m_fetchPage->lastError());
+        });
+        for (std::size_t i = 0; i < page.size(); ++i) {
+            if (found[i] && containsKey(page[i]))
+                rows.append(std::move(*found[i]));
+        }
+    }
+    return rows;
+}
+
 std::optional<QVector<QVariant>> Dataset::fetchRow(qint64 key)
 {
     return onConnection(readDesign, [&]() -> std::optional<QVector<QVariant>> {
@@ -1155,36 +1200,44 @@ const QVector<QVariant> *Dataset::cachedRow(int row) const
         if (m_pages.size() >= MaxCachedPages)
             m_pages.clear();
         const int first = page * PageSize;
-        const int last = std::min<int>(first + PageSize, int(m_keys.size())) - 1;
-        QVector<QVector<QVariant>> rows(last - first + 1);
-        QSqlQuery &query = *m_fetchPage;
-        int bound = 0;
-        for (qsizetype i = 0; i < m_filter.columns.size(); ++i)
-            query.bindValue(bound++, containsPattern(m_filter.pattern));
-        for (const QVariant &value : m_filter.values)
-            query.bindValue(bound++, value);
-        query.bindValue(bound++, m_keys[first]);
-        query.bindValue(bound++, m_keys[last]);
-        if (!query.exec()) {
-            query.finish();
+        const int count = std::min<int>(PageSize, int(m_keys.size()) - first);
+        QVector<QVector<QVariant>> rows(count);
+        if (!readPage(
+                std::span<const qint64>(m_keys.cbegin(), m_keys.cend()).subspan(first, count),
+                [&](int index, QVector<QVariant> &&values) { rows[index] = std::move(values); }))
             return nullptr;
-        }
-        while (query.next()) {
-            const qint64 key = query.value(0).toLongLong();
-            const auto at =
-                std::lower_bound(m_keys.cbegin() + first, m_keys.cbegin() + last + 1, key);
-            if (at == m_keys.cbegin() + last + 1 || *at != key)
-                continue;
-            QVector<QVariant> &values = rows[at - (m_keys.cbegin() + first)];
-            values.resize(m_info.columns().size());
-            for (int i = 0; i < m_info.columns().size(); ++i)
-                values[i] = query.value(i + 1);
-        }
-        query.finish();
         it = m_pages.insert(page, rows);
     }
     const QVector<QVariant> &values = (*it)[row - page * PageSize];
     return values.isEmpty() ? nullptr : &values;
+}
+
+bool Dataset::readPage(std::span<const qint64> keys,
+                       const std::function<void(int, QVector<QVariant> &&)> &take) const
+{
+    Q_ASSERT(!keys.empty() && keys.size() <= PageSize);
+    QSqlQuery &query = *m_fetchPage;
+    // A short page repeats its last key: the statement has a fixed number of
+    // places, and a key named twice is still one row.
+    for (int i = 0; i < PageSize; ++i)
+        query.bindValue(i, keys[std::min<qsizetype>(i, keys.size() - 1)]);
+    if (!query.exec()) {
+        query.finish();
+        return false;
+    }
+    const int columns = int(m_info.columns().size());
+    while (query.next()) {
+        const qint64 key = query.value(0).toLongLong();
+        const auto at = std::find(keys.begin(), keys.end(), key);
+        if (at == keys.end())
+            continue;
+        QVector<QVariant> values(columns);
+        for (int i = 0; i < columns; ++i)
+            values[i] = query.value(i + 1);
+        take(int(at - keys.begin()), std::move(values));
+    }
+    query.finish();
+    return true;
 }
 
 QVariant Dataset::rowValue(int row, const QString &field) const

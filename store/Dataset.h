@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 // One row as read, on its own: it stays as it was while the dataset moves on,
 // so whole-table work can hand rows to other threads while it reads the next.
@@ -184,9 +186,22 @@ public:
     // cache (one keyed fetch); nothing when the result lacks the key or the
     // row is gone. Throws DatabaseError as a move does.
     std::optional<StoredRow> storedRow(qint64 key);
+    // The rows of these keys as stored now, in the order given, a page of
+    // keys per statement: for work that reads many rows of the result by key
+    // (the rules filter) without a statement per row. Keys the result lacks
+    // or whose rows are gone are left out.
+    QList<StoredRow> storedRows(std::span<const qint64> keys);
     // The key of a row of the result (the design list's rows to bookmarks);
     // nothing for the new row of an insertion or a row out of range.
     std::optional<qint64> keyAt(int row) const;
+
+    // Narrows the open result to the rows of these keys, for a question no SQL
+    // can ask (whether a design obeys the construction rules): the keys are
+    // kept in memory, so a set of any size costs no statement. Leaves an edit
+    // as a move does; the current row stays current when it is kept, the
+    // first row shows otherwise. The next open or refresh asks the filter
+    // again and brings every row it finds back.
+    void keepOnlyKeys(const QSet<qint64> &keys);
 
     // DesignRecord: the current row (the edit buffer while editing).
     QVariant value(const QString &field) const override;
@@ -325,6 +340,11 @@ private:
     void bindFilter(QSqlQuery &query) const;
     static void bindFilter(QSqlQuery &query, const Filter &filter);
     const QVector<QVariant> *cachedRow(int row) const;
+    // Reads the rows of up to PageSize keys through the page statement and
+    // hands each found one to take with its index among the keys; false when
+    // the statement failed.
+    bool readPage(std::span<const qint64> keys,
+                  const std::function<void(int, QVector<QVariant> &&)> &take) const;
     void dropPageOf(int row);
     [[noreturn]] void fail(const QSqlError &error) const;
 

@@ -47,6 +47,8 @@ private slots:
     void storedRowReadsPastTheEditBuffer();
     void rowValuesArePagedAndShowEditBuffer_data() { TestDatabase::addEngineRows(); }
     void rowValuesArePagedAndShowEditBuffer();
+    void keepOnlyKeysNarrowsInMemory_data() { TestDatabase::addEngineRows(); }
+    void keepOnlyKeysNarrowsInMemory();
     void badStoredValuesReadSafely_data() { TestDatabase::addEngineRows(); }
     void badStoredValuesReadSafely();
     void tableMadeByAnotherProgram_data() { TestDatabase::addEngineRows(); }
@@ -735,6 +737,69 @@ void tst_Dataset::rowValuesArePagedAndShowEditBuffer()
     QCOMPARE(m_dataset->rowValue(49, u"Name"_s).toString(), u"Edited"_s);
     m_dataset->cancel();
     QCOMPARE(m_dataset->rowValue(49, u"Name"_s).toString(), u"D149"_s);
+}
+
+// The rows kept are read where they now stand (a page cached before would
+// show the rows that stood there), the current row stays when kept, and a
+// refresh asks the table again.
+void tst_Dataset::keepOnlyKeysNarrowsInMemory()
+{
+    QFETCH(QString, engine);
+    m_database = TestDatabase::create(engine);
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QStringList names;
+    for (int i = 0; i < 100; ++i)
+        names.append(u"D%1"_s.arg(i, 3, 10, QLatin1Char('0')));
+    m_database->connection().transaction();
+    QVERIFY(addDesigns(names));
+    m_database->connection().commit();
+    QVERIFY(openDataset());
+    QCOMPARE(m_dataset->rowValue(1, u"Name"_s).toString(), u"D001"_s);
+
+    QSet<qint64> kept;
+    for (int row : {3, 70, 99})
+        kept.insert(*m_dataset->keyAt(row));
+    const qint64 droppedKey = *m_dataset->keyAt(50);
+    m_dataset->moveTo(70);
+    QSignalSpy reset(m_dataset.get(), &Dataset::rowsReset);
+    m_dataset->keepOnlyKeys(kept);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(m_dataset->rowCount(), 3);
+    QCOMPARE(m_dataset->rowValue(0, u"Name"_s).toString(), u"D003"_s);
+    QCOMPARE(m_dataset->rowValue(1, u"Name"_s).toString(), u"D070"_s);
+    QCOMPARE(m_dataset->rowValue(2, u"Name"_s).toString(), u"D099"_s);
+    QCOMPARE(m_dataset->currentRow(), 1);
+    QCOMPARE(m_dataset->text(u"Name"_s), u"D070"_s);
+
+    // Rows by key come in the order asked, a page of keys per statement,
+    // and a key the result no longer holds is left out.
+    const QList<qint64> asked{*m_dataset->keyAt(2), droppedKey, *m_dataset->keyAt(0),
+                              *m_dataset->keyAt(1)};
+    QStringList read;
+    for (const StoredRow &row : m_dataset->storedRows(asked))
+        read.append(row.text(u"Name"_s));
+    QCOMPARE(read, (QStringList{u"D099"_s, u"D003"_s, u"D070"_s}));
+
+    // The current row left out: the first kept shows, not an empty design.
+    m_dataset->keepOnlyKeys({*m_dataset->keyAt(2)});
+    QCOMPARE(m_dataset->rowCount(), 1);
+    QCOMPARE(m_dataset->text(u"Name"_s), u"D099"_s);
+
+    m_dataset->refresh();
+    QCOMPARE(m_dataset->rowCount(), 100);
+    QCOMPARE(m_dataset->text(u"Name"_s), u"D099"_s);
+
+    // More keys than a page, backwards: each statement's rows land where
+    // their keys were asked.
+    QList<qint64> everyKey;
+    for (int row = m_dataset->rowCount() - 1; row >= 0; --row)
+        everyKey.append(*m_dataset->keyAt(row));
+    const QList<StoredRow> all = m_dataset->storedRows(everyKey);
+    QCOMPARE(all.size(), 100);
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(all[i].key(), everyKey[i]);
+    QCOMPARE(all.first().text(u"Name"_s), u"D099"_s);
 }
 
 void tst_Dataset::badStoredValuesReadSafely()

@@ -58,7 +58,7 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(target, key, modifiers);
 }
 
-// The mnemonic letters of a window's own buttons and menu titles (not those of
+// The mnemonic letters of a window's own buttons, labels and menu titles (not those of
 // the windows it owns): what Alt+letter reaches. Buttons without text are
 // record buttons, which have none.
 QStringList mnemonicsOf(QWidget &window, QStringList *buttonsWithout = nullptr)
@@ -72,6 +72,13 @@ QStringList mnemonicsOf(QWidget &window, QStringList *buttonsWithout = nullptr)
             keys.append(key.toString());
         else if (buttonsWithout && qobject_cast<QPushButton *>(button))
             buttonsWithout->append(button->text());
+    }
+    // A label's letter moves the focus to its field, so it takes a letter too.
+    for (QLabel *label : window.findChildren<QLabel *>()) {
+        if (label->window() != &window || !label->buddy())
+            continue;
+        if (const QKeySequence key = QKeySequence::mnemonic(label->text()); !key.isEmpty())
+            keys.append(key.toString());
     }
     for (QMenuBar *bar : window.findChildren<QMenuBar *>()) {
         for (QAction *menu : bar->actions()) {
@@ -490,9 +497,12 @@ void tst_Keyboard::mnemonicsAreUniquePerWindow_data()
     QTest::addColumn<QStringList>("keys");
 
     QTest::newRow("main") << u"main"_s
-                          << QStringList{u"Alt+A"_s, u"Alt+C"_s, u"Alt+D"_s, u"Alt+E"_s,
-                                         u"Alt+F"_s, u"Alt+H"_s, u"Alt+I"_s, u"Alt+M"_s,
-                                         u"Alt+O"_s, u"Alt+R"_s, u"Alt+S"_s, u"Alt+T"_s};
+                          << QStringList{u"Alt+1"_s, u"Alt+2"_s, u"Alt+3"_s, u"Alt+A"_s, u"Alt+B"_s,
+                                         u"Alt+C"_s, u"Alt+D"_s, u"Alt+E"_s, u"Alt+F"_s, u"Alt+G"_s,
+                                         u"Alt+H"_s, u"Alt+I"_s, u"Alt+J"_s, u"Alt+K"_s, u"Alt+L"_s,
+                                         u"Alt+M"_s, u"Alt+N"_s, u"Alt+O"_s, u"Alt+P"_s, u"Alt+Q"_s,
+                                         u"Alt+R"_s, u"Alt+S"_s, u"Alt+T"_s, u"Alt+U"_s, u"Alt+W"_s,
+                                         u"Alt+X"_s, u"Alt+Y"_s};
     QTest::newRow("Details") << u"Details"_s << QStringList{u"Alt+O"_s};
     QTest::newRow("Criticals") << u"Criticals"_s << QStringList{u"Alt+O"_s, u"Alt+P"_s};
     QTest::newRow("Compare") << u"Compare"_s << QStringList{u"Alt+C"_s, u"Alt+P"_s, u"Alt+R"_s};

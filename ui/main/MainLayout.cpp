@@ -23,6 +23,9 @@ constexpr QSize FormPanel{761, 536};
 // The scroll area's top and what FormResize leaves below it.
 constexpr int FormScrollTop = 164;
 constexpr int FormScrollBelow = 73;
+// The editor's scroll area gives a bar over the design list no more height
+// than leaves this much of it.
+constexpr int LeastScrollWithBar = 120;
 // A window this high or lower keeps the scroll area as it was.
 constexpr int SmallestResizedHeight = 200;
 // The design list takes its share of the spare height over this much extra
@@ -186,10 +189,22 @@ void MainLayout::rescale()
     apply();
 }
 
+void MainLayout::setListBar(QWidget *bar)
+{
+    m_form.remove(bar);
+    m_listBar = bar;
+    bar->installEventFilter(this);
+    apply();
+}
+
 bool MainLayout::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_panel && event->type() == QEvent::Resize)
         layOutPanel();
+    else if (watched == m_listBar &&
+             (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent ||
+              event->type() == QEvent::LayoutRequest))
+        apply();
     else if (watched == m_window && event->type() == QEvent::FontChange)
         rescale();
     return QObject::eventFilter(watched, event);
@@ -222,19 +237,34 @@ void MainLayout::apply()
             std::max(0, room.scrollHeight - m_outer->horizontalScrollBar()->sizeHint().height());
 
     const int extraWidth = width - formWidth;
+    const bool barShown = m_listBar && !m_listBar->isHidden();
+    int barHeight = 0;
     for (auto it = m_form.cbegin(); it != m_form.cend(); ++it) {
-        if (it.key()->parentWidget() != m_content)
+        if (it.key()->parentWidget() != m_content || it.key() == m_scrollBox)
             continue;
         QRect rect = scaled(it.value(), m_scale);
-        if (it.key() == m_scrollBox) {
-            rect.translate(0, room.listExtra);
-            rect.setWidth(rect.width() + extraWidth);
-            rect.setHeight(room.scrollHeight);
-        } else if (it.key()->objectName() == u"DBGrid1") {
+        if (it.key()->objectName() == u"DBGrid1") {
             rect.setWidth(rect.width() + extraWidth);
             rect.setHeight(rect.height() + room.listExtra);
+            if (barShown) {
+                barHeight = m_listBar->hasHeightForWidth() ? m_listBar->heightForWidth(rect.width())
+                                                           : m_listBar->sizeHint().height();
+                applyGeometry(m_listBar, QRect(rect.topLeft(), QSize(rect.width(), barHeight)));
+                rect.translate(0, barHeight);
+            }
         }
         applyGeometry(it.key(), rect);
+    }
+    // The scroll area last, once the bar's height is known. It scrolls its
+    // editor already, so it gives the bar its height down to a few rows of
+    // the editor; past that the window scrolls as a whole.
+    {
+        QRect rect = scaled(m_form.value(m_scrollBox), m_scale);
+        rect.translate(0, room.listExtra + barHeight);
+        rect.setWidth(rect.width() + extraWidth);
+        const int least = std::min(room.scrollHeight, scaledLength(LeastScrollWithBar, m_scale));
+        rect.setHeight(std::max(least, room.scrollHeight - barHeight));
+        applyGeometry(m_scrollBox, rect);
     }
     m_content->setMinimumSize(width, m_scrollBox->geometry().bottom() + 1);
 

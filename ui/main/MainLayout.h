@@ -76,6 +76,11 @@ public:
     QSize defaultWindowSize() const;
     // The layout for the window's size now (FormResize).
     void apply();
+    // A bar over the design list (the filters). While it shows it takes its
+    // height at the list's top, and the list and the editor below move down
+    // by as much, the editor's scroll area giving up that height as far as
+    // it can; hidden, the window is laid out as without it.
+    void setListBar(QWidget *bar);
 
     // The widths the user gave the columns of a grid, by column title.
     QMap<QString, int> userWidths(const QTableView *grid) const;
@@ -95,6 +100,7 @@ private:
     QScrollArea *m_scrollBox;
     QWidget *m_panel;
     QScrollArea *m_outer;
+    QWidget *m_listBar = nullptr;
     // The form's own geometry of every control placed by hand.
     QHash<QWidget *, QRect> m_form;
     std::vector<QTableView *> m_grids;

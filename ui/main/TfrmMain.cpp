@@ -12,10 +12,12 @@
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/DesignEditor.h"
+#include "ui/main/DesignFilterBar.h"
 #include "ui/main/DesignListPanel.h"
 #include "ui/main/EditHistory.h"
 #include "ui/main/EquipmentPanel.h"
 #include "ui/main/MainLayout.h"
+#include "ui/main/RulesFilter.h"
 #include "ui/misc/TfrmAbout.h"
 #include "ui/misc/TfrmPleaseWait.h"
 #include "ui/misc/TfrmSysInfo.h"
@@ -34,6 +36,8 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -113,6 +117,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     setUpMenus();
     setUpShortcuts();
     setUpHandlers();
+    setUpFilterBar();
     setUpEditors();
     ui->edIcon->setValidator(new QIntValidator(0, 9999, ui->edIcon));
     bindDataControls(ui->centralwidget, &m_sqlMechs, &m_prompter);
@@ -121,6 +126,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
     m_layout =
         new MainLayout(this, ui->centralwidget, ui->ScrollBox1, ui->pnlDesign,
                        {ui->DBGrid1, ui->DBGrid2, ui->grdWeapons}, {ui->DBGrid2, ui->grdWeapons});
+    m_layout->setListBar(m_filterBar);
 
     resize(m_layout->defaultWindowSize().boundedTo(screen() ? screen()->availableSize()
                                                             : m_layout->defaultWindowSize()));
@@ -529,15 +535,143 @@ void TfrmMain::cmdSearchClick()
 {
     // Refused before anything moves: the box keeps what was typed, and an
     // unsaved design is not asked about for a search that cannot run.
-    const std::optional<SearchText> search = searchIn(m_prompter, *ui->edSearch);
-    if (!search)
+    const std::optional<DesignFilter> filter = currentFilter(true);
+    if (!filter)
         return;
-    ui->edSearch->setText(search->text());
+    ui->edSearch->setText(filter->name.text());
     if (!settleUnsavedChanges())
         return;
     WaitCursor wait;
     openDatabaseIfClosed();
-    m_database.searchDesigns(*search);
+    m_database.searchDesigns(*filter);
+    narrowByRules();
+}
+
+std::optional<DesignFilter> TfrmMain::currentFilter(bool askByDialog)
+{
+    // The button asks as it always did; the bar changes as the user types,
+    // so a dialog at every key would be in the way: the status bar tells.
+    const SearchTextCheck name = SearchText::fromInput(ui->edSearch->text());
+    if (!name.search) {
+        if (askByDialog)
+            m_prompter.message(Prompter::Icon::Warning, applicationTitle(), name.problem + u'.');
+        else
+            DisplayHint(name.problem + u'.');
+        return std::nullopt;
+    }
+    if (m_filterBar->isHidden())
+        return DesignFilter(*name.search);
+    QString problem;
+    std::optional<DesignFilter> filter = m_filterBar->filter(*name.search, &problem);
+    if (!filter)
+        DisplayHint(problem + u'.');
+    return filter;
+}
+
+void TfrmMain::setUpFilterBar()
+{
+    m_filterBar = new DesignFilterBar(ui->DBGrid1->parentWidget());
+    connect(m_filterBar, &DesignFilterBar::filterChanged, this,
+            [this] { runGuarded([this] { applyFilters(); }); });
+
+    m_rulesFilter = new RulesFilter(
+        m_sqlMechs, m_database.catalog(),
+        [this](const std::function<void()> &slice) { runGuarded(slice); }, this);
+    m_stopRulesCheck = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_stopRulesCheck->setEnabled(false);
+    connect(m_stopRulesCheck, &QShortcut::activated, m_rulesFilter, &RulesFilter::cancel);
+    connect(m_rulesFilter, &RulesFilter::progress, this, [this](qsizetype done, qsizetype total) {
+        DisplayHint(QStringLiteral("Checking the construction rules: %1 of %2 designs (Esc stops)")
+                        .arg(done)
+                        .arg(total));
+    });
+    connect(m_rulesFilter, &RulesFilter::cancelled, this, [this] {
+        m_stopRulesCheck->setEnabled(false);
+        DisplayHint(QStringLiteral("Checking the construction rules stopped."));
+    });
+    connect(m_rulesFilter, &RulesFilter::finished, this, [this](const QSet<qint64> &kept) {
+        m_stopRulesCheck->setEnabled(false);
+        runGuarded([&] {
+            m_sqlMechs.keepOnlyKeys(kept);
+            DisplayHint(QString());
+        });
+    });
+    // An edit begun while the check runs would be left by the narrowing at
+    // its end; the check gives way instead.
+    connect(&m_sqlMechs, &Dataset::stateChanged, m_rulesFilter, [this](Dataset::State state) {
+        if (state == Dataset::State::Edit || state == Dataset::State::Insert)
+            m_rulesFilter->cancel();
+    });
+
+    // The button keeps its click; its menu opens on the right button, and
+    // the key works from anywhere in the window.
+    m_toggleFilters = new QAction(QStringLiteral("&Filters..."), this);
+    m_toggleFilters->setCheckable(true);
+    m_toggleFilters->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    addAction(m_toggleFilters);
+    ui->cmdSearch->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ui->cmdSearch->addAction(m_toggleFilters);
+    connect(m_toggleFilters, &QAction::toggled, this, [this](bool shown) { showFilterBar(shown); });
+}
+
+void TfrmMain::showFilterBar(bool shown)
+{
+    if (!m_filterBar->isHidden() == shown)
+        return;
+    m_filterBar->setVisible(shown);
+    m_toggleFilters->setChecked(shown);
+    if (shown) {
+        m_filterBar->tonnageFromBox()->setFocus(Qt::ShortcutFocusReason);
+    } else {
+        // Filters nobody sees must not keep designs out of the list.
+        if (!m_filterBar->isEmpty())
+            runGuarded([this] { applyFilters(); });
+        ui->DBGrid1->setFocus(Qt::ShortcutFocusReason);
+    }
+}
+
+void TfrmMain::applyFilters()
+{
+    const std::optional<DesignFilter> filter = currentFilter(false);
+    if (!filter)
+        return;
+    if (!settleUnsavedChanges())
+        return;
+    // -1: no design to keep in front (keys are positive).
+    const qint64 current =
+        m_sqlMechs.isOpen() ? m_sqlMechs.keyAt(m_sqlMechs.currentRow()).value_or(-1) : -1;
+    WaitCursor wait;
+    openDatabaseIfClosed();
+    m_database.searchDesigns(*filter);
+    // The design being looked at stays in front while the filters still
+    // find it.
+    if (current > 0 && m_sqlMechs.containsKey(current))
+        m_sqlMechs.gotoBookmark(current);
+    DisplayHint(QString());
+    narrowByRules();
+}
+
+void TfrmMain::narrowByRules()
+{
+    const DesignFilter::Choice obeys =
+        !m_filterBar->isHidden() ? m_filterBar->obeysRules() : DesignFilter::Choice::Any;
+    if (obeys == DesignFilter::Choice::Any)
+        m_rulesFilter->cancel();
+    else
+        startRulesCheck(obeys);
+}
+
+// After the SQL filters, so only the designs they found are audited.
+void TfrmMain::startRulesCheck(DesignFilter::Choice obeys)
+{
+    QList<qint64> keys;
+    keys.reserve(m_sqlMechs.rowCount());
+    for (int row = 0; row < m_sqlMechs.rowCount(); ++row) {
+        if (const std::optional<qint64> key = m_sqlMechs.keyAt(row))
+            keys.append(*key);
+    }
+    m_stopRulesCheck->setEnabled(true);
+    m_rulesFilter->start(std::move(keys), obeys == DesignFilter::Choice::Yes);
 }
 
 void TfrmMain::cmdSearchEquipmentClick()

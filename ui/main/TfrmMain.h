@@ -4,6 +4,7 @@
 #include "model/NumberFormat.h"
 #include "model/WeaponList.h"
 #include "store/DesignDatabase.h"
+#include "store/DesignFilter.h"
 #include "store/SimulatorConfig.h"
 
 #include <QHash>
@@ -19,7 +20,10 @@ namespace Ui {
 class TfrmMain;
 }
 class DesignEditor;
+class DesignFilterBar;
 class DesignListPanel;
+class RulesFilter;
+class QShortcut;
 class EditHistory;
 class EquipmentPanel;
 class HintTracker;
@@ -59,6 +63,9 @@ public:
     const EquipmentCatalog &catalog() const { return m_database.catalog(); }
     const ConfigSettings &configSettings() const { return m_config; }
     bool IsEditing() const { return m_sqlMechs.isEditing(); }
+    DesignFilterBar &filterBar() { return *m_filterBar; }
+    QAction *filterBarAction() const { return m_toggleFilters; }
+    RulesFilter &rulesFilter() { return *m_rulesFilter; }
     // Where the window's room goes and the widths the user gave the columns.
     MainLayout &mainLayout() { return *m_layout; }
 
@@ -109,6 +116,17 @@ private:
     void About1Click();
     void Contents1Click();
     void cmdSearchClick();
+    // The filter bar over the design list: opened and closed, and its
+    // filters run together with the name search.
+    void setUpFilterBar();
+    void showFilterBar(bool shown);
+    void applyFilters();
+    // The bar's rules filter on the result the SQL filters found.
+    void narrowByRules();
+    void startRulesCheck(DesignFilter::Choice obeys);
+    // The name search and the bar's filters; nothing, once the status bar
+    // tells why not.
+    std::optional<DesignFilter> currentFilter(bool askByDialog);
     void cmdSearchEquipmentClick();
     void cmdShowDetailsClick();
     void cmdAllocateCritsClick();
@@ -229,6 +247,10 @@ private:
     QHash<QString, QPointer<QLabel>> m_summaryLabels;
     ConfigSettings m_config;
     DesignListPanel *m_designList = nullptr;
+    DesignFilterBar *m_filterBar = nullptr;
+    RulesFilter *m_rulesFilter = nullptr;
+    QShortcut *m_stopRulesCheck = nullptr;
+    QAction *m_toggleFilters = nullptr;
     EquipmentPanel *m_equipment = nullptr;
     DesignEditor *m_editor = nullptr;
     EditHistory *m_history = nullptr;

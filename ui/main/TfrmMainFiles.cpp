@@ -5,6 +5,8 @@
 // command line and the other way round.
 #include "ui/main/TfrmMain.h"
 
+#include "ui/main/DesignFilterBar.h"
+
 #include "ui_TfrmMain.h"
 
 #include "model/DesignFields.h"
@@ -17,6 +19,7 @@
 #include "store/SearchText.h"
 #include "store/StoreError.h"
 #include "ui/compare/TfrmCompare.h"
+#include "ui/main/DesignFilterBar.h"
 #include "ui/main/DesignListPanel.h"
 #include "ui/main/EquipmentPanel.h"
 #include "ui/sheet/RecordSheet.h"
@@ -29,6 +32,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <optional>
@@ -346,6 +350,9 @@ void TfrmMain::ImportDesigns1Click()
         m_sqlMechs.refresh();
         if (result.firstKey)
             showImportedDesign(*result.firstKey);
+        // The refresh brought back the designs the rules filter had left
+        // out, and the new ones are yet to be checked.
+        narrowByRules();
     }
     const QString summary = result.summaryText() + u'.';
     say(summary);
@@ -359,6 +366,10 @@ void TfrmMain::showImportedDesign(qint64 key)
     // A search that leaves the design out gives way to the whole list.
     if (!m_sqlMechs.containsKey(key)) {
         ui->edSearch->clear();
+        {
+            const QSignalBlocker quiet(m_filterBar);
+            m_filterBar->clear();
+        }
         m_database.searchDesigns(*SearchText::fromInput(QString()).search);
     }
     m_sqlMechs.gotoBookmark(key);
