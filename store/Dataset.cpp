@@ -389,35 +389,14 @@ void Dataset::open()
     QVector<qint64> found = onConnection(readDesigns, [this] {
         resolveTable();
         m_writable = canWriteTable(m_db, m_info.name());
-        const QString condition = filterCondition();
-        const QString where =
-            condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
-        // Scanning the table is nearly all an open costs, so the keys take the
-        // one pass and nothing more: forward-only (SQLite keeps one row, the
-        // PostgreSQL driver receives rows one by one instead of holding the
-        // whole result), one value read per row. A COUNT(*) to reserve with
-        // would scan the table again for a saving the growing vector never
-        // needed, and an aggregate of all keys in one value gained little and
-        // meets the engines' limit on the length of a value.
-        QSqlQuery keys(m_db);
-        keys.setForwardOnly(true);
-        if (!keys.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1")
-                              .arg(quotedKey(), m_info.quotedTable(), where)))
-            fail(keys.lastError());
-        bindFilter(keys);
-        if (!keys.exec())
-            fail(keys.lastError());
-        QVector<qint64> read;
-        while (keys.next())
-            read.append(keys.value(0).toLongLong());
-        return read;
+        return readKeys();
     });
 
     close();
     try {
         onConnection(readDesigns, [&] {
             prepareStatements();
-            m_keys = std::move(found);
+            m_keys.assign(std::move(found), m_order.column.isEmpty());
             m_current = m_keys.isEmpty() ? -1 : 0;
             loadCurrent();
         });
@@ -432,6 +411,40 @@ void Dataset::open()
     emit stateChanged(m_state);
     emit rowsReset();
     rowChanged();
+}
+
+QVector<qint64> Dataset::readKeys()
+{
+    const QString condition = filterCondition();
+    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+    // Scanning the table is nearly all an open costs, so the keys take the
+    // one pass and nothing more: forward-only (SQLite keeps one row, the
+    // PostgreSQL driver receives rows one by one instead of holding the
+    // whole result), one value read per row. A COUNT(*) to reserve with
+    // would scan the table again for a saving the growing vector never
+    // needed, and an aggregate of all keys in one value gained little and
+    // meets the engines' limit on the length of a value.
+    QString order = quotedKey();
+    if (!m_order.column.isEmpty() && m_info.columnIndex(m_order.column) >= 0) {
+        const QString direction =
+            m_order.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+        order = m_info.orderTerm(m_order.column, m_order.foldCase) + direction +
+                (m_order.descending ? QStringLiteral(" NULLS LAST, ")
+                                    : QStringLiteral(" NULLS FIRST, ")) +
+                quotedKey() + direction;
+    }
+    QSqlQuery keys(m_db);
+    keys.setForwardOnly(true);
+    if (!keys.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                          .arg(quotedKey(), m_info.quotedTable(), where, order)))
+        fail(keys.lastError());
+    bindFilter(keys);
+    if (!keys.exec())
+        fail(keys.lastError());
+    QVector<qint64> read;
+    while (keys.next())
+        read.append(keys.value(0).toLongLong());
+    return read;
 }
 
 void Dataset::prepareStatements()
@@ -461,7 +474,6 @@ void Dataset::close()
         return;
     m_state = State::Inactive;
     m_keys.clear();
-    m_keys.squeeze();
     m_current = -1;
     m_stored.clear();
     m_buffer.clear();
@@ -483,10 +495,41 @@ void Dataset::refresh()
     const std::optional<qint64> key = currentKey();
     open();
     if (key) {
-        const auto it = std::lower_bound(m_keys.cbegin(), m_keys.cend(), *key);
-        if (it != m_keys.cend() && *it == *key)
-            setCurrent(int(it - m_keys.cbegin()));
+        if (const std::optional<int> row = m_keys.rowOf(*key))
+            setCurrent(*row);
     }
+}
+
+void Dataset::setOrder(const Order &order)
+{
+    if (order == m_order)
+        return;
+    const Order before = m_order;
+    m_order = order;
+    if (!isOpen())
+        return;
+    // Only the rows move: the current row, its edit buffer and the state
+    // stay as they are, so nothing is asked and no edit is left.
+    const std::optional<qint64> current = m_bufferKey ? m_bufferKey : currentKey();
+    QVector<qint64> keys;
+    try {
+        keys = onConnection(readDesigns, [this] { return readKeys(); });
+    } catch (const DatabaseError &) {
+        m_order = before;
+        throw;
+    }
+    m_keys.assign(std::move(keys), m_order.column.isEmpty());
+    m_pages.clear();
+    if (m_state == State::Insert) {
+        m_current = int(m_keys.size());
+    } else if (current) {
+        // A design another writer deleted a moment ago stays where it was,
+        // as the row shown: its edit meets the deletion at the post, as it
+        // would have without the new order.
+        const std::optional<int> row = m_keys.rowOf(*current);
+        m_current = row ? *row : m_keys.add(*current, m_current);
+    }
+    emit rowsReset();
 }
 
 void Dataset::keepOnlyKeys(const QSet<qint64> &keys)
@@ -498,13 +541,10 @@ void Dataset::keepOnlyKeys(const QSet<qint64> &keys)
     const std::optional<qint64> current = currentKey();
     // The pages are cached by row: the rows move, so they are read again.
     m_pages.clear();
-    m_keys.removeIf([&keys](qint64 key) { return !keys.contains(key); });
+    m_keys.keepOnly(keys);
     int row = m_keys.isEmpty() ? -1 : 0;
-    if (current) {
-        const auto it = std::lower_bound(m_keys.cbegin(), m_keys.cend(), *current);
-        if (it != m_keys.cend() && *it == *current)
-            row = int(it - m_keys.cbegin());
-    }
+    if (current)
+        row = m_keys.rowOf(*current).value_or(row);
     emit rowsReset();
     setCurrent(row);
 }
@@ -761,9 +801,8 @@ qint64 Dataset::insertBuffer()
 void Dataset::insertRow()
 {
     const qint64 newKey = insertBuffer();
-    const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), newKey);
-    const int row = int(at - m_keys.begin());
-    m_keys.insert(at, newKey);
+    // The new row was counted last; in the keys' order it moves to its key.
+    const int row = m_keys.add(newKey, m_current);
     m_pages.clear();
     m_state = State::Browse;
     m_current = row;
@@ -844,9 +883,7 @@ bool Dataset::settleDeletedRow()
             throw;
         }
         dropCurrentKey();
-        const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), newKey);
-        m_current = int(at - m_keys.begin());
-        m_keys.insert(at, newKey);
+        m_current = m_keys.add(newKey, m_current);
         m_state = State::Browse;
         loadCurrent();
         emit stateChanged(m_state);
@@ -871,7 +908,7 @@ bool Dataset::settleDeletedRow()
 
 void Dataset::dropCurrentKey()
 {
-    m_keys.remove(m_current);
+    m_keys.removeAt(m_current);
     m_pages.clear();
 }
 
@@ -987,7 +1024,7 @@ void Dataset::remove()
     });
 
     const bool wasEditing = isEditing();
-    m_keys.remove(m_current);
+    m_keys.removeAt(m_current);
     m_pages.clear();
     m_state = State::Browse;
     if (m_current >= m_keys.size())
@@ -1021,18 +1058,18 @@ void Dataset::gotoBookmark(qint64 key)
     if (settled == Settled::Stopped)
         return;
     const bool left = settled == Settled::Left;
-    const auto it = std::lower_bound(m_keys.cbegin(), m_keys.cend(), key);
-    if (it == m_keys.cend() || *it != key) {
+    const std::optional<int> row = m_keys.rowOf(key);
+    if (!row) {
         if (left)
             rowChanged();
         throw DatabaseError(QStringLiteral("Record not found"));
     }
-    settleOn(int(it - m_keys.cbegin()), left);
+    settleOn(*row, left);
 }
 
 bool Dataset::containsKey(qint64 key) const
 {
-    return std::binary_search(m_keys.cbegin(), m_keys.cend(), key);
+    return m_keys.contains(key);
 }
 
 std::optional<qint64> Dataset::keyAt(int row) const
@@ -1202,9 +1239,9 @@ const QVector<QVariant> *Dataset::cachedRow(int row) const
         const int first = page * PageSize;
         const int count = std::min<int>(PageSize, int(m_keys.size()) - first);
         QVector<QVector<QVariant>> rows(count);
-        if (!readPage(
-                std::span<const qint64>(m_keys.cbegin(), m_keys.cend()).subspan(first, count),
-                [&](int index, QVector<QVariant> &&values) { rows[index] = std::move(values); }))
+        if (!readPage(m_keys.rows(first, count), [&](int index, QVector<QVariant> &&values) {
+                rows[index] = std::move(values);
+            }))
             return nullptr;
         it = m_pages.insert(page, rows);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DesignRecord.h"
+#include "store/ResultKeys.h"
 #include "store/TableInfo.h"
 
 #include <QBitArray>
@@ -95,6 +96,18 @@ public:
         bool isEmpty() const { return columns.isEmpty() && condition.isEmpty(); }
     };
 
+    // The order of the rows: by one column, descending or not, the key
+    // breaking ties the same way, so the order reversed is the order read
+    // backwards; NULL comes first in the ascending order on both engines. A
+    // text column with foldCase ignores case as the searches do. No column:
+    // the keys' own order.
+    struct Order {
+        QString column;
+        bool descending = false;
+        bool foldCase = false;
+        bool operator==(const Order &) const = default;
+    };
+
     // Writes made while a batch is open reach the windows as one dataChanged
     // (and one rowUpdated), sent when the outermost batch ends and naming
     // every field written; a change of the whole row among them makes it one
@@ -124,6 +137,12 @@ public:
     void setTable(const QSqlDatabase &db, const QString &table,
                   const QStringList &requiredFields = {});
     void setFilter(const Filter &filter);
+    // An open result takes the new order at once, keeping its current row
+    // and any edit going on (the edit stays the current row's, wherever the
+    // row now stands); the filter and the order are kept apart, so a search
+    // keeps the order.
+    void setOrder(const Order &order);
+    const Order &order() const { return m_order; }
     // Without a question, a post that meets a changed row is refused with an
     // error and the edit kept: nobody's change is overwritten unasked.
     void setConflictQuestion(ConflictQuestion question)
@@ -327,6 +346,8 @@ private:
     void prepareStatements();
     QString filterCondition() const;
     QString filterCondition(const Filter &filter) const;
+    // The keys the filter finds, in the order set; the caller handles errors.
+    QVector<qint64> readKeys();
     // Runs body after reconnecting if needed; an error that leaves the
     // connection lost becomes "operation: the connection ... was lost", since
     // Qt's own words for it are empty or libpq's guess about the server.
@@ -355,6 +376,7 @@ private:
     QString m_keyColumn;
     bool m_keyIsRowId = false;
     Filter m_filter;
+    Order m_order;
     ConflictQuestion m_conflictQuestion;
     DeletedQuestion m_deletedQuestion;
     bool m_readOnly = false;
@@ -365,7 +387,7 @@ private:
     QBitArray m_compared;
 
     State m_state = State::Inactive;
-    QVector<qint64> m_keys;
+    ResultKeys m_keys;
     int m_current = -1;
     int m_rowBeforeInsert = -1;
     QVector<QVariant> m_stored;

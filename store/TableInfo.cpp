@@ -133,6 +133,28 @@ QString TableInfo::likeTerm(const QString &quotedColumn, bool asciiText) const
            QStringLiteral(" ESCAPE ") + escapeLiteral;
 }
 
+QString TableInfo::orderTerm(const QString &field, bool foldCase) const
+{
+    const QString column = quotedColumn(field);
+    if (!foldCase)
+        return column;
+    switch (m_folding) {
+    case CaseFolding::SqliteFunction:
+        // The function hands ASCII text back as it is, for LIKE to fold; its
+        // result's ASCII letters are lowered here. BINARY compares the UTF-8
+        // bytes, which is code point order.
+        return QStringLiteral("lower(%1(%2))").arg(QString::fromUtf16(sqliteFoldFunction), column);
+    case CaseFolding::IcuLower:
+        // "C" compares bytes, as SQLite does: the ICU collation would order
+        // by language rules of its own.
+        return QStringLiteral("lower(CAST(%1 AS TEXT) COLLATE \"und-x-icu\") COLLATE \"C\"")
+            .arg(column);
+    case CaseFolding::ServerLower:
+        break;
+    }
+    return QStringLiteral("lower(CAST(%1 AS TEXT)) COLLATE \"C\"").arg(column);
+}
+
 QString TableInfo::likeCondition(const QStringList &fields, const QString &text,
                                  const QString &qualifier) const
 {

@@ -37,6 +37,11 @@ public:
     // ASCII (the Kelvin sign, the long s), which such a text then misses.
     QString likeCondition(const QStringList &fields, const QString &text,
                           const QString &qualifier = {}) const;
+    // The column as an ORDER BY term. A text column with foldCase orders by
+    // its text with case folded as the searches fold it, compared code point
+    // by code point, so both engines give one order whatever the database's
+    // collation; other columns order by their values.
+    QString orderTerm(const QString &field, bool foldCase) const;
     // How the searches fold case on this connection. SQLite: the program's
     // own function (registerSqliteFold). PostgreSQL: lower() under the ICU
     // root collation, which folds every letter whatever the database's

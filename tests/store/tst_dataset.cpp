@@ -48,6 +48,10 @@ private slots:
     void rowValuesArePagedAndShowEditBuffer_data() { TestDatabase::addEngineRows(); }
     void rowValuesArePagedAndShowEditBuffer();
     void keepOnlyKeysNarrowsInMemory_data() { TestDatabase::addEngineRows(); }
+    void orderByColumnIsOneOrderOnBothEngines_data() { TestDatabase::addEngineRows(); }
+    void orderByColumnIsOneOrderOnBothEngines();
+    void orderKeepsCurrentRowAndEdit_data() { TestDatabase::addEngineRows(); }
+    void orderKeepsCurrentRowAndEdit();
     void keepOnlyKeysNarrowsInMemory();
     void badStoredValuesReadSafely_data() { TestDatabase::addEngineRows(); }
     void badStoredValuesReadSafely();
@@ -741,6 +745,118 @@ void tst_Dataset::rowValuesArePagedAndShowEditBuffer()
 
 // The rows kept are read where they now stand (a page cached before would
 // show the rows that stood there), the current row stays when kept, and a
+
+namespace {
+QStringList shownNames(const Dataset &dataset)
+{
+    QStringList names;
+    for (int row = 0; row < dataset.rowCount(); ++row) {
+        const QVariant name = dataset.rowValue(row, u"Name"_s);
+        names.append(name.isNull() ? u"<null>"_s : name.toString());
+    }
+    return names;
+}
+} // namespace
+
+// Case ignored for every letter, code point order past that, NULL first and
+// ties by key: the same list from SQLite and from PostgreSQL, whatever the
+// server's collation, and the reverse order is the list read backwards.
+void tst_Dataset::orderByColumnIsOneOrderOnBothEngines()
+{
+    QFETCH(QString, engine);
+    m_database = TestDatabase::create(engine);
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QVERIFY(addDesigns({u"beta"_s, u"Alpha"_s, u"\u00C4hre"_s, u"Zulu"_s, u"alpha"_s, u""_s,
+                        u"\u00E4hnlich"_s, u"a_b"_s}));
+    QVERIFY(exec(u"INSERT INTO %1 (%2, %3) VALUES (NULL, 20)"_s.arg(q(u"Mechs"_s), q(u"Name"_s),
+                                                                    q(u"MaxTonnage"_s))));
+    QVERIFY(exec(u"UPDATE %1 SET %2 = 85 WHERE %3 = 'Zulu'"_s.arg(q(u"Mechs"_s), q(u"MaxTonnage"_s),
+                                                                  q(u"Name"_s))));
+    QVERIFY(openDataset());
+
+    m_dataset->setOrder({u"Name"_s, false, true});
+    const QStringList ascending{u"<null>"_s,   u""_s,     u"a_b"_s,  u"Alpha"_s,
+                                u"alpha"_s,    u"beta"_s, u"Zulu"_s, u"\u00E4hnlich"_s,
+                                u"\u00C4hre"_s};
+    QCOMPARE(shownNames(*m_dataset), ascending);
+    m_dataset->setOrder({u"Name"_s, true, true});
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QCOMPARE(shownNames(*m_dataset), descending);
+
+    // A number orders by its value, not its text.
+    m_dataset->setOrder({u"MaxTonnage"_s, true, false});
+    QCOMPARE(shownNames(*m_dataset).first(), u"Zulu"_s);
+    QCOMPARE(shownNames(*m_dataset).last(), u"<null>"_s);
+
+    // The order outlives a new filter, and every key lookup follows it.
+    Dataset::Filter filter;
+    filter.columns = QStringList{u"Name"_s};
+    filter.pattern = u"a"_s;
+    m_dataset->setFilter(filter);
+    m_dataset->setOrder({u"Name"_s, false, true});
+    m_dataset->open();
+    QCOMPARE(shownNames(*m_dataset), (QStringList{u"a_b"_s, u"Alpha"_s, u"alpha"_s, u"beta"_s}));
+    const qint64 beta = *m_dataset->keyAt(3);
+    QVERIFY(m_dataset->containsKey(beta));
+    m_dataset->gotoBookmark(beta);
+    QCOMPARE(m_dataset->currentRow(), 3);
+    QCOMPARE(m_dataset->storedRows(QList<qint64>{beta}).size(), 1);
+
+    m_dataset->setOrder({});
+    QCOMPARE(m_dataset->text(u"Name"_s), u"beta"_s);
+    QCOMPARE(m_dataset->currentRow(), 0);
+}
+
+// Sorting moves rows only: the design shown stays current, an edit stays
+// the edit of that design and is stored into it, a new design is last.
+void tst_Dataset::orderKeepsCurrentRowAndEdit()
+{
+    QFETCH(QString, engine);
+    m_database = TestDatabase::create(engine);
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QVERIFY(addDesigns({u"Cobalt"_s, u"Amber"_s, u"Birch"_s}));
+    QVERIFY(openDataset());
+    m_dataset->moveTo(1);
+    const qint64 amber = *m_dataset->currentKey();
+    m_dataset->edit();
+    m_dataset->setValue(u"Era"_s, u"3067"_s);
+    QSignalSpy state(m_dataset.get(), &Dataset::stateChanged);
+
+    m_dataset->setOrder({u"Name"_s, false, true});
+    QCOMPARE(state.count(), 0);
+    QCOMPARE(m_dataset->state(), Dataset::State::Edit);
+    QCOMPARE(m_dataset->currentRow(), 0);
+    QCOMPARE(*m_dataset->currentKey(), amber);
+    QCOMPARE(m_dataset->text(u"Era"_s), u"3067"_s);
+    m_dataset->post();
+    QCOMPARE(
+        scalar(u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(q(u"Era"_s), q(u"Mechs"_s), q(u"MechID"_s)),
+               {amber})
+            .toString(),
+        u"3067"_s);
+    QCOMPARE(shownNames(*m_dataset), (QStringList{u"Amber"_s, u"Birch"_s, u"Cobalt"_s}));
+
+    m_dataset->insert();
+    m_dataset->setValue(u"Name"_s, u"Aardvark"_s);
+    m_dataset->setOrder({u"Name"_s, true, true});
+    QCOMPARE(m_dataset->currentRow(), 3);
+    m_dataset->post();
+    QCOMPARE(m_dataset->currentRow(), 3);
+    QCOMPARE(m_dataset->text(u"Name"_s), u"Aardvark"_s);
+    QCOMPARE(shownNames(*m_dataset),
+             (QStringList{u"Cobalt"_s, u"Birch"_s, u"Amber"_s, u"Aardvark"_s}));
+
+    // A delete under the order takes the row shown and nothing else.
+    m_dataset->moveTo(1);
+    m_dataset->remove();
+    QCOMPARE(shownNames(*m_dataset), (QStringList{u"Cobalt"_s, u"Amber"_s, u"Aardvark"_s}));
+    QCOMPARE(m_dataset->text(u"Name"_s), u"Amber"_s);
+    QVERIFY(!m_dataset->containsKey(*m_dataset->keyAt(0) + 1000));
+}
+
 // refresh asks the table again.
 void tst_Dataset::keepOnlyKeysNarrowsInMemory()
 {
