@@ -1,4 +1,5 @@
 #include "model/DesignAudit.h"
+#include "model/DesignFields.h"
 #include "store/Dataset.h"
 #include "support/WindowFixture.h"
 #include "ui/main/DesignFilterBar.h"
@@ -8,11 +9,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
@@ -84,12 +87,15 @@ private slots:
     void rulesFilterAgreesWithTheAuditor();
     void rulesCheckStopsOnEscape();
     void currentDesignStaysCurrent();
+    void columnTitleSortsKeepingTheDesign();
 
 private:
     TfrmMain &main() { return m_fixture->main(); }
     Dataset &designs() { return main().sqlMechs(); }
     DesignFilterBar &bar() { return main().filterBar(); }
     QStringList listed();
+    // The designs of the fixture in the order the list shows them.
+    QStringList listedInOrder();
     void openBar();
 
     std::unique_ptr<WindowFixture> m_fixture;
@@ -124,6 +130,17 @@ QStringList tst_FilterBar::listed()
             names.append(name);
     }
     names.sort();
+    return names;
+}
+
+QStringList tst_FilterBar::listedInOrder()
+{
+    QStringList names;
+    for (int row = 0; row < designs().rowCount(); ++row) {
+        const QString name = designs().rowValue(row, u"Name"_s).toString();
+        if (ours.contains(name))
+            names.append(name);
+    }
     return names;
 }
 
@@ -308,6 +325,62 @@ void tst_FilterBar::currentDesignStaysCurrent()
     QCOMPARE(listed(), QStringList{u"Sparrow"_s});
     QCOMPARE(designs().currentRow(), 0);
     QCOMPARE(designs().value(u"Name"_s).toString(), designs().rowValue(0, u"Name"_s).toString());
+}
+
+// A click on a column's title sorts by it, again the other way round; the
+// design shown stays shown and an edit goes on; the menu's entry sorts by
+// the current cell's column; the filters keep the order.
+void tst_FilterBar::columnTitleSortsKeepingTheDesign()
+{
+    auto *list = main().findChild<QTableView *>(u"DBGrid1"_s);
+    QVERIFY(list);
+    QHeaderView *header = list->horizontalHeader();
+    QVERIFY(!header->isSortIndicatorShown());
+    int tons = -1;
+    for (int column = 0; column < designListFields().size(); ++column) {
+        if (designListFields()[column].name == u"MaxTonnage")
+            tons = column;
+    }
+    QVERIFY(tons >= 0);
+    const auto clickTitle = [&](int column) {
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
+    };
+
+    for (int row = 0; row < designs().rowCount(); ++row) {
+        if (designs().rowValue(row, u"Name"_s) == u"Ox"_s)
+            designs().moveTo(row);
+    }
+    QCOMPARE(designs().value(u"Name"_s).toString(), u"Ox"_s);
+    designs().edit();
+    designs().setValue(u"Era"_s, u"3100"_s);
+    clickTitle(tons);
+    QCOMPARE(listedInOrder(), (QStringList{u"Sparrow"_s, u"Anvil"_s, u"Overdone"_s, u"Ox"_s}));
+    QCOMPARE(designs().state(), Dataset::State::Edit);
+    QCOMPARE(designs().value(u"Name"_s).toString(), u"Ox"_s);
+    QCOMPARE(designs().value(u"Era"_s).toString(), u"3100"_s);
+    QCOMPARE(list->currentIndex().row(), designs().currentRow());
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    designs().cancel();
+
+    clickTitle(tons);
+    QCOMPARE(listedInOrder(), (QStringList{u"Ox"_s, u"Overdone"_s, u"Anvil"_s, u"Sparrow"_s}));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(designs().value(u"Name"_s).toString(), u"Ox"_s);
+
+    // From the keyboard: the current cell's column, here the names.
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(designs().currentRow(), 0));
+    main().findChild<QAction *>(u"actSortByColumn"_s)->trigger();
+    QCOMPARE(listedInOrder(), (QStringList{u"Anvil"_s, u"Overdone"_s, u"Ox"_s, u"Sparrow"_s}));
+    QCOMPARE(header->sortIndicatorSection(), 0);
+
+    openBar();
+    bar().walkingBox()->setValue(4);
+    QCOMPARE(listedInOrder(), (QStringList{u"Anvil"_s, u"Overdone"_s, u"Sparrow"_s}));
+    QCOMPARE(header->sortIndicatorSection(), 0);
 }
 
 QTEST_MAIN(tst_FilterBar)

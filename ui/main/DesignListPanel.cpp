@@ -1,10 +1,12 @@
 #include "ui/main/DesignListPanel.h"
 
+#include "model/DesignFields.h"
 #include "store/Dataset.h"
 #include "store/DesignListModel.h"
 #include "ui/widgets/ErrorGuard.h"
 #include "ui/widgets/GridKeys.h"
 #include "ui/widgets/Prompter.h"
+#include "ui/widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -18,7 +20,8 @@ DesignListPanel::DesignListPanel(QTableView *grid, Dataset &designs, Prompter &p
                                  std::function<void()> columnEntered, QObject *parent)
     : QObject(parent), m_grid(grid), m_designs(designs), m_prompter(prompter),
       m_columnEntered(std::move(columnEntered)), m_model(new DesignListModel(&designs, this)),
-      m_compare(new QAction(QStringLiteral("&Compare..."), grid))
+      m_compare(new QAction(QStringLiteral("&Compare..."), grid)),
+      m_sort(new QAction(QStringLiteral("&Sort by This Column"), grid))
 {
     grid->setModel(m_model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -55,6 +58,42 @@ DesignListPanel::DesignListPanel(QTableView *grid, Dataset &designs, Prompter &p
             [this] { enableCompare(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { enableCompare(); });
     enableCompare();
+
+    // No indicator until the user sorts: the list opens in the order it
+    // always had, that of the keys.
+    QHeaderView *header = grid->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { runGuarded([&] { sortBy(column); }); });
+    m_sort->setObjectName(QStringLiteral("actSortByColumn"));
+    m_sort->setStatusTip(QStringLiteral(
+        "Sort the list by the column of the current cell; again, the other way round"));
+    grid->addAction(m_sort);
+    connect(m_sort, &QAction::triggered, this, [this] {
+        const QModelIndex current = m_grid->selectionModel()->currentIndex();
+        runGuarded([&] { sortBy(std::max(current.column(), 0)); });
+    });
+}
+
+void DesignListPanel::sortBy(int column)
+{
+    const QList<FieldDef> &fields = designListFields();
+    if (column < 0 || column >= fields.size())
+        return;
+    const QString field = fields[column].name;
+    const Dataset::Order now = m_designs.order();
+    Dataset::Order order;
+    order.column = field;
+    order.descending = now.column == field && !now.descending;
+    order.foldCase = fields[column].kind == FieldKind::Text;
+    {
+        WaitCursor wait;
+        m_designs.setOrder(order);
+    }
+    QHeaderView *header = m_grid->horizontalHeader();
+    header->setSortIndicator(column, order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    header->setSortIndicatorShown(true);
 }
 
 QList<qint64> DesignListPanel::selectedKeys() const

@@ -16,7 +16,10 @@ class QTableView;
 // to delete, and an untouched new design dropped when the list loses the
 // focus. Ctrl+click and Shift+click (Shift+arrows) select several designs,
 // for the context menu's "Compare"; the row clicked or reached is still the
-// current design, as with one selected.
+// current design, as with one selected. A click on a column's title (or the
+// context menu's "Sort by This Column" for the column of the current cell)
+// sorts the list by that column, again the other way round; the current
+// design stays current.
 class DesignListPanel : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +33,11 @@ public:
     QList<qint64> selectedKeys() const;
     // The context menu's "Compare...": enabled with two to four selected.
     QAction *compareAction() const { return m_compare; }
+    // The context menu's "Sort by This Column".
+    QAction *sortAction() const { return m_sort; }
+    // Sorts by the field of a column; the column sorted by already reverses
+    // the order.
+    void sortBy(int column);
 
 signals:
     void compareRequested();
@@ -47,5 +55,6 @@ private:
     std::function<void()> m_columnEntered;
     DesignListModel *m_model;
     QAction *m_compare;
+    QAction *m_sort;
     bool m_syncingSelection = false;
 };
