@@ -10,10 +10,12 @@
 #include "audit/DesignExport.h"
 #include "audit/DesignReport.h"
 #include "bench/DesignFixtures.h"
+#include "model/DesignAudit.h"
 #include "model/DesignFields.h"
 #include "model/EquipmentCatalog.h"
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseLocation.h"
+#include "store/Dataset.h"
 #include "store/DesignDatabase.h"
 #include "store/DesignFile.h"
 #include "store/DesignFilter.h"
@@ -44,6 +46,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -158,6 +161,69 @@ void BM_SearchByNameHundredThousand(benchmark::State &state)
     searchAndFilter(state, filterDatabase().location(), false);
 }
 BENCHMARK(BM_SearchByNameHundredThousand)->Unit(benchmark::kMillisecond);
+
+// A click on the name column's title, over every design: the keys read
+// again in the order of the folded names. Each iteration turns the order
+// round, as a second click does.
+void sortByName(benchmark::State &state, const DatabaseLocation &location)
+{
+    DesignDatabase designs(QStringLiteral("sort"));
+    designs.open(location);
+    designs.searchDesigns(DesignFilter(SearchText()));
+    bool descending = false;
+    for (auto _ : state) {
+        designs.designs().setOrder({QStringLiteral("Name"), descending, true});
+        descending = !descending;
+        benchmark::DoNotOptimize(designs.designs().currentRow());
+    }
+    state.counters["designs"] = designs.designs().rowCount();
+}
+
+void BM_SortByNameHundredThousand(benchmark::State &state)
+{
+    sortByName(state, filterDatabase().location());
+}
+BENCHMARK(BM_SortByNameHundredThousand)->Unit(benchmark::kMillisecond);
+
+// The filter bar's rules filter over every design: the rows a page of keys
+// at a time, each audited. The yardstick is `check` on the same rows.
+void BM_RulesFilterHundredThousand(benchmark::State &state)
+{
+    DesignDatabase designs(QStringLiteral("rules"));
+    designs.open(filterDatabase().location());
+    designs.searchDesigns(DesignFilter(SearchText()));
+    Dataset &result = designs.designs();
+    std::vector<qint64> keys;
+    for (int row = 0; row < result.rowCount(); ++row)
+        keys.push_back(*result.keyAt(row));
+    qint64 obeying = 0;
+    for (auto _ : state) {
+        DesignAuditor auditor(designs.catalog());
+        obeying = 0;
+        for (std::size_t first = 0; first < keys.size(); first += 64) {
+            const std::span<const qint64> page(keys.data() + first,
+                                               std::min<std::size_t>(64, keys.size() - first));
+            for (const StoredRow &row : result.storedRows(page))
+                obeying += auditor.audit(row).isEmpty() ? 1 : 0;
+        }
+    }
+    state.counters["obeying"] = double(obeying);
+    state.SetItemsProcessed(qint64(state.iterations()) * qint64(keys.size()));
+}
+BENCHMARK(BM_RulesFilterHundredThousand)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// One worker, as the rules filter has one thread.
+void BM_CheckHundredThousand(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        benchmark::DoNotOptimize(
+            writeDesignCheck(filterDatabase().location(), SearchText(), CheckFormat::Text, out, 1));
+    }
+    state.SetItemsProcessed(qint64(state.iterations()) * 100000);
+}
+BENCHMARK(BM_CheckHundredThousand)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_OpenAndShowFirst(benchmark::State &state)
 {
@@ -604,6 +670,11 @@ void BM_SearchByNameHundredThousandPostgres(benchmark::State &state)
     searchAndFilter(state, postgresFilterDatabase().location(), false);
 }
 
+void BM_SortByNameHundredThousandPostgres(benchmark::State &state)
+{
+    sortByName(state, postgresFilterDatabase().location());
+}
+
 void BM_ReportTenThousandDesignsPostgres(benchmark::State &state)
 {
     const PostgresDesigns &designs = postgresTenThousand();
@@ -649,6 +720,9 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_SearchByNameHundredThousandPostgres",
                                      BM_SearchByNameHundredThousandPostgres)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_SortByNameHundredThousandPostgres",
+                                     BM_SortByNameHundredThousandPostgres)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
