@@ -45,7 +45,21 @@ const QString deletedElsewhere = QStringLiteral("The design was deleted elsewher
 
 } // namespace
 
-Dataset::Dataset(QObject *parent) : QObject(parent) {}
+Dataset::Dataset(QObject *parent) : QObject(parent), m_keyReader(new QTimer(this))
+{
+    m_keyReader->setSingleShot(true);
+    m_keyReader->setInterval(0);
+    connect(m_keyReader, &QTimer::timeout, this, [this] {
+        try {
+            readMoreKeys(m_laterKeys);
+        } catch (const DatabaseError &) {
+            // The keys read so far stay; the next step that needs the rest
+            // reads them again, and its error reaches the user there.
+            return;
+        }
+        scheduleMoreKeys();
+    });
+}
 
 Dataset::WriteBatch::WriteBatch(Dataset &dataset) : m_dataset(&dataset)
 {
@@ -143,6 +157,46 @@ template <typename Body> auto Dataset::onConnection(const QString &operation, Bo
             throw DatabaseError(connectionLostMessage(operation));
         throw;
     }
+}
+
+void Dataset::setKeyBatches(int first, int later)
+{
+    m_firstKeys = std::max(first, 1);
+    m_laterKeys = std::max(later, 1);
+}
+
+void Dataset::scheduleMoreKeys()
+{
+    if (m_keysPending)
+        m_keyReader->start();
+}
+
+void Dataset::readMoreKeys(int limit)
+{
+    if (!m_keysPending)
+        return;
+    QVector<qint64> more =
+        onConnection(readDesigns, [&] { return readKeys(limit, m_keysReadUpTo); });
+    if (limit == 0 || more.size() < limit)
+        m_keysPending = false;
+    if (more.isEmpty())
+        return;
+    m_keysReadUpTo = more.last();
+    const int first = int(m_keys.size());
+    m_keys.append(more);
+    emit rowsAppended(first, int(m_keys.size()) - 1);
+}
+
+void Dataset::readAllKeys()
+{
+    m_keyReader->stop();
+    readMoreKeys(0);
+}
+
+void Dataset::readKeysUpTo(qint64 key)
+{
+    if (m_keysPending && key > m_keysReadUpTo)
+        readAllKeys();
 }
 
 void Dataset::reconnectIfLost(const QString &operation)
@@ -389,19 +443,24 @@ void Dataset::open()
     QVector<qint64> found = onConnection(readDesigns, [this] {
         resolveTable();
         m_writable = canWriteTable(m_db, m_info.name());
-        return readKeys();
+        return readKeys(m_order.column.isEmpty() ? m_firstKeys : 0);
     });
+    const bool keysPending = m_order.column.isEmpty() && found.size() == m_firstKeys;
+    const qint64 readUpTo = found.isEmpty() ? 0 : found.last();
 
     close();
     try {
         onConnection(readDesigns, [&] {
             prepareStatements();
             m_keys.assign(std::move(found), m_order.column.isEmpty());
+            m_keysPending = keysPending;
+            m_keysReadUpTo = readUpTo;
             m_current = m_keys.isEmpty() ? -1 : 0;
             loadCurrent();
         });
     } catch (const DatabaseError &) {
         m_keys.clear();
+        m_keysPending = false;
         m_current = -1;
         m_fetchRow.reset();
         m_fetchPage.reset();
@@ -411,11 +470,20 @@ void Dataset::open()
     emit stateChanged(m_state);
     emit rowsReset();
     rowChanged();
+    scheduleMoreKeys();
 }
 
-QVector<qint64> Dataset::readKeys()
+QVector<qint64> Dataset::readKeys(int limit, std::optional<qint64> after)
 {
-    const QString condition = filterCondition();
+    QString condition = filterCondition();
+    const bool keyOrder = m_order.column.isEmpty();
+    // Later batches start above the last key read: each is a statement of
+    // its own, finished before the window goes on, so no reader holds a
+    // writer up between batches.
+    if (keyOrder && after) {
+        const QString above = quotedKey() + QStringLiteral(" > CAST(? AS BIGINT)");
+        condition = condition.isEmpty() ? above : condition + QStringLiteral(" AND ") + above;
+    }
     const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
     // Scanning the table is nearly all an open costs, so the keys take the
     // one pass and nothing more: forward-only (SQLite keeps one row, the
@@ -435,10 +503,14 @@ QVector<qint64> Dataset::readKeys()
     }
     QSqlQuery keys(m_db);
     keys.setForwardOnly(true);
-    if (!keys.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                          .arg(quotedKey(), m_info.quotedTable(), where, order)))
+    const QString limited =
+        keyOrder && limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString();
+    if (!keys.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4%5")
+                          .arg(quotedKey(), m_info.quotedTable(), where, order, limited)))
         fail(keys.lastError());
     bindFilter(keys);
+    if (keyOrder && after)
+        keys.addBindValue(*after);
     if (!keys.exec())
         fail(keys.lastError());
     QVector<qint64> read;
@@ -474,6 +546,8 @@ void Dataset::close()
         return;
     m_state = State::Inactive;
     m_keys.clear();
+    m_keysPending = false;
+    m_keyReader->stop();
     m_current = -1;
     m_stored.clear();
     m_buffer.clear();
@@ -495,6 +569,7 @@ void Dataset::refresh()
     const std::optional<qint64> key = currentKey();
     open();
     if (key) {
+        readKeysUpTo(*key);
         if (const std::optional<int> row = m_keys.rowOf(*key))
             setCurrent(*row);
     }
@@ -518,6 +593,8 @@ void Dataset::setOrder(const Order &order)
         m_order = before;
         throw;
     }
+    m_keyReader->stop();
+    m_keysPending = false;
     m_keys.assign(std::move(keys), m_order.column.isEmpty());
     m_pages.clear();
     if (m_state == State::Insert) {
@@ -538,6 +615,7 @@ void Dataset::keepOnlyKeys(const QSet<qint64> &keys)
     requireOpen();
     if (checkBrowseMode() == Settled::Stopped)
         return;
+    readAllKeys();
     const std::optional<qint64> current = currentKey();
     // The pages are cached by row: the rows move, so they are read again.
     m_pages.clear();
@@ -561,7 +639,7 @@ bool Dataset::atFirst() const
 
 bool Dataset::atLast() const
 {
-    return m_current < 0 || m_current >= rowCount() - 1;
+    return m_current < 0 || (!m_keysPending && m_current >= rowCount() - 1);
 }
 
 void Dataset::loadCurrent()
@@ -650,6 +728,8 @@ void Dataset::moveTo(int row)
 {
     const WriteBatch batch(*this);
     requireOpen();
+    while (m_keysPending && row >= m_keys.size())
+        readMoreKeys(m_laterKeys);
     const Settled settled = checkBrowseMode();
     if (settled != Settled::Stopped)
         settleOn(row, settled == Settled::Left);
@@ -664,6 +744,7 @@ void Dataset::last()
 {
     const WriteBatch batch(*this);
     requireOpen();
+    readAllKeys();
     const Settled settled = checkBrowseMode();
     if (settled != Settled::Stopped)
         settleOn(int(m_keys.size()) - 1, settled == Settled::Left);
@@ -687,6 +768,8 @@ void Dataset::moveBy(int rows)
     if (settled == Settled::Stopped)
         return;
     const qint64 target = qint64(std::max(m_current, 0)) + rows;
+    while (m_keysPending && target >= m_keys.size())
+        readMoreKeys(m_laterKeys);
     settleOn(int(std::clamp<qint64>(target, 0, std::max<qint64>(m_keys.size() - 1, 0))),
              settled == Settled::Left);
 }
@@ -715,6 +798,8 @@ void Dataset::insert()
     const WriteBatch batch(*this);
     requireOpen();
     requireWritable();
+    // The new row is counted last, after every key.
+    readAllKeys();
     if (checkBrowseMode() == Settled::Stopped)
         return;
     m_rowBeforeInsert = m_current;
@@ -883,6 +968,7 @@ bool Dataset::settleDeletedRow()
             throw;
         }
         dropCurrentKey();
+        readAllKeys();
         m_current = m_keys.add(newKey, m_current);
         m_state = State::Browse;
         loadCurrent();
@@ -1058,6 +1144,7 @@ void Dataset::gotoBookmark(qint64 key)
     if (settled == Settled::Stopped)
         return;
     const bool left = settled == Settled::Left;
+    readKeysUpTo(key);
     const std::optional<int> row = m_keys.rowOf(key);
     if (!row) {
         if (left)
@@ -1067,8 +1154,9 @@ void Dataset::gotoBookmark(qint64 key)
     settleOn(*row, left);
 }
 
-bool Dataset::containsKey(qint64 key) const
+bool Dataset::containsKey(qint64 key)
 {
+    readKeysUpTo(key);
     return m_keys.contains(key);
 }
 

@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QVariantList>
 #include <QVector>
@@ -159,9 +160,22 @@ public:
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly || !m_writable; }
 
+    // Opens with the first keys of the result read, so the first row shows at
+    // once however large the table; in the keys' own order the rest follow
+    // in batches from the event loop, each announced by rowsAppended. What
+    // needs every key (the last row, a key not yet read, an insertion, a new
+    // order) reads the rest first.
     void open();
     void close();
     void refresh();
+    // Whether keys of the result are still to be read.
+    bool hasKeysPending() const { return m_keysPending; }
+    // Reads every key still to come now. Throws DatabaseError as a move does.
+    void readAllKeys();
+    // How many keys the open reads before the first row shows, and how many
+    // each later batch reads: a batch costs the window about as long as the
+    // engine takes for it.
+    void setKeyBatches(int first, int later);
 
     State state() const { return m_state; }
     bool isOpen() const { return m_state != State::Inactive; }
@@ -200,7 +214,8 @@ public:
     void gotoBookmark(qint64 key);
     // Whether the result holds the row of that key: a search may leave out
     // a row that exists.
-    bool containsKey(qint64 key) const;
+    // Reads the keys still to come when the key may be among them.
+    bool containsKey(qint64 key);
     // The row of that key as stored now, past the edit buffer and the list's
     // cache (one keyed fetch); nothing when the result lacks the key or the
     // row is gone. Throws DatabaseError as a move does.
@@ -299,6 +314,8 @@ signals:
     void rowsReset();
     // The values shown for one row changed.
     void rowUpdated(int row);
+    // Rows first..last were added at the end: keys read after the open.
+    void rowsAppended(int first, int last);
 
 private:
     enum class Settled { NotEditing, Left, Stopped };
@@ -346,8 +363,14 @@ private:
     void prepareStatements();
     QString filterCondition() const;
     QString filterCondition(const Filter &filter) const;
-    // The keys the filter finds, in the order set; the caller handles errors.
-    QVector<qint64> readKeys();
+    // The keys the filter finds, in the order set; in the keys' own order at
+    // most `limit` of them (0: all) above `after`. The caller handles errors.
+    QVector<qint64> readKeys(int limit = 0, std::optional<qint64> after = std::nullopt);
+    // One later batch of keys, announced; `limit` 0 reads all that are left.
+    void readMoreKeys(int limit);
+    void scheduleMoreKeys();
+    // Reads the rest when a key asked for may lie among the keys not read.
+    void readKeysUpTo(qint64 key);
     // Runs body after reconnecting if needed; an error that leaves the
     // connection lost becomes "operation: the connection ... was lost", since
     // Qt's own words for it are empty or libpq's guess about the server.
@@ -388,6 +411,14 @@ private:
 
     State m_state = State::Inactive;
     ResultKeys m_keys;
+    // Keys after the last read are still to come (the keys' own order only).
+    bool m_keysPending = false;
+    // The largest key read while keys are pending: the next batch starts
+    // above it.
+    qint64 m_keysReadUpTo = 0;
+    int m_firstKeys = 2000;
+    int m_laterKeys = 100000;
+    QTimer *m_keyReader;
     int m_current = -1;
     int m_rowBeforeInsert = -1;
     QVector<QVariant> m_stored;

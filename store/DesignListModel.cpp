@@ -8,6 +8,17 @@ DesignListModel::DesignListModel(Dataset *dataset, QObject *parent)
 {
     connect(dataset, &Dataset::rowsReset, this, &DesignListModel::reset);
     connect(dataset, &Dataset::rowUpdated, this, &DesignListModel::rowUpdated);
+    connect(dataset, &Dataset::rowsAppended, this, [this](int first, int last) {
+        // Keys read after the open come at the end; an insertion reads them
+        // all before its row is counted, so none arrive behind it.
+        if (first != m_rowCount || last < first) {
+            reset();
+            return;
+        }
+        beginInsertRows(QModelIndex(), first, last);
+        m_rowCount = m_dataset->rowCount();
+        endInsertRows();
+    });
     connect(dataset, &Dataset::stateChanged, this, [this] { rowUpdated(m_dataset->currentRow()); });
     connect(dataset, &Dataset::dataChanged, this, [this](const QStringList &fields) {
         if (!fields.isEmpty())

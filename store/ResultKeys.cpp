@@ -63,6 +63,13 @@ void ResultKeys::removeAt(qsizetype row)
     m_keys.remove(row);
 }
 
+void ResultKeys::append(const QVector<qint64> &keys)
+{
+    Q_ASSERT(m_keyOrder);
+    Q_ASSERT(keys.isEmpty() || m_keys.isEmpty() || keys.first() > m_keys.last());
+    m_keys.append(keys);
+}
+
 void ResultKeys::keepOnly(const QSet<qint64> &keys)
 {
     const auto dropped = [&keys](qint64 key) { return !keys.contains(key); };

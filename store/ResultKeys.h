@@ -35,6 +35,9 @@ public:
     // values would sort it is the engine's to say. Returns its row.
     int add(qint64 key, int row);
     void removeAt(qsizetype row);
+    // Keys read after the others, in the keys' own order only: each is
+    // larger than every key there.
+    void append(const QVector<qint64> &keys);
     // Keeps the keys of the set, in the order they stand.
     void keepOnly(const QSet<qint64> &keys);
 

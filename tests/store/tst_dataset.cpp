@@ -1,4 +1,5 @@
 #include "store/Dataset.h"
+#include "store/DesignListModel.h"
 #include "store/StoreError.h"
 #include "support/TestDatabases.h"
 
@@ -51,6 +52,8 @@ private slots:
     void orderByColumnIsOneOrderOnBothEngines_data() { TestDatabase::addEngineRows(); }
     void orderByColumnIsOneOrderOnBothEngines();
     void orderKeepsCurrentRowAndEdit_data() { TestDatabase::addEngineRows(); }
+    void keysAfterTheFirstComeFromTheEventLoop_data() { TestDatabase::addEngineRows(); }
+    void keysAfterTheFirstComeFromTheEventLoop();
     void orderKeepsCurrentRowAndEdit();
     void keepOnlyKeysNarrowsInMemory();
     void badStoredValuesReadSafely_data() { TestDatabase::addEngineRows(); }
@@ -855,6 +858,80 @@ void tst_Dataset::orderKeepsCurrentRowAndEdit()
     QCOMPARE(shownNames(*m_dataset), (QStringList{u"Cobalt"_s, u"Amber"_s, u"Aardvark"_s}));
     QCOMPARE(m_dataset->text(u"Name"_s), u"Amber"_s);
     QVERIFY(!m_dataset->containsKey(*m_dataset->keyAt(0) + 1000));
+}
+
+// The open reads a first batch and shows its first row; the rest arrive in
+// batches, each told to the list as rows added at the end, and every step
+// that needs a key not yet read reads the rest first, so no step sees a
+// partial result and no key is read twice.
+void tst_Dataset::keysAfterTheFirstComeFromTheEventLoop()
+{
+    QFETCH(QString, engine);
+    m_database = TestDatabase::create(engine);
+    QVERIFY(m_database);
+    QVERIFY(createTable());
+    QStringList names;
+    for (int i = 0; i < 100; ++i)
+        names.append(u"D%1"_s.arg(i, 3, 10, QLatin1Char('0')));
+    m_database->connection().transaction();
+    QVERIFY(addDesigns(names));
+    m_database->connection().commit();
+    const auto openInBatches = [&](const Dataset::Filter &filter = {}) {
+        m_dataset = std::make_unique<Dataset>();
+        m_dataset->setTable(m_database->connection(), u"Mechs"_s, {u"Name"_s, u"Era"_s});
+        m_dataset->setKeyBatches(10, 25);
+        m_dataset->setFilter(filter);
+        m_dataset->open();
+    };
+
+    openInBatches();
+    DesignListModel list(m_dataset.get());
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    QCOMPARE(m_dataset->rowCount(), 10);
+    QVERIFY(m_dataset->hasKeysPending());
+    QVERIFY(!m_dataset->atLast());
+    QCOMPARE(m_dataset->text(u"Name"_s), u"D000"_s);
+    QTRY_COMPARE(m_dataset->rowCount(), 100);
+    QVERIFY(!m_dataset->hasKeysPending());
+    QCOMPARE(inserted.size(), 4);
+    QCOMPARE(list.rowCount(), 100);
+    QCOMPARE(m_dataset->rowValue(99, u"Name"_s).toString(), u"D099"_s);
+
+    // Steps that need keys not yet read read them at once.
+    openInBatches();
+    m_dataset->last();
+    QCOMPARE(m_dataset->text(u"Name"_s), u"D099"_s);
+    QCOMPARE(m_dataset->rowCount(), 100);
+    openInBatches();
+    m_dataset->moveBy(15);
+    QCOMPARE(m_dataset->text(u"Name"_s), u"D015"_s);
+    openInBatches();
+    QVERIFY(m_dataset->containsKey(
+        scalar(u"SELECT MAX(%1) FROM %2"_s.arg(q(u"MechID"_s), q(u"Mechs"_s))).toLongLong()));
+    QCOMPARE(m_dataset->rowCount(), 100);
+
+    // An insertion counts its row after every key; stored, it is there once.
+    openInBatches();
+    m_dataset->insert();
+    QCOMPARE(m_dataset->currentRow(), 100);
+    m_dataset->setValue(u"Name"_s, u"D100"_s);
+    m_dataset->setValue(u"Era"_s, u"3025"_s);
+    m_dataset->post();
+    QCOMPARE(m_dataset->rowCount(), 101);
+    QCOMPARE(m_dataset->currentRow(), 100);
+    QTest::qWait(20);
+    QCOMPARE(m_dataset->rowCount(), 101);
+
+    // Each batch keeps to the filter.
+    Dataset::Filter filter;
+    filter.columns = QStringList{u"Name"_s};
+    filter.pattern = u"5"_s;
+    openInBatches(filter);
+    m_dataset->setKeyBatches(3, 4);
+    QTRY_VERIFY(!m_dataset->hasKeysPending());
+    QCOMPARE(m_dataset->rowCount(), 19);
+    for (int row = 0; row < m_dataset->rowCount(); ++row)
+        QVERIFY(m_dataset->rowValue(row, u"Name"_s).toString().contains(u'5'));
 }
 
 // refresh asks the table again.

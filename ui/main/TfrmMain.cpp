@@ -664,6 +664,7 @@ void TfrmMain::narrowByRules()
 // After the SQL filters, so only the designs they found are audited.
 void TfrmMain::startRulesCheck(DesignFilter::Choice obeys)
 {
+    m_sqlMechs.readAllKeys();
     QList<qint64> keys;
     keys.reserve(m_sqlMechs.rowCount());
     for (int row = 0; row < m_sqlMechs.rowCount(); ++row) {

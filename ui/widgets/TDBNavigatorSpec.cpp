@@ -213,6 +213,7 @@ void TDBNavigatorSpec::setDataSource(Dataset *dataset)
         connect(dataset, &Dataset::stateChanged, this, &TDBNavigatorSpec::updateButtons);
         connect(dataset, &Dataset::dataChanged, this, &TDBNavigatorSpec::updateButtons);
         connect(dataset, &Dataset::rowsReset, this, &TDBNavigatorSpec::updateButtons);
+        connect(dataset, &Dataset::rowsAppended, this, &TDBNavigatorSpec::updateButtons);
         connect(dataset, &QObject::destroyed, this, &TDBNavigatorSpec::updateButtons);
     }
     updateButtons();
