@@ -670,6 +670,35 @@ void BM_SearchByNameHundredThousandPostgres(benchmark::State &state)
     searchAndFilter(state, postgresFilterDatabase().location(), false);
 }
 
+// Opening 100,000 designs on the server and showing the first, against the
+// key query over all of them, sent as plain text as a person would type it.
+void BM_OpenHundredThousandPostgres(benchmark::State &state)
+{
+    const PostgresDesigns &server = postgresFilterDatabase();
+    for (auto _ : state) {
+        DesignDatabase designs(QStringLiteral("open-postgres"));
+        designs.open(server.location());
+        benchmark::DoNotOptimize(designs.designs().text(QStringLiteral("Name")));
+    }
+}
+
+void BM_RawKeyQueryHundredThousandPostgres(benchmark::State &state)
+{
+    const PostgresDesigns &server = postgresFilterDatabase();
+    qint64 keys = 0;
+    for (auto _ : state) {
+        QSqlQuery query(server.connection());
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("SELECT \"MechID\" FROM \"Mechs\" ORDER BY \"MechID\""));
+        keys = 0;
+        while (query.next()) {
+            benchmark::DoNotOptimize(query.value(0).toLongLong());
+            ++keys;
+        }
+    }
+    state.counters["keys"] = double(keys);
+}
+
 void BM_SortByNameHundredThousandPostgres(benchmark::State &state)
 {
     sortByName(state, postgresFilterDatabase().location());
@@ -720,6 +749,12 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_SearchByNameHundredThousandPostgres",
                                      BM_SearchByNameHundredThousandPostgres)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_OpenHundredThousandPostgres",
+                                     BM_OpenHundredThousandPostgres)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_RawKeyQueryHundredThousandPostgres",
+                                     BM_RawKeyQueryHundredThousandPostgres)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_SortByNameHundredThousandPostgres",
                                      BM_SortByNameHundredThousandPostgres)
