@@ -117,7 +117,8 @@ void writeDesignReport(const DatabaseLocation &location, const DesignSelection &
                        const std::function<void(qint64 written)> &progress)
 {
     DesignDatabase database(QStringLiteral("report"));
-    database.open(location, DatabaseAccess::ReadWrite, SqlitePassBusyTimeoutMs);
+    database.open(location, DatabaseAccess::ReadWrite, SqlitePassBusyTimeoutMs,
+                  DesignDatabase::OpenFor::Passes);
 
     // A report cut short must never pass for a whole one: a full disk or a
     // closed pipe stops it with an error, the last buffered bytes included.

@@ -9,9 +9,14 @@
 #include "store/TableInfo.h"
 
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
 
+#include <limits>
 #include <utility>
+#include <vector>
 
 DesignDatabase::DesignDatabase(QString connectionName) : m_connectionName(std::move(connectionName))
 {
@@ -23,7 +28,7 @@ DesignDatabase::~DesignDatabase()
 }
 
 void DesignDatabase::open(const DatabaseLocation &location, DatabaseAccess access,
-                          int sqliteBusyTimeoutMs)
+                          int sqliteBusyTimeoutMs, OpenFor purpose)
 {
     close();
     m_db = openDatabase(location, m_connectionName, access, sqliteBusyTimeoutMs);
@@ -32,7 +37,10 @@ void DesignDatabase::open(const DatabaseLocation &location, DatabaseAccess acces
         m_designs.setTable(m_db, DesignTables::Mechs, designFieldNames());
         m_designs.setFilter({});
         m_designs.setReadOnly(access == DatabaseAccess::ReadOnly);
-        m_designs.open();
+        if (purpose == OpenFor::Browsing)
+            m_designs.open();
+        else
+            passTable();
     } catch (...) {
         close();
         throw;
@@ -42,8 +50,10 @@ void DesignDatabase::open(const DatabaseLocation &location, DatabaseAccess acces
 void DesignDatabase::close()
 {
     m_designs.close();
-    // The dataset's prepared statements hold the connection: they go first.
+    // The dataset's prepared statements and the table descriptions hold the
+    // connection: they go first.
     m_designs.setTable(QSqlDatabase(), QString());
+    m_passTable.reset();
     m_catalog.clear();
     if (m_db.isValid()) {
         m_db.close();
@@ -136,7 +146,7 @@ QString featureField(DesignFilter::Feature feature)
 
 Dataset::Filter DesignDatabase::designCondition(const DesignFilter &filter) const
 {
-    const TableInfo &mechs = m_designs.tableInfo();
+    const TableInfo &mechs = this->mechs();
     ConditionBuilder condition(mechs);
     condition.addSearch({Field::Name, Field::Era}, filter.name);
     condition.addAtLeast(Field::MaxTonnage, filter.tonnageFrom);
@@ -197,10 +207,146 @@ void DesignDatabase::searchDesigns(const DesignFilter &filter)
     m_designs.open();
 }
 
+namespace {
+
+const QString readDesigns = QStringLiteral("Cannot read the designs");
+
+// Stored rows an SQLite pass reads under one lock: a few milliseconds, which
+// is all a post waits for. The fixed cost of a chunk's statements does not
+// show against reading so many rows; longer chunks would only keep writers
+// waiting longer.
+constexpr int PassChunkRows = 512;
+
+constexpr qint64 lowestKey = std::numeric_limits<qint64>::min();
+constexpr qint64 highestKey = std::numeric_limits<qint64>::max();
+
+} // namespace
+
+const DesignDatabase::PassTable &DesignDatabase::passTable() const
+{
+    if (m_passTable)
+        return *m_passTable;
+    PassTable table{TableInfo::resolve(m_db, DesignTables::Mechs, designFieldNames()), {}, false};
+    // The key the window's result set orders by, found the same way.
+    const QSqlIndex primary = m_db.primaryIndex(table.info.name());
+    if (primary.count() == 1 && isIntegerType(primary.field(0).metaType().id())) {
+        table.key = table.info.quotedColumn(primary.fieldName(0));
+    } else if (isSqlite(m_db)) {
+        table.key = QStringLiteral("rowid");
+        table.keyIsRowId = true;
+    } else {
+        throw DatabaseError(
+            QStringLiteral("Table %1 needs an integer primary key").arg(DesignTables::Mechs));
+    }
+    return m_passTable.emplace(std::move(table));
+}
+
+const TableInfo &DesignDatabase::mechs() const
+{
+    return m_designs.isOpen() ? m_designs.tableInfo() : passTable().info;
+}
+
+void DesignDatabase::failRead(const QSqlError &error)
+{
+    if (isConnectionLost(error) || !m_db.isOpen()) {
+        m_db.close();
+        throw DatabaseError(connectionLostMessage(readDesigns));
+    }
+    if (isLockTimeout(error))
+        throw DatabaseError(QStringLiteral("The design is locked by another user; try again"));
+    throw DatabaseError(engineMessage(error));
+}
+
 void DesignDatabase::forEachDesign(const DesignFilter &filter,
                                    const std::function<void(StoredRow &&)> &visit)
 {
-    m_designs.forEachRow(designCondition(filter), visit);
+    if (!m_db.isOpen())
+        throw DatabaseError(connectionLostMessage(readDesigns));
+    const PassTable &table = passTable();
+    const Dataset::Filter condition = designCondition(filter);
+    const QString quotedTable = table.info.quotedTable();
+    const QStringList &columnNames = table.info.columns();
+    QStringList select;
+    select.reserve(columnNames.size() + 1);
+    for (const QString &column : columnNames)
+        select.append(table.info.quotedColumn(column));
+    // A row id is no column of the table: it is read after the columns.
+    const int columns = int(columnNames.size());
+    const int keyIndex = table.keyIsRowId ? columns : int(select.indexOf(table.key));
+    if (table.keyIsRowId)
+        select.append(table.key);
+    const QString where = condition.condition.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" AND (%1)").arg(condition.condition);
+
+    // The bounds go through BIGINT: the lowest lies below every key, which
+    // a PostgreSQL parameter typed after an INTEGER key could not hold.
+    QSqlQuery rows(m_db);
+    rows.setForwardOnly(true);
+    if (!rows.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 BETWEEN CAST(? AS BIGINT) AND "
+                                     "CAST(? AS BIGINT)%4 ORDER BY %3")
+                          .arg(select.join(QStringLiteral(", ")), quotedTable, table.key, where)))
+        failRead(rows.lastError());
+    const auto readRows = [&](qint64 from, qint64 last,
+                              const std::function<void(StoredRow &&)> &take) {
+        rows.addBindValue(from);
+        rows.addBindValue(last);
+        for (const QVariant &value : condition.values)
+            rows.addBindValue(value);
+        if (!rows.exec())
+            failRead(rows.lastError());
+        while (rows.next()) {
+            // By index: a record per row would describe every column again.
+            QVector<QVariant> values(columns);
+            for (int i = 0; i < columns; ++i)
+                values[i] = rows.value(i);
+            take(StoredRow(table.info, std::move(values), rows.value(keyIndex).toLongLong()));
+        }
+        // A forward-only read that stops early reports it only here.
+        if (rows.lastError().isValid())
+            failRead(rows.lastError());
+        rows.finish();
+    };
+
+    // PostgreSQL readers never hold up a writer, so one statement reads the
+    // whole table as of one moment, and the server sends rows while the
+    // caller works on the last ones.
+    if (!isSqlite(m_db)) {
+        readRows(lowestKey, highestKey, visit);
+        return;
+    }
+
+    // A chunk ends after so many stored rows, not found ones, so a search
+    // that finds few designs holds the lock no longer than one that finds
+    // them all.
+    QSqlQuery chunkEnd(m_db);
+    chunkEnd.setForwardOnly(true);
+    if (!chunkEnd.prepare(QStringLiteral("SELECT max(k) FROM (SELECT %1 AS k FROM %2 WHERE %1 >= "
+                                         "CAST(? AS BIGINT) ORDER BY %1 LIMIT %3) AS chunk")
+                              .arg(table.key, quotedTable)
+                              .arg(PassChunkRows)))
+        failRead(chunkEnd.lastError());
+    std::vector<StoredRow> chunk;
+    chunk.reserve(PassChunkRows);
+    for (qint64 from = lowestKey;;) {
+        chunkEnd.addBindValue(from);
+        if (!chunkEnd.exec())
+            failRead(chunkEnd.lastError());
+        const QVariant end = chunkEnd.next() ? chunkEnd.value(0) : QVariant();
+        if (chunkEnd.lastError().isValid())
+            failRead(chunkEnd.lastError());
+        chunkEnd.finish();
+        if (end.isNull())
+            return;
+        const qint64 last = end.toLongLong();
+        readRows(from, last, [&chunk](StoredRow &&row) { chunk.push_back(std::move(row)); });
+        for (StoredRow &row : chunk)
+            visit(std::move(row));
+        chunk.clear();
+        if (last == highestKey)
+            return;
+        from = last + 1;
+    }
 }
 
 QList<EquipmentItem> DesignDatabase::searchEquipment(const SearchText &text)
