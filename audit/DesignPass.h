@@ -32,11 +32,10 @@ inline std::size_t designPassWorkers(int jobs)
     return std::size_t(jobs > 0 ? jobs : std::max(1, QThread::idealThreadCount() - 1));
 }
 
-// Designs in a batch, and batches handed to the workers at once: enough to
-// keep every worker busy while the reader fills the next batch and the last
-// one's results are written, few enough that memory does not grow with the
-// database.
-inline constexpr std::size_t DesignPassBatchSize = 256;
+// Batches (of at most DesignDatabase::PassBatchRows designs) handed to the
+// workers at once: enough to keep every worker busy while the reader fills
+// the next batch and the last one's results are written, few enough that
+// memory does not grow with the database.
 inline constexpr std::size_t DesignPassBatchesInFlight = 3;
 
 namespace designpass {
@@ -44,7 +43,7 @@ namespace designpass {
 // A batch of designs and, once computed, their results in the same order.
 // Results the selection left out stay empty.
 template <typename Result> struct Batch {
-    std::vector<StoredRow> rows;
+    PackedRows rows;
     std::vector<std::optional<Result>> results;
     // Guarded by the pool's mutex: the next row no worker has taken, and the
     // rows taken but not yet computed or not yet taken.
@@ -55,9 +54,9 @@ template <typename Result> struct Batch {
 // Worker threads that live as long as the pass and compute the batches
 // handed to them, oldest first. Each worker takes the next row of the oldest
 // batch that has one, so the results land in row order however the work
-// falls, and a batch is given back whole. The rows stay where the reader put
-// them and only the reader frees them: a worker freeing the reader's memory
-// made glibc's allocator lock between threads on every value of every row.
+// falls, and a batch is given back whole. The rows stay packed where the
+// reader put them; a worker unpacks each on its own thread and frees what it
+// allocated (PackedRows).
 // The first exception a worker meets stops the others and is thrown by
 // takeOldest(); the destructor stops and joins every worker, so a read that
 // fails halfway never leaves a thread running.
@@ -83,9 +82,9 @@ public:
 
     void submit(Batch<Result> &batch)
     {
-        batch.results.assign(batch.rows.size(), std::nullopt);
+        batch.results.assign(std::size_t(batch.rows.size()), std::nullopt);
         batch.next = 0;
-        batch.left = batch.rows.size();
+        batch.left = std::size_t(batch.rows.size());
         {
             const std::lock_guard lock(m_mutex);
             m_queue.push_back(&batch);
@@ -115,7 +114,7 @@ private:
     Batch<Result> *withWork() const
     {
         for (Batch<Result> *batch : m_queue)
-            if (batch->next < batch->rows.size())
+            if (batch->next < std::size_t(batch->rows.size()))
                 return batch;
         return nullptr;
     }
@@ -131,7 +130,8 @@ private:
             const std::size_t index = batch->next++;
             lock.unlock();
             try {
-                batch->results[index] = m_compute(worker, batch->rows[index]);
+                const StoredRow row = batch->rows.row(qsizetype(index));
+                batch->results[index] = m_compute(worker, row);
             } catch (...) {
                 lock.lock();
                 if (!m_failure)
@@ -201,15 +201,15 @@ void runDesignPass(DesignDatabase &database, const DesignSelection &selection, s
     // Every batch is made before the workers start and outlives them: a
     // worker may still hold one when a failure unwinds the pass.
     std::vector<std::unique_ptr<Batch>> batches;
-    for (std::size_t made = 0; made <= DesignPassBatchesInFlight; ++made) {
+    for (std::size_t made = 0; made <= DesignPassBatchesInFlight; ++made)
         batches.push_back(std::make_unique<Batch>());
-        batches.back()->rows.reserve(DesignPassBatchSize);
-    }
     std::vector<Batch *> spare;
     for (const std::unique_ptr<Batch> &batch : batches)
         spare.push_back(batch.get());
     std::vector<Result> found;
-    found.reserve(DesignPassBatchSize);
+    found.reserve(std::size_t(DesignDatabase::PassBatchRows));
+    // What the reader fills; its room goes to the batches and comes back.
+    PackedRows reading;
 
     designpass::WorkerPool<Result> pool(workers, selected);
     const auto handBack = [&](Batch &batch) {
@@ -221,29 +221,21 @@ void runDesignPass(DesignDatabase &database, const DesignSelection &selection, s
             deliver(found);
         found.clear();
         batch.results.clear();
-        // On this thread, which allocated them.
         batch.rows.clear();
         spare.push_back(&batch);
     };
-    Batch *filling = spare.back();
-    spare.pop_back();
-    const auto hand = [&] {
+    const auto hand = [&](PackedRows &read) {
+        Batch *filling = spare.back();
+        spare.pop_back();
+        // The batch's rows, emptied with their room kept, go back to the reader.
+        std::swap(filling->rows, read);
         pool.submit(*filling);
         // Results are written as soon as they are there, and the reader waits
         // only when every batch is out.
         while (Batch *done = pool.takeOldest(spare.empty()))
             handBack(*done);
-        filling = spare.back();
-        spare.pop_back();
     };
-
-    database.forEachDesign(selection.filter, [&](StoredRow &&row) {
-        filling->rows.push_back(std::move(row));
-        if (filling->rows.size() == DesignPassBatchSize)
-            hand();
-    });
-    if (!filling->rows.empty())
-        pool.submit(*filling);
+    database.readDesigns(selection.filter, reading, hand);
     while (Batch *done = pool.takeOldest())
         handBack(*done);
 }

@@ -5,6 +5,7 @@
 #include "store/DatabaseLocation.h"
 #include "store/Dataset.h"
 #include "store/DesignFilter.h"
+#include "store/PackedRows.h"
 #include "store/SearchText.h"
 
 #include <QList>
@@ -62,6 +63,13 @@ public:
     // stored when its chunk was read. Throws DatabaseError ("Cannot read the
     // designs").
     void forEachDesign(const DesignFilter &filter, const std::function<void(StoredRow &&)> &visit);
+    // The same designs for a pass, packed: take runs whenever the reader may
+    // pause, with the rows read since (at most PassBatchRows, none left out
+    // and never none), and empties or exchanges them; on SQLite no lock is
+    // held while it runs. The rows are valid until the database closes.
+    static constexpr qsizetype PassBatchRows = 512;
+    void readDesigns(const DesignFilter &filter, PackedRows &rows,
+                     const std::function<void(PackedRows &rows)> &take);
     // The condition and bound values searchDesigns(filter) runs on the open
     // Mechs table. Throws DatabaseError for a weight class that is no class.
     Dataset::Filter designCondition(const DesignFilter &filter) const;

@@ -39,7 +39,7 @@ namespace {
 
 // Copies of the starter designs walking at speeds of their own, some too fast
 // for any reactor, so that the rules take some and leave others.
-constexpr int Copies = 400;
+constexpr int Copies = 500;
 
 bool fillWithCopies(QSqlDatabase db)
 {
@@ -110,7 +110,8 @@ void tst_DesignPass::resultsComeInKeyOrder()
     selection.obeysRules = obeysRules;
     const QList<qint64> expected = selectedKeys(designs, selection);
     // More batches than are ever in flight, and the rules leave some out.
-    QVERIFY2(expected.size() > int(DesignPassBatchSize * (DesignPassBatchesInFlight + 1)),
+    QVERIFY2(expected.size() >
+                 DesignDatabase::PassBatchRows * qsizetype(DesignPassBatchesInFlight + 1),
              qPrintable(QString::number(expected.size())));
     if (obeysRules != Choice::Any)
         QVERIFY(expected.size() < 10 * (Copies + 1));
