@@ -213,11 +213,6 @@ namespace {
 
 const QString readOperation = QStringLiteral("Cannot read the designs");
 
-// Stored rows an SQLite pass reads under one lock (DesignDatabase::
-// PassBatchRows): a few milliseconds, which is all a post waits for. The fixed
-// cost of a chunk's statements does not show against reading so many rows;
-// longer chunks would only keep writers waiting longer.
-
 constexpr qint64 lowestKey = std::numeric_limits<qint64>::min();
 constexpr qint64 highestKey = std::numeric_limits<qint64>::max();
 
@@ -285,9 +280,9 @@ public:
         const int code = sqlite3_step(m_statement);
         if (code == SQLITE_ROW)
             return true;
-        sqlite3_reset(m_statement);
         if (code != SQLITE_DONE)
             fail();
+        sqlite3_reset(m_statement);
         return false;
     }
     // Ready for new values; a statement stopped halfway lets go of its lock.
@@ -326,9 +321,11 @@ public:
     qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
 
 private:
+    // With the engine's words, taken before the reset that frees the lock.
     [[noreturn]] void fail()
     {
         const QString text = QString::fromUtf8(sqlite3_errmsg(m_db)).simplified();
+        sqlite3_reset(m_statement);
         throw DatabaseError(text.isEmpty() ? QStringLiteral("the database gave no reason") : text);
     }
 

@@ -60,13 +60,18 @@ public:
     // the rows come in short chunks of consecutive keys, each finished
     // before its rows are handed out: a writer waits for a chunk at most,
     // never for what visit does, and a row changed meanwhile is read as
-    // stored when its chunk was read. Throws DatabaseError ("Cannot read the
-    // designs").
+    // stored when its chunk was read. Throws DatabaseError with the engine's
+    // words, or "Cannot read the designs: the connection ... was lost".
     void forEachDesign(const DesignFilter &filter, const std::function<void(StoredRow &&)> &visit);
     // The same designs for a pass, packed: take runs whenever the reader may
-    // pause, with the rows read since (at most PassBatchRows, none left out
-    // and never none), and empties or exchanges them; on SQLite no lock is
-    // held while it runs. The rows are valid until the database closes.
+    // pause, with the rows read since (at most PassBatchRows, never none), and
+    // empties or exchanges them; on SQLite no lock is held while it runs. The
+    // rows are valid until the database closes.
+    //
+    // On SQLite PassBatchRows is also the stored rows a chunk reads under one
+    // lock: a few milliseconds, which is all a post waits for. The fixed cost
+    // of a chunk's statements does not show against reading so many rows;
+    // longer chunks would only keep writers waiting longer.
     static constexpr qsizetype PassBatchRows = 512;
     void readDesigns(const DesignFilter &filter, PackedRows &rows,
                      const std::function<void(PackedRows &rows)> &take);
