@@ -135,6 +135,9 @@ void writeDesignReport(const DatabaseLocation &location, const DesignSelection &
     // cannot be read leaves the output empty.
     bool first = true;
     qint64 written = 0;
+    // A batch's texts run to megabytes: one buffer, kept, spares the reader
+    // mapping and unmapping fresh pages for every batch.
+    QByteArray chunk;
     runDesignPass<QByteArray>(
         database, selection, workers,
         [&writers](std::size_t worker, const StoredRow &row) {
@@ -142,7 +145,11 @@ void writeDesignReport(const DatabaseLocation &location, const DesignSelection &
         },
         [&](std::vector<QByteArray> &texts) {
             written += qint64(texts.size());
-            QByteArray chunk;
+            qsizetype size = 16;
+            for (const QByteArray &text : texts)
+                size += text.size() + 2;
+            chunk.resize(0);
+            chunk.reserve(size);
             if (first)
                 chunk += "{\"designs\": [";
             for (const QByteArray &text : texts) {
