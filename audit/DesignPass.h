@@ -82,7 +82,10 @@ public:
 
     void submit(Batch<Result> &batch)
     {
-        batch.results.assign(std::size_t(batch.rows.size()), std::nullopt);
+        // Every result is written by a worker before the batch comes back, so
+        // the last pass's results stay until a worker writes over them: the
+        // workers, not the reader, free what the workers allocated.
+        batch.results.resize(std::size_t(batch.rows.size()));
         batch.next = 0;
         batch.left = std::size_t(batch.rows.size());
         {
@@ -213,14 +216,15 @@ void runDesignPass(DesignDatabase &database, const DesignSelection &selection, s
 
     designpass::WorkerPool<Result> pool(workers, selected);
     const auto handBack = [&](Batch &batch) {
+        // Copies, which share the results' data: the batch keeps them for
+        // the workers to free (WorkerPool::submit).
         found.clear();
-        for (std::optional<Result> &result : batch.results)
+        for (const std::optional<Result> &result : batch.results)
             if (result)
-                found.push_back(std::move(*result));
+                found.push_back(*result);
         if (!found.empty())
             deliver(found);
         found.clear();
-        batch.results.clear();
         batch.rows.clear();
         spare.push_back(&batch);
     };
