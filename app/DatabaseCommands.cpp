@@ -38,6 +38,22 @@ const QCommandLineOption
                                 "\"kind\", \"reason\"} objects."),
                  QStringLiteral("format"));
 
+// The --jobs value of a pass, 0 when it is not given; nothing, once the
+// refusal is said, for a value that is no count of workers.
+std::optional<int> readJobs(const QCommandLineParser &parser, const QString &command)
+{
+    if (!parser.isSet(jobsOption))
+        return 0;
+    bool ok = false;
+    const int jobs = parser.value(jobsOption).toInt(&ok);
+    if (!ok || jobs < 1 || jobs > 256) {
+        usageError(QStringLiteral("The --jobs value must be a whole number from 1 to 256"),
+                   command);
+        return std::nullopt;
+    }
+    return jobs;
+}
+
 // The command line of a whole-database command, checked before anything is read.
 struct DatabaseCommandLine {
     // Set when the command is to stop with this status.
@@ -146,14 +162,9 @@ int reportCommand(int argc, char **argv)
     if (commandLine.exit)
         return *commandLine.exit;
     const QString command = QStringLiteral("report");
-    int jobs = 0;
-    if (parser.isSet(jobsOption)) {
-        bool ok = false;
-        jobs = parser.value(jobsOption).toInt(&ok);
-        if (!ok || jobs < 1 || jobs > 256)
-            return usageError(
-                QStringLiteral("The --jobs value must be a whole number from 1 to 256"), command);
-    }
+    const std::optional<int> jobs = readJobs(parser, command);
+    if (!jobs)
+        return ExitUsage;
     QLocale locale = QLocale::system();
     if (parser.isSet(localeOption)) {
         const std::optional<QLocale> named = namedLocale(parser.value(localeOption));
@@ -170,7 +181,7 @@ int reportCommand(int argc, char **argv)
     try {
         TerminalProgress progress(QStringLiteral("zentrovar report"));
         writeDesignReport(resolveDatabaseLocation(parser.value(databaseOption())),
-                          commandLine.selection, locale, out, jobs,
+                          commandLine.selection, locale, out, *jobs,
                           [&progress](qint64 written) { progress.update(written); });
     } catch (const StoreError &error) {
         out.flush();
@@ -183,7 +194,7 @@ int reportCommand(int argc, char **argv)
 QList<QCommandLineOption> checkOptions()
 {
     return QList<QCommandLineOption>{databaseOption(), searchOption} + selectionOptions() +
-           QList<QCommandLineOption>{formatOption};
+           QList<QCommandLineOption>{formatOption, jobsOption};
 }
 
 int checkCommand(int argc, char **argv)
@@ -212,6 +223,9 @@ int checkCommand(int argc, char **argv)
         return usageError(QStringLiteral("The --format value must be text or json"),
                           QStringLiteral("check"));
     const CheckFormat format = formatName == u"json" ? CheckFormat::Json : CheckFormat::Text;
+    const std::optional<int> jobs = readJobs(parser, QStringLiteral("check"));
+    if (!jobs)
+        return ExitUsage;
     warnOfPasswordIn(parser.value(databaseOption()));
     QFile out;
     if (!openStandardOutput(out))
@@ -220,7 +234,7 @@ int checkCommand(int argc, char **argv)
     try {
         TerminalProgress progress(QStringLiteral("zentrovar check"));
         counts = writeDesignCheck(resolveDatabaseLocation(parser.value(databaseOption())),
-                                  commandLine.selection, format, out, 0,
+                                  commandLine.selection, format, out, *jobs,
                                   [&progress](qint64 checked) { progress.update(checked); });
     } catch (const StoreError &error) {
         out.flush();

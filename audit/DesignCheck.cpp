@@ -92,7 +92,8 @@ CheckCounts writeDesignCheck(const DatabaseLocation &location, const DesignSelec
                              const std::function<void(qint64 checked)> &progress)
 {
     DesignDatabase database(u"check"_s);
-    database.open(location, DatabaseAccess::ReadOnly, SqlitePassBusyTimeoutMs);
+    database.open(location, DatabaseAccess::ReadOnly, SqlitePassBusyTimeoutMs,
+                  DesignDatabase::OpenFor::Passes);
 
     // A check cut short must never pass for a clean one.
     const auto put = [&out](const QByteArray &bytes) {

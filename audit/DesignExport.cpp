@@ -22,7 +22,8 @@ qint64 writeDesignExport(const DatabaseLocation &location, const DesignSelection
                          const std::function<void(qint64 written)> &progress)
 {
     DesignDatabase database(u"export"_s);
-    database.open(location, DatabaseAccess::ReadOnly, SqlitePassBusyTimeoutMs);
+    database.open(location, DatabaseAccess::ReadOnly, SqlitePassBusyTimeoutMs,
+                  DesignDatabase::OpenFor::Passes);
 
     // The labels in the order a report writes them, so a reader finds them
     // where the report has them.

@@ -7,10 +7,14 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -28,85 +32,143 @@ inline std::size_t designPassWorkers(int jobs)
     return std::size_t(jobs > 0 ? jobs : std::max(1, QThread::idealThreadCount() - 1));
 }
 
-// Designs in flight: enough to keep every worker busy while the next batch is
-// read, few enough that memory does not grow with the database.
-inline constexpr std::size_t DesignPassBatchSize = 256;
+// Batches (of at most DesignDatabase::PassBatchRows designs) handed to the
+// workers at once: enough to keep every worker busy while the reader fills
+// the next batch and the last one's results are written, few enough that
+// memory does not grow with the database.
+inline constexpr std::size_t DesignPassBatchesInFlight = 3;
 
 namespace designpass {
 
 // A batch of designs and, once computed, their results in the same order.
+// Results the selection left out stay empty.
 template <typename Result> struct Batch {
-    std::vector<StoredRow> rows;
-    std::vector<Result> results;
+    PackedRows rows;
+    std::vector<std::optional<Result>> results;
+    // Guarded by the pool's mutex: the next row no worker has taken, and the
+    // rows taken but not yet computed or not yet taken.
+    std::size_t next = 0;
+    std::size_t left = 0;
 };
 
-// Computes one batch on worker threads while the caller reads the next: the
-// read is a single statement on one connection and cannot be shared out, so
-// it runs beside the work instead of before it. Each worker takes the next
-// design not yet taken, so the order of the results is the order of the rows
-// however the work falls. The first exception a worker meets stops the others
-// and is thrown by wait(); the destructor waits too, so a read that fails
-// halfway never leaves a thread running.
-template <typename Result> class BatchComputation {
+// Worker threads that live as long as the pass and compute the batches
+// handed to them, oldest first. Each worker takes the next row of the oldest
+// batch that has one, so the results land in row order however the work
+// falls, and a batch is given back whole. The rows stay packed where the
+// reader put them; a worker unpacks each on its own thread and frees what it
+// allocated (PackedRows).
+// The first exception a worker meets stops the others and is thrown by
+// takeOldest(); the destructor stops and joins every worker, so a read that
+// fails halfway never leaves a thread running.
+template <typename Result> class WorkerPool {
 public:
-    using Compute = std::function<Result(std::size_t worker, const StoredRow &row)>;
+    // compute(worker, row) returns nothing for a design the pass leaves out.
+    using Compute = std::function<std::optional<Result>(std::size_t worker, const StoredRow &row)>;
 
-    BatchComputation(std::size_t workers, const Compute &compute)
-        : m_compute(compute), m_failures(workers)
+    WorkerPool(std::size_t workers, const Compute &compute) : m_compute(compute)
     {
+        m_threads.reserve(workers);
+        try {
+            for (std::size_t worker = 0; worker < workers; ++worker)
+                m_threads.emplace_back([this, worker] { work(worker); });
+        } catch (...) {
+            stop();
+            throw;
+        }
     }
-    ~BatchComputation() { join(); }
-    BatchComputation(const BatchComputation &) = delete;
-    BatchComputation &operator=(const BatchComputation &) = delete;
+    ~WorkerPool() { stop(); }
+    WorkerPool(const WorkerPool &) = delete;
+    WorkerPool &operator=(const WorkerPool &) = delete;
 
-    bool isRunning() const { return !m_threads.empty(); }
-
-    void start(Batch<Result> &batch)
+    void submit(Batch<Result> &batch)
     {
-        m_batch = &batch;
-        batch.results.resize(batch.rows.size());
-        m_next = 0;
-        const std::size_t threads = std::min(m_failures.size(), batch.rows.size());
-        for (std::size_t worker = 0; worker < threads; ++worker)
-            m_threads.emplace_back([this, worker] { drain(worker); });
+        // Every result is written by a worker before the batch comes back, so
+        // the last pass's results stay until a worker writes over them: the
+        // workers, not the reader, free what the workers allocated.
+        batch.results.resize(std::size_t(batch.rows.size()));
+        batch.next = 0;
+        batch.left = std::size_t(batch.rows.size());
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back(&batch);
+        }
+        m_work.notify_all();
     }
 
-    void wait()
+    // The oldest batch handed over, once every row of it is computed; with
+    // wait false, nothing when it is still being computed. Throws what a
+    // worker threw.
+    Batch<Result> *takeOldest(bool wait = true)
     {
-        join();
-        for (std::exception_ptr &failure : m_failures)
-            if (failure)
-                std::rethrow_exception(std::exchange(failure, nullptr));
+        std::unique_lock lock(m_mutex);
+        const auto ready = [this] { return m_failure || m_queue.front()->left == 0; };
+        if (m_queue.empty() || (!wait && !ready()))
+            return nullptr;
+        m_done.wait(lock, ready);
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        Batch<Result> *oldest = m_queue.front();
+        m_queue.pop_front();
+        return oldest;
     }
 
 private:
-    void drain(std::size_t worker)
+    // The oldest batch with a row nobody has taken; nullptr when none has.
+    Batch<Result> *withWork() const
     {
-        const std::size_t count = m_batch->rows.size();
-        try {
-            for (std::size_t index; (index = m_next++) < count;) {
-                // The row is freed here, on the worker, once its result is made.
-                const StoredRow row = std::move(m_batch->rows[index]);
-                m_batch->results[index] = m_compute(worker, row);
+        for (Batch<Result> *batch : m_queue)
+            if (batch->next < std::size_t(batch->rows.size()))
+                return batch;
+        return nullptr;
+    }
+
+    void work(std::size_t worker)
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            Batch<Result> *batch = nullptr;
+            m_work.wait(lock, [&] { return m_stopping || m_failure || (batch = withWork()); });
+            if (m_stopping || m_failure)
+                return;
+            const std::size_t index = batch->next++;
+            lock.unlock();
+            try {
+                const StoredRow row = batch->rows.row(qsizetype(index));
+                batch->results[index] = m_compute(worker, row);
+            } catch (...) {
+                lock.lock();
+                if (!m_failure)
+                    m_failure = std::current_exception();
+                m_done.notify_all();
+                m_work.notify_all();
+                return;
             }
-        } catch (...) {
-            m_failures[worker] = std::current_exception();
-            m_next = count;
+            lock.lock();
+            if (--batch->left == 0 && batch == m_queue.front())
+                m_done.notify_all();
         }
     }
 
-    void join()
+    void stop()
     {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_work.notify_all();
         for (std::thread &thread : m_threads)
             thread.join();
         m_threads.clear();
     }
 
     const Compute &m_compute;
-    std::vector<std::exception_ptr> m_failures;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    std::deque<Batch<Result> *> m_queue;
+    std::exception_ptr m_failure;
+    bool m_stopping = false;
     std::vector<std::thread> m_threads;
-    Batch<Result> *m_batch = nullptr;
-    std::atomic<std::size_t> m_next{0};
 };
 
 } // namespace designpass
@@ -114,40 +176,70 @@ private:
 // Runs compute(worker, row) for every design the selection takes, worker being
 // 0 .. workers - 1 and never running twice at once, so each may keep tools of
 // its own. deliver runs on the calling thread with each batch's results, in
-// row order, before the next batch is handed out. Throws what the read, a
+// row order, before the batch's rows are freed. Throws what the read, a
 // compute or a deliver throws, after every worker has stopped.
+//
+// The reader runs on the calling thread: the read is a single statement on
+// one connection and cannot be shared out, so it runs beside the work instead
+// of before it. Whether a design obeys the rules is asked on the workers,
+// beside the work, so a --valid pass reads at the pace of one without it.
 template <typename Result>
 void runDesignPass(DesignDatabase &database, const DesignSelection &selection, std::size_t workers,
                    const std::function<Result(std::size_t worker, const StoredRow &row)> &compute,
                    const std::function<void(std::vector<Result> &results)> &deliver)
 {
     using Batch = designpass::Batch<Result>;
-    // The reader fills one batch while the workers compute the other.
-    Batch batches[2];
-    Batch *filling = &batches[0];
-    Batch *computed = &batches[1];
-    designpass::BatchComputation<Result> computation(workers, compute);
-    const auto handOver = [&] {
-        if (!computed->results.empty())
-            deliver(computed->results);
-        computed->rows.clear();
-        computed->results.clear();
-    };
-    const auto hand = [&] {
-        if (computation.isRunning()) {
-            computation.wait();
-            handOver();
-        }
-        std::swap(filling, computed);
-        computation.start(*computed);
+    workers = std::max<std::size_t>(1, workers);
+    std::vector<std::function<bool(const DesignRecord &)>> rules;
+    rules.reserve(workers);
+    for (std::size_t worker = 0; worker < workers; ++worker)
+        rules.push_back(rulesTest(database.catalog(), selection.obeysRules));
+    const typename designpass::WorkerPool<Result>::Compute selected =
+        [&](std::size_t worker, const StoredRow &row) -> std::optional<Result> {
+        if (!rules[worker](row))
+            return std::nullopt;
+        return compute(worker, row);
     };
 
-    forEachSelectedDesign(database, selection, [&](StoredRow &&row) {
-        filling->rows.push_back(std::move(row));
-        if (filling->rows.size() == DesignPassBatchSize)
-            hand();
-    });
-    hand();
-    computation.wait();
-    handOver();
+    // Every batch is made before the workers start and outlives them: a
+    // worker may still hold one when a failure unwinds the pass.
+    std::vector<std::unique_ptr<Batch>> batches;
+    for (std::size_t made = 0; made <= DesignPassBatchesInFlight; ++made)
+        batches.push_back(std::make_unique<Batch>());
+    std::vector<Batch *> spare;
+    for (const std::unique_ptr<Batch> &batch : batches)
+        spare.push_back(batch.get());
+    std::vector<Result> found;
+    found.reserve(std::size_t(DesignDatabase::PassBatchRows));
+    // What the reader fills; its room goes to the batches and comes back.
+    PackedRows reading;
+
+    designpass::WorkerPool<Result> pool(workers, selected);
+    const auto handBack = [&](Batch &batch) {
+        // Copies, which share the results' data: the batch keeps them for
+        // the workers to free (WorkerPool::submit).
+        found.clear();
+        for (const std::optional<Result> &result : batch.results)
+            if (result)
+                found.push_back(*result);
+        if (!found.empty())
+            deliver(found);
+        found.clear();
+        batch.rows.clear();
+        spare.push_back(&batch);
+    };
+    const auto hand = [&](PackedRows &read) {
+        Batch *filling = spare.back();
+        spare.pop_back();
+        // The batch's rows, emptied with their room kept, go back to the reader.
+        std::swap(filling->rows, read);
+        pool.submit(*filling);
+        // Results are written as soon as they are there, and the reader waits
+        // only when every batch is out.
+        while (Batch *done = pool.takeOldest(spare.empty()))
+            handBack(*done);
+    };
+    database.readDesigns(selection.filter, reading, hand);
+    while (Batch *done = pool.takeOldest())
+        handBack(*done);
 }

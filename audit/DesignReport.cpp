@@ -117,7 +117,8 @@ void writeDesignReport(const DatabaseLocation &location, const DesignSelection &
                        const std::function<void(qint64 written)> &progress)
 {
     DesignDatabase database(QStringLiteral("report"));
-    database.open(location, DatabaseAccess::ReadWrite, SqlitePassBusyTimeoutMs);
+    database.open(location, DatabaseAccess::ReadWrite, SqlitePassBusyTimeoutMs,
+                  DesignDatabase::OpenFor::Passes);
 
     // A report cut short must never pass for a whole one: a full disk or a
     // closed pipe stops it with an error, the last buffered bytes included.
@@ -134,6 +135,9 @@ void writeDesignReport(const DatabaseLocation &location, const DesignSelection &
     // cannot be read leaves the output empty.
     bool first = true;
     qint64 written = 0;
+    // A batch's texts run to megabytes: one buffer, kept, spares the reader
+    // mapping and unmapping fresh pages for every batch.
+    QByteArray chunk;
     runDesignPass<QByteArray>(
         database, selection, workers,
         [&writers](std::size_t worker, const StoredRow &row) {
@@ -141,7 +145,11 @@ void writeDesignReport(const DatabaseLocation &location, const DesignSelection &
         },
         [&](std::vector<QByteArray> &texts) {
             written += qint64(texts.size());
-            QByteArray chunk;
+            qsizetype size = 16;
+            for (const QByteArray &text : texts)
+                size += text.size() + 2;
+            chunk.resize(0);
+            chunk.reserve(size);
             if (first)
                 chunk += "{\"designs\": [";
             for (const QByteArray &text : texts) {

@@ -264,5 +264,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Its windows must go while the application still exists.
+    closeWorkbench();
     return 0;
 }

@@ -16,6 +16,8 @@ packages=(
   fonts-dejavu-core
   poppler-utils
   libbenchmark-dev
+  # bench_passes times the passes against PostgreSQL's own COPY through libpq.
+  libpq-dev
   # The packaging tests build the .deb and check what a desktop reads.
   dpkg-dev file desktop-file-utils appstream groff-base
 )

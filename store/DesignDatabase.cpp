@@ -9,9 +9,16 @@
 #include "store/TableInfo.h"
 
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
 
+#include <sqlite3.h>
+
+#include <limits>
 #include <utility>
+#include <vector>
 
 DesignDatabase::DesignDatabase(QString connectionName) : m_connectionName(std::move(connectionName))
 {
@@ -23,7 +30,7 @@ DesignDatabase::~DesignDatabase()
 }
 
 void DesignDatabase::open(const DatabaseLocation &location, DatabaseAccess access,
-                          int sqliteBusyTimeoutMs)
+                          int sqliteBusyTimeoutMs, OpenFor purpose)
 {
     close();
     m_db = openDatabase(location, m_connectionName, access, sqliteBusyTimeoutMs);
@@ -32,7 +39,10 @@ void DesignDatabase::open(const DatabaseLocation &location, DatabaseAccess acces
         m_designs.setTable(m_db, DesignTables::Mechs, designFieldNames());
         m_designs.setFilter({});
         m_designs.setReadOnly(access == DatabaseAccess::ReadOnly);
-        m_designs.open();
+        if (purpose == OpenFor::Browsing)
+            m_designs.open();
+        else
+            passTable();
     } catch (...) {
         close();
         throw;
@@ -42,8 +52,10 @@ void DesignDatabase::open(const DatabaseLocation &location, DatabaseAccess acces
 void DesignDatabase::close()
 {
     m_designs.close();
-    // The dataset's prepared statements hold the connection: they go first.
+    // The dataset's prepared statements and the table descriptions hold the
+    // connection: they go first.
     m_designs.setTable(QSqlDatabase(), QString());
+    m_passTable.reset();
     m_catalog.clear();
     if (m_db.isValid()) {
         m_db.close();
@@ -136,7 +148,7 @@ QString featureField(DesignFilter::Feature feature)
 
 Dataset::Filter DesignDatabase::designCondition(const DesignFilter &filter) const
 {
-    const TableInfo &mechs = m_designs.tableInfo();
+    const TableInfo &mechs = this->mechs();
     ConditionBuilder condition(mechs);
     condition.addSearch({Field::Name, Field::Era}, filter.name);
     condition.addAtLeast(Field::MaxTonnage, filter.tonnageFrom);
@@ -197,10 +209,272 @@ void DesignDatabase::searchDesigns(const DesignFilter &filter)
     m_designs.open();
 }
 
+namespace {
+
+const QString readOperation = QStringLiteral("Cannot read the designs");
+
+constexpr qint64 lowestKey = std::numeric_limits<qint64>::min();
+constexpr qint64 highestKey = std::numeric_limits<qint64>::max();
+
+// A statement stepped directly on the SQLite handle of a Qt connection.
+// Qt's driver copies every value of a row into a cache of its own before the
+// caller copies it out, and describes every column again on each exec: that
+// made the reader, not the rules, set the pace of a pass. The values packed
+// are those Qt's driver gives, so a design reads the same either way: an
+// integer as qint64, a real as double, a text as a QString of its UTF-16
+// form, a blob as QByteArray and NULL as a null QString. Bound values go in
+// as Qt's driver binds them.
+class SqliteStatement {
+public:
+    SqliteStatement(const QSqlDatabase &db, const QString &sql)
+    {
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3 *const *>(handle.data());
+        if (m_db == nullptr)
+            throw DatabaseError(QStringLiteral("%1: no SQLite connection").arg(readOperation));
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) !=
+            SQLITE_OK)
+            fail();
+    }
+    ~SqliteStatement() { sqlite3_finalize(m_statement); }
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    // index counts from 1, as SQLite's do.
+    void bind(int index, const QVariant &value)
+    {
+        int code = SQLITE_OK;
+        if (value.isNull()) {
+            code = sqlite3_bind_null(m_statement, index);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::Bool:
+                code = sqlite3_bind_int(m_statement, index, value.toInt());
+                break;
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+                code = sqlite3_bind_int64(m_statement, index, value.toLongLong());
+                break;
+            case QMetaType::Double:
+                code = sqlite3_bind_double(m_statement, index, value.toDouble());
+                break;
+            default: {
+                const QString text = value.toString();
+                code = sqlite3_bind_text16(m_statement, index, text.utf16(),
+                                           int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (code != SQLITE_OK)
+            fail();
+    }
+
+    // Whether there is another row; at the end the statement is reset, which
+    // lets go of the file lock.
+    bool next()
+    {
+        const int code = sqlite3_step(m_statement);
+        if (code == SQLITE_ROW)
+            return true;
+        if (code != SQLITE_DONE)
+            fail();
+        sqlite3_reset(m_statement);
+        return false;
+    }
+    // Ready for new values; a statement stopped halfway lets go of its lock.
+    void reset()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+
+    void pack(int column, PackedRows &into) const
+    {
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_INTEGER:
+            into.addInteger(sqlite3_column_int64(m_statement, column));
+            return;
+        case SQLITE_FLOAT:
+            into.addReal(sqlite3_column_double(m_statement, column));
+            return;
+        case SQLITE_NULL:
+            into.addNull(QMetaType::QString);
+            return;
+        case SQLITE_BLOB:
+            into.addBytes(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
+                          sqlite3_column_bytes(m_statement, column));
+            return;
+        default:
+            into.addText(static_cast<const char16_t *>(sqlite3_column_text16(m_statement, column)),
+                         sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(char16_t)));
+            return;
+        }
+    }
+    bool isNull(int column) const
+    {
+        return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+
+private:
+    // With the engine's words, taken before the reset that frees the lock.
+    [[noreturn]] void fail()
+    {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(m_db)).simplified();
+        sqlite3_reset(m_statement);
+        throw DatabaseError(text.isEmpty() ? QStringLiteral("the database gave no reason") : text);
+    }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+} // namespace
+
+const DesignDatabase::PassTable &DesignDatabase::passTable() const
+{
+    if (m_passTable)
+        return *m_passTable;
+    PassTable table{TableInfo::resolve(m_db, DesignTables::Mechs, designFieldNames()), {}, false};
+    // The key the window's result set orders by, found the same way.
+    const QSqlIndex primary = m_db.primaryIndex(table.info.name());
+    if (primary.count() == 1 && isIntegerType(primary.field(0).metaType().id())) {
+        table.key = table.info.quotedColumn(primary.fieldName(0));
+    } else if (isSqlite(m_db)) {
+        table.key = QStringLiteral("rowid");
+        table.keyIsRowId = true;
+    } else {
+        throw DatabaseError(
+            QStringLiteral("Table %1 needs an integer primary key").arg(DesignTables::Mechs));
+    }
+    return m_passTable.emplace(std::move(table));
+}
+
+const TableInfo &DesignDatabase::mechs() const
+{
+    return m_designs.isOpen() ? m_designs.tableInfo() : passTable().info;
+}
+
+void DesignDatabase::failRead(const QSqlError &error)
+{
+    if (isConnectionLost(error) || !m_db.isOpen()) {
+        m_db.close();
+        throw DatabaseError(connectionLostMessage(readOperation));
+    }
+    if (isLockTimeout(error))
+        throw DatabaseError(QStringLiteral("The design is locked by another user; try again"));
+    throw DatabaseError(engineMessage(error));
+}
+
 void DesignDatabase::forEachDesign(const DesignFilter &filter,
                                    const std::function<void(StoredRow &&)> &visit)
 {
-    m_designs.forEachRow(designCondition(filter), visit);
+    PackedRows rows;
+    readDesigns(filter, rows, [&visit](PackedRows &read) {
+        for (qsizetype row = 0; row < read.size(); ++row)
+            visit(read.row(row));
+        read.clear();
+    });
+}
+
+void DesignDatabase::readDesigns(const DesignFilter &filter, PackedRows &rows,
+                                 const std::function<void(PackedRows &rows)> &take)
+{
+    if (!m_db.isOpen())
+        throw DatabaseError(connectionLostMessage(readOperation));
+    rows.clear();
+    const PassTable &table = passTable();
+    const Dataset::Filter condition = designCondition(filter);
+    const QString quotedTable = table.info.quotedTable();
+    const QStringList &columnNames = table.info.columns();
+    QStringList select;
+    select.reserve(columnNames.size() + 1);
+    for (const QString &column : columnNames)
+        select.append(table.info.quotedColumn(column));
+    // A row id is no column of the table: it is read after the columns.
+    const int columns = int(columnNames.size());
+    const int keyIndex = table.keyIsRowId ? columns : int(select.indexOf(table.key));
+    if (table.keyIsRowId)
+        select.append(table.key);
+    const QString where = condition.condition.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" AND (%1)").arg(condition.condition);
+    // The bounds go through BIGINT: the lowest lies below every key, which
+    // a PostgreSQL parameter typed after an INTEGER key could not hold.
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 BETWEEN CAST(? AS BIGINT) AND "
+                                       "CAST(? AS BIGINT)%4 ORDER BY %3")
+                            .arg(select.join(QStringLiteral(", ")), quotedTable, table.key, where);
+    const auto handOver = [&] {
+        if (rows.isEmpty())
+            return;
+        take(rows);
+        rows.clear();
+    };
+
+    // PostgreSQL readers never hold up a writer, so one statement reads the
+    // whole table as of one moment, and the server sends rows while the
+    // caller works on the last ones.
+    if (!isSqlite(m_db)) {
+        QSqlQuery read(m_db);
+        read.setForwardOnly(true);
+        if (!read.prepare(sql))
+            failRead(read.lastError());
+        read.addBindValue(lowestKey);
+        read.addBindValue(highestKey);
+        for (const QVariant &value : condition.values)
+            read.addBindValue(value);
+        if (!read.exec())
+            failRead(read.lastError());
+        while (read.next()) {
+            // By index: a record per row would describe every column again.
+            rows.beginRow(table.info, read.value(keyIndex).toLongLong());
+            for (int i = 0; i < columns; ++i)
+                rows.add(read.value(i));
+            if (rows.size() == PassBatchRows)
+                handOver();
+        }
+        // A forward-only read that stops early reports it only here.
+        if (read.lastError().isValid())
+            failRead(read.lastError());
+        handOver();
+        return;
+    }
+
+    // A chunk ends after so many stored rows, not found ones, so a search
+    // that finds few designs holds the lock no longer than one that finds
+    // them all. Its rows are handed over once its statements are done.
+    SqliteStatement chunkEnd(
+        m_db, QStringLiteral("SELECT max(k) FROM (SELECT %1 AS k FROM %2 WHERE %1 >= "
+                             "CAST(? AS BIGINT) ORDER BY %1 LIMIT %3) AS chunk")
+                  .arg(table.key, quotedTable)
+                  .arg(PassBatchRows));
+    SqliteStatement read(m_db, sql);
+    for (qint64 from = lowestKey;;) {
+        chunkEnd.reset();
+        chunkEnd.bind(1, from);
+        if (!chunkEnd.next() || chunkEnd.isNull(0))
+            return;
+        const qint64 last = chunkEnd.integer(0);
+        chunkEnd.reset();
+        read.reset();
+        read.bind(1, from);
+        read.bind(2, last);
+        for (int i = 0; i < int(condition.values.size()); ++i)
+            read.bind(i + 3, condition.values[i]);
+        while (read.next()) {
+            rows.beginRow(table.info, read.integer(keyIndex));
+            for (int i = 0; i < columns; ++i)
+                read.pack(i, rows);
+        }
+        handOver();
+        if (last == highestKey)
+            return;
+        from = last + 1;
+    }
 }
 
 QList<EquipmentItem> DesignDatabase::searchEquipment(const SearchText &text)

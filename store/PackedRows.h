@@ -1,0 +1,56 @@
+#pragma once
+
+#include "store/Dataset.h"
+
+#include <QVariant>
+#include <QtGlobal>
+
+#include <cstddef>
+#include <vector>
+
+class TableInfo;
+
+// Rows of a table as read, their values packed one after another into a
+// buffer that is filled again and again without allocating anew. A pass's
+// reader fills them and a worker makes a StoredRow of each on its own thread
+// (row()), so the values a row allocates are freed by the thread that
+// allocated them, and the reader's buffer stays the reader's: freeing
+// another thread's memory made glibc's allocator lock between threads on
+// every value of every row.
+//
+// A value comes back exactly as it went in: its type, a NULL's type, a null
+// QString apart from an empty one.
+class PackedRows {
+public:
+    qsizetype size() const { return qsizetype(m_keys.size()); }
+    bool isEmpty() const { return m_keys.empty(); }
+    qint64 key(qsizetype row) const { return m_keys[std::size_t(row)]; }
+    // One row on its own; safe on any thread while nobody adds rows. Valid as
+    // long as the table description it was packed with.
+    StoredRow row(qsizetype row) const;
+    // Empty again, the room kept.
+    void clear();
+
+    // Filling: begin a row, add every column's value in the table's order.
+    void beginRow(const TableInfo &info, qint64 key);
+    void add(const QVariant &value);
+    void addNull(int typeId);
+    void addInteger(qint64 value);
+    void addReal(double value);
+    // UTF-16 units, as SQLite and QString keep them.
+    void addText(const char16_t *units, qsizetype count);
+    void addBytes(const char *bytes, qsizetype count);
+
+private:
+    template <typename T> void put(const T &value);
+    void putRaw(const void *data, std::size_t size);
+
+    const TableInfo *m_info = nullptr;
+    std::vector<char> m_bytes;
+    std::size_t m_used = 0;
+    std::vector<std::size_t> m_starts;
+    std::vector<qint64> m_keys;
+    // Values of other types, kept whole: the engines give none for the
+    // program's columns, but a table may have more.
+    std::vector<QVariant> m_others;
+};
