@@ -282,16 +282,6 @@ public:
     // in pages and cached; the current row shows its edit buffer.
     QVariant rowValue(int row, const QString &field) const;
 
-    // Every row the filter selects, in key order, for work that visits each
-    // row once (the report): a keyed fetch per row would cost more than the
-    // work. Reads the table as it is now, apart from the open result; requires
-    // an open dataset. Every row is whole as some writer committed it. On
-    // SQLite the rows come in short chunks and no lock is held while visit
-    // runs, so writers commit during the pass and a row changed meanwhile is
-    // read as stored when its chunk was read; on PostgreSQL one statement
-    // reads the table as of the start of the pass.
-    void forEachRow(const Filter &filter, const std::function<void(StoredRow &&)> &visit);
-
     // Connects again, once, when the server has dropped the connection, and
     // prepares the statements again. Throws DatabaseError naming the operation
     // ("Cannot search the equipment") when the server cannot be reached.

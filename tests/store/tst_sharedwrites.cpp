@@ -3,6 +3,8 @@
 #include "store/DatabaseConnection.h"
 #include "store/Dataset.h"
 #include "store/DesignDatabase.h"
+#include "store/DesignFilter.h"
+#include "store/SearchText.h"
 #include "store/SqlSupport.h"
 #include "store/StarterData.h"
 #include "store/StoreError.h"
@@ -772,7 +774,14 @@ void tst_SharedWrites::postsGoThroughDuringAPass()
 {
     QFETCH(QString, engine);
     QFETCH(QString, search);
-    QVERIFY(setUp(engine));
+    QVERIFY(setUpStarter(engine));
+    m_elsewhereName = u"elsewhere"_s;
+    try {
+        m_elsewhere = openDatabase(m_database->location(), m_elsewhereName);
+    } catch (const DatabaseError &error) {
+        m_elsewhereName.clear();
+        QFAIL(qPrintable(error.message()));
+    }
     QVERIFY(elsewhere(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
                       "3000) INSERT INTO %1 (%2, %3) SELECT 'Row ' || i, 20 + i % 80 FROM n"_s.arg(
                           q(u"Mechs"_s), q(u"Name"_s), q(u"MaxTonnage"_s))));
@@ -787,27 +796,31 @@ void tst_SharedWrites::postsGoThroughDuringAPass()
     QVERIFY(elsewhere(insert, {highest, u"Highest"_s}));
 
     QList<qint64> expected;
+    qint64 first = 0;
     {
         QSqlQuery all(m_elsewhere);
         QVERIFY(all.exec(u"SELECT %1, %2 FROM %3 ORDER BY %1"_s.arg(q(u"MechID"_s), q(u"Name"_s),
                                                                     q(u"Mechs"_s))));
         while (all.next()) {
-            if (all.value(1).toString().contains(search))
+            if (first == 0 && all.value(0).toLongLong() > 0)
+                first = all.value(0).toLongLong();
+            if (all.value(1).toString().contains(search, Qt::CaseInsensitive))
                 expected.append(all.value(0).toLongLong());
         }
     }
     QVERIFY(expected.size() > 2);
 
+    DesignDatabase pass(u"pass"_s);
+    QVERIFY(openDesigns(pass, m_database->location(), DatabaseAccess::ReadOnly));
     Dataset window;
     window.setTable(m_elsewhere, u"Mechs"_s, {u"Name"_s, u"MaxTonnage"_s});
     QList<qint64> visited;
     int posts = 0;
     try {
         window.open();
-        window.gotoBookmark(m_alpha);
-        const Dataset::Filter filter =
-            search.isEmpty() ? Dataset::Filter{} : Dataset::Filter{{u"Name"_s}, search, {}, {}};
-        m_dataset->forEachRow(filter, [&](StoredRow &&row) {
+        window.gotoBookmark(first);
+        const DesignFilter filter(*SearchText::fromInput(search).search);
+        pass.forEachDesign(filter, [&](StoredRow &&row) {
             if (visited.size() % 100 == 0) {
                 window.edit();
                 window.setValue(u"MaxTonnage"_s, 60 + posts % 30);
@@ -822,7 +835,12 @@ void tst_SharedWrites::postsGoThroughDuringAPass()
                              .arg(error.message())));
     }
     QCOMPARE(visited, expected);
-    QCOMPARE(storedValue(u"MaxTonnage"_s, u"Alpha"_s).toInt(), 60 + (posts - 1) % 30);
+    QSqlQuery stored(m_elsewhere);
+    QVERIFY(stored.prepare(u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(q(u"MaxTonnage"_s),
+                                                                   q(u"Mechs"_s), q(u"MechID"_s))));
+    stored.addBindValue(first);
+    QVERIFY(stored.exec() && stored.next());
+    QCOMPARE(stored.value(0).toInt(), 60 + (posts - 1) % 30);
 }
 
 void tst_SharedWrites::passesOutwaitAWriter_data()
