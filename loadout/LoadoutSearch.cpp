@@ -180,9 +180,14 @@ public:
         const int i = glp_add_rows(m_lp, 1);
         glp_set_row_bnds(m_lp, i, type, type == GLP_LO || type == GLP_FX ? bound : 0.0,
                          type == GLP_UP || type == GLP_FX ? bound : 0.0);
+        // GLPK aborts the process on a column named twice in a row: two
+        // kept weapons of one kind add to the same switch.
+        std::map<int, double> merged;
+        for (const auto &[j, a] : terms)
+            merged[j] += a;
         std::vector<int> index{0};
         std::vector<double> value{0.0};
-        for (const auto &[j, a] : terms) {
+        for (const auto &[j, a] : merged) {
             if (a == 0.0)
                 continue;
             index.push_back(j);

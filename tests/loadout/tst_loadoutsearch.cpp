@@ -189,7 +189,7 @@ private slots:
     void goalsReadFromText();
     void noLoadoutBeatsTheSuggestions_data();
     void noLoadoutBeatsTheSuggestions();
-    void keptItemsStayAndTheirAmmunitionCounts();
+    void keptItemsStayAndCount();
     void badInputIsRefusedInWords_data();
     void badInputIsRefusedInWords();
     void aCancelledSearchSuggestsNothing();
@@ -312,14 +312,21 @@ void TestLoadoutSearch::noLoadoutBeatsTheSuggestions()
     }
 }
 
-// A kept ton of the better ammunition already rates every fed weapon, so the
-// search adds weapons and no ammunition, and the kept items stay in place.
-void TestLoadoutSearch::keptItemsStayAndTheirAmmunitionCounts()
+// Kept items stay where they are and count: the kept ton of the better
+// ammunition already rates both kept fed weapons (one figure each, however
+// many weapons share it), so the ton left goes into two more short beams and
+// no ammunition.
+void TestLoadoutSearch::keptItemsStayAndCount()
 {
     const EquipmentCatalog catalog = smallCatalog();
     MemoryRecord design = lightChassis();
-    design.setText(weaponField(1), u"AMB"_s);
-    design.setInteger(weaponPosField(1), LocationFromCode(u"LT"_s));
+    const QList<LoadoutItem> kept{{u"AMB"_s, LocationFromCode(u"LT"_s)},
+                                  {u"HMR"_s, LocationFromCode(u"LT"_s)},
+                                  {u"HMR"_s, LocationFromCode(u"RT"_s)}};
+    for (qsizetype n = 0; n < kept.size(); ++n) {
+        design.setText(weaponField(int(n) + 1), kept[n].code);
+        design.setInteger(weaponPosField(int(n) + 1), kept[n].location);
+    }
     LoadoutProblem problem;
     problem.design = &design;
     problem.catalog = &catalog;
@@ -329,24 +336,19 @@ void TestLoadoutSearch::keptItemsStayAndTheirAmmunitionCounts()
     const LoadoutResult result = searchLoadouts(problem);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     const Loadout &best = result.loadouts.first();
-    QVERIFY(std::none_of(best.items.cbegin(), best.items.cend(),
-                         [](const LoadoutItem &i) { return i.code.startsWith(u"AM"); }));
-    QVERIFY(std::any_of(best.items.cbegin(), best.items.cend(),
-                        [](const LoadoutItem &i) { return i.code == u"HMR"; }));
+    QStringList codes;
+    for (const LoadoutItem &added : best.items)
+        codes.append(added.code);
+    QCOMPARE(codes, (QStringList{u"SPK"_s, u"SPK"_s}));
+    // Two fed weapons, 4 shots of damage 2, at nine ranges; two beams of 1 at two.
+    QCOMPARE(best.objective, 2 * 4 * 2 * 9 + 2 * 1 * 2);
 
     const MemoryRecord applied = designWithLoadout(design, catalog, best.items, true);
-    QCOMPARE(applied.text(weaponField(1)), u"AMB"_s);
-    QCOMPARE(applied.integer(weaponPosField(1)), LocationFromCode(u"LT"_s));
+    for (qsizetype n = 0; n < kept.size(); ++n) {
+        QCOMPARE(applied.text(weaponField(int(n) + 1)), kept[n].code);
+        QCOMPARE(applied.integer(weaponPosField(int(n) + 1)), kept[n].location);
+    }
     QCOMPARE(auditDesign(applied, catalog), QList<Finding>());
-
-    // Without the kept ton the same weapons would deal nothing.
-    LoadoutProblem bare = problem;
-    bare.keepItems = false;
-    const LoadoutResult fresh = searchLoadouts(bare);
-    QVERIFY(fresh.error.isEmpty());
-    QCOMPARE(fresh.loadouts.first().objective, best.objective);
-    QVERIFY(std::any_of(fresh.loadouts.first().items.cbegin(), fresh.loadouts.first().items.cend(),
-                        [](const LoadoutItem &i) { return i.code == u"AMB"; }));
 }
 
 void TestLoadoutSearch::badInputIsRefusedInWords_data()
