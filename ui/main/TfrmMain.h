@@ -162,6 +162,7 @@ private:
     void chkLeftHandAfterClick();
     void chkRightHandAfterClick();
     void cmdMaxArmorClick();
+    void cmdSuggestLoadoutClick();
     void cmdAddEquipmentClick();
     void cmdRemoveEquipmentClick();
 
