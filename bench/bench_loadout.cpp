@@ -166,6 +166,21 @@ void BM_Generated300(benchmark::State &state)
 }
 BENCHMARK(BM_Generated300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The harder questions on the same items: the damage per turn under a heat
+// limit that coolant must meet, and the five best.
+void BM_Generated300Cool(benchmark::State &state)
+{
+    runSearch(state, generatedCatalogue(), 100, LoadoutGoal{}, 0, 5);
+}
+BENCHMARK(BM_Generated300Cool)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Generated300Turn(benchmark::State &state)
+{
+    runSearch(state, generatedCatalogue(), 100,
+              LoadoutGoal{LoadoutGoal::Kind::Turn, 1, ProfileRanges}, 0, 5);
+}
+BENCHMARK(BM_Generated300Turn)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv)
