@@ -31,20 +31,21 @@ EquipmentItem item(const char16_t *code, const char16_t *kind, float tons, int c
 }
 
 // Invented items: two beams with different bands, a long-range beam with a
-// minimum range, a fed weapon and two kinds of its ammunition, a coolant
-// that takes heat away and a dead weight.
+// minimum range, a light beam so bulky that only the torsos take it (the
+// slots bind before the weight does), a fed weapon and two kinds of its
+// ammunition, and a coolant that takes heat away.
 EquipmentCatalog smallCatalog(bool withCoolant = true)
 {
     EquipmentCatalog catalog;
     catalog.add(item(u"BLZ", u"Weapon", 2.0f, 1, 5, true, 0, 4, 0, 6));
     catalog.add(item(u"LNG", u"Weapon", 3.0f, 7, 7, true, 0, 6, 4, 20));
     catalog.add(item(u"SPK", u"Weapon", 0.5f, 1, 1, true, 0, 1, 1, 2));
+    catalog.add(item(u"WID", u"Weapon", 0.5f, 11, 2, true, 0, 1, 0, 12));
     catalog.add(item(u"HMR", u"Weapon", 2.0f, 2, 0, false, 4, 1, 0, 9));
     catalog.add(item(u"AMA", u"Ammo", 1.0f, 1, 1, false, 20, 0, 0, 0));
     catalog.add(item(u"AMB", u"Ammo", 1.0f, 1, 2, false, 10, 0, 0, 0));
     if (withCoolant)
         catalog.add(item(u"ICE", u"Equipment", 1.0f, 1, 0, false, 0, -3, 0, 0));
-    catalog.add(item(u"BRK", u"Equipment", 1.0f, 1, 0, false, 0, 0, 0, 0));
     return catalog;
 }
 
@@ -314,8 +315,9 @@ void TestLoadoutSearch::noLoadoutBeatsTheSuggestions()
 
 // Kept items stay where they are and count: the kept ton of the better
 // ammunition already rates both kept fed weapons (one figure each, however
-// many weapons share it), so the ton left goes into two more short beams and
-// no ammunition.
+// many weapons share it), so the ton left goes into beams and no
+// ammunition; and the kept items leave neither torso room for the bulky
+// beam, the best use of that ton by weight.
 void TestLoadoutSearch::keptItemsStayAndCount()
 {
     const EquipmentCatalog catalog = smallCatalog();
