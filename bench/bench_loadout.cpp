@@ -109,7 +109,7 @@ MemoryRecord chassis(int tonnage)
 }
 
 void runSearch(benchmark::State &state, const EquipmentCatalog &catalogue, int tonnage,
-               LoadoutGoal goal, std::optional<int> maxHeat, int loadouts)
+               LoadoutGoal goal, std::optional<int> maxHeat, int loadouts, double timeLimit = 5.0)
 {
     const MemoryRecord design = chassis(tonnage);
     LoadoutProblem problem;
@@ -118,6 +118,7 @@ void runSearch(benchmark::State &state, const EquipmentCatalog &catalogue, int t
     problem.goal = goal;
     problem.maxHeat = maxHeat;
     problem.loadouts = loadouts;
+    problem.timeLimitSeconds = timeLimit;
     LoadoutResult result;
     for (auto _ : state) {
         result = searchLoadouts(problem);
@@ -180,6 +181,22 @@ void BM_Generated300Turn(benchmark::State &state)
               LoadoutGoal{LoadoutGoal::Kind::Turn, 1, ProfileRanges}, 0, 5);
 }
 BENCHMARK(BM_Generated300Turn)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Generated300Range(benchmark::State &state)
+{
+    runSearch(state, generatedCatalogue(), 100,
+              LoadoutGoal{LoadoutGoal::Kind::Range, int(state.range(0)), int(state.range(0))}, 0,
+              1);
+}
+BENCHMARK(BM_Generated300Range)->Arg(3)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same with a second to spend: the best found by then and its gap.
+void BM_Generated300TurnOneSecond(benchmark::State &state)
+{
+    runSearch(state, generatedCatalogue(), 100,
+              LoadoutGoal{LoadoutGoal::Kind::Turn, 1, ProfileRanges}, 0, 1, 1.0);
+}
+BENCHMARK(BM_Generated300TurnOneSecond)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -640,16 +640,17 @@ LoadoutResult searchLoadouts(const LoadoutProblem &problem)
 
         // The goal over the classes.
         if (goal.kind == LoadoutGoal::Kind::Turn) {
-            double most = 1.0;
-            for (const double h : highest)
-                most = std::max(most, h);
-            const int turn = b.column(0.0, most, GLP_CV, ScoreScale);
+            // The class whose damage counts is chosen: its share is at most
+            // its entry, and nothing unless it is the chosen one. Bounding
+            // each share by its own class's most keeps the relaxation far
+            // tighter than one big-M bound on a single figure.
             std::vector<std::pair<int, double>> pick;
             for (std::size_t k = 0; k < classes.size(); ++k) {
                 const int q = b.column(0.0, 1.0, GLP_BV);
                 pick.emplace_back(q, 1.0);
-                // turn <= entry + most (1 - q)
-                b.atMost({{turn, 1.0}, {entry[k], -1.0}, {q, most}}, most);
+                const int share = b.column(0.0, highest[k], GLP_CV, ScoreScale);
+                b.atMost({{share, 1.0}, {entry[k], -1.0}}, 0.0);
+                b.atMost({{share, 1.0}, {q, -highest[k]}}, 0.0);
             }
             b.equal(pick, 1.0);
         } else {
