@@ -288,32 +288,31 @@ LoadoutResult failure(const QString &message)
     return result;
 }
 
-} // namespace
+// What the programme is built from.
+struct Setting {
+    Chassis chassis;
+    int itemLimit = 0;
+    std::vector<Candidate> candidates;
+    std::vector<std::vector<int>> classes;
+    // The distinct damages of ammunition that may be installed, kept or
+    // added, ascending, and those already kept.
+    QList<int> ammoValues;
+    QSet<int> ammoKept;
+};
 
-LoadoutResult searchLoadouts(const LoadoutProblem &problem)
+// The chassis the items go on: its weight left, its heat, its free slots and
+// the items it keeps. Empty, or why no loadout can be suggested for it.
+QString readChassis(const LoadoutProblem &problem, Chassis &chassis)
 {
     const DesignRecord &design = *problem.design;
     const EquipmentCatalog &catalog = *problem.catalog;
-    const LoadoutGoal &goal = problem.goal;
-
-    if (std::none_of(catalog.items().cbegin(), catalog.items().cend(),
-                     [](const EquipmentItem &item) { return item.kind == u"Weapon"; }))
-        return failure(
-            u"The equipment catalogue holds no weapon, so there is nothing to suggest"_s);
-    if (problem.maxHeat && *problem.maxHeat < 0)
-        return failure(u"The heat limit must be 0 or more"_s);
-    if (!(problem.reserve >= 0.0))
-        return failure(u"The reserve must be 0 t or more"_s);
-
     // The chassis as it stands, with the kept items or none, must obey the
     // rules already: nothing the search adds could mend it.
     const MemoryRecord bare = designWithLoadout(design, catalog, {}, problem.keepItems);
     if (const QList<Finding> findings = auditDesign(bare, catalog); !findings.isEmpty())
-        return failure(
-            u"The design breaks the construction rules before any item is added (%1), so no "
-            "loadout can obey them"_s.arg(findings.first().reason));
+        return (u"The design breaks the construction rules before any item is added (%1), so no "
+                "loadout can obey them"_s.arg(findings.first().reason));
 
-    Chassis chassis;
     WeaponList keptList;
     CriticalSlots criticals;
     LoadWeapons(bare, catalog, keptList, criticals, {});
@@ -321,7 +320,7 @@ LoadoutResult searchLoadouts(const LoadoutProblem &problem)
         const WeightBudget weights = computeWeightBudget(bare, keptList);
         chassis.budget = double(weights.available) - problem.reserve;
         if (chassis.budget < 0.0)
-            return failure(u"Only %1 t is still available, less than the reserve of %2 t"_s.arg(
+            return (u"Only %1 t is still available, less than the reserve of %2 t"_s.arg(
                 tons(weights.available), tons(problem.reserve)));
         // maxHeatBuildup floors at 0, which a limit of 0 or more never needs.
         const int jumpJets = bare.integer(Field::JJ);
@@ -338,18 +337,27 @@ LoadoutResult searchLoadouts(const LoadoutProblem &problem)
         for (int location = FirstSlotLocation; location <= LastSlotLocation; ++location)
             chassis.freeSlots[std::size_t(location)] = criticals.CountFreeSlots(location);
     }
-    const int itemLimit = WeaponSlotCount - chassis.kept;
-    if (itemLimit <= 0)
-        return failure(
-            u"The design already holds %1 items, the most it can store"_s.arg(WeaponSlotCount));
+    if (chassis.kept >= WeaponSlotCount)
+        return (u"The design already holds %1 items, the most it can store"_s.arg(WeaponSlotCount));
     if (problem.maxHeat && chassis.baseHeat > *problem.maxHeat &&
         std::none_of(catalog.items().cbegin(), catalog.items().cend(),
                      [](const EquipmentItem &item) { return item.heatToUser < 0; }))
-        return failure(
-            u"The design builds up %1 heat per turn before any item is added, above the limit "
-            "of %2, and no item of the catalogue takes heat away"_s.arg(chassis.baseHeat)
-                .arg(*problem.maxHeat));
+        return (u"The design builds up %1 heat per turn before any item is added, above the limit "
+                "of %2, and no item of the catalogue takes heat away"_s.arg(chassis.baseHeat)
+                    .arg(*problem.maxHeat));
 
+    return QString();
+}
+
+// The items that may be added, each with the most of it the chassis could
+// take. An item that can add nothing to the goal (out of its ranges, a fed
+// weapon without ammunition to be had, equipment that does not cool) is left
+// out: with fewer items preferred, no best loadout holds one.
+std::vector<Candidate> candidatesFor(const LoadoutProblem &problem, const Chassis &chassis,
+                                     int itemLimit)
+{
+    const EquipmentCatalog &catalog = *problem.catalog;
+    const LoadoutGoal &goal = problem.goal;
     // Every item as the list would show it: the rules read the cells.
     WeaponList cells;
     std::vector<Candidate> all;
@@ -429,8 +437,14 @@ LoadoutResult searchLoadouts(const LoadoutProblem &problem)
         candidates.push_back(c);
     }
 
-    // The ranges that every item covers alike give one figure: one class of
-    // ranges per pattern of covering items.
+    return candidates;
+}
+
+// The ranges that every item covers alike give one figure: one class of
+// ranges per pattern of covering items.
+std::vector<std::vector<int>> rangeClasses(const Chassis &chassis,
+                                           const std::vector<Candidate> &candidates)
+{
     std::vector<std::vector<int>> classes;
     {
         std::map<std::vector<bool>, std::size_t> seen;
@@ -447,22 +461,285 @@ LoadoutResult searchLoadouts(const LoadoutProblem &problem)
         }
     }
 
-    // The distinct damages of ammunition that may be installed, kept or added.
-    QList<int> ammoValues;
-    QHash<int, bool> ammoKept;
-    for (const Piece &piece : std::as_const(chassis.keptPieces)) {
-        if (piece.role == Role::Ammo) {
-            ammoKept.insert(piece.figure, true);
-            if (!ammoValues.contains(piece.figure))
-                ammoValues.append(piece.figure);
+    return classes;
+}
+
+// What the solver is given: the counts and their places, the rules as rows,
+// the best ammunition and the damage of each class of ranges, the goal, and
+// one cut for each loadout found before.
+void formulate(glp_prob *lp, const LoadoutProblem &problem, Setting &setting,
+               const std::vector<std::vector<int>> &found)
+{
+    const LoadoutGoal &goal = problem.goal;
+    const Chassis &chassis = setting.chassis;
+    const int itemLimit = setting.itemLimit;
+    std::vector<Candidate> &candidates = setting.candidates;
+    const std::vector<std::vector<int>> &classes = setting.classes;
+    const QList<int> &ammoValues = setting.ammoValues;
+    const QSet<int> &ammoKept = setting.ammoKept;
+    const int bestAmmo = ammoValues.isEmpty() ? 0 : ammoValues.last();
+    glp_set_obj_dir(lp, GLP_MAX);
+    Builder b(lp);
+
+    std::vector<std::pair<int, double>> weightRow;
+    std::vector<std::pair<int, double>> heatRow;
+    std::vector<std::pair<int, double>> countRow;
+    std::array<std::vector<std::pair<int, double>>, LastSlotLocation + 1> slotRows;
+    for (Candidate &c : candidates) {
+        c.count = b.column(0.0, c.upper, GLP_IV, -1.0);
+        weightRow.emplace_back(c.count, c.tons);
+        heatRow.emplace_back(c.count, c.heat);
+        countRow.emplace_back(c.count, 1.0);
+        c.xColumns.clear();
+        if (c.need > 0) {
+            std::vector<std::pair<int, double>> split{{c.count, 1.0}};
+            for (const int location : std::as_const(c.places)) {
+                const int most =
+                    std::min(c.upper, chassis.freeSlots[std::size_t(location)] / c.need);
+                const int x = b.column(0.0, most, GLP_IV);
+                c.xColumns.append(x);
+                split.emplace_back(x, -1.0);
+                slotRows[std::size_t(location)].emplace_back(x, c.need);
+            }
+            b.equal(split, 0.0);
         }
     }
-    for (const Candidate &c : candidates) {
-        if (c.piece.role == Role::Ammo && !ammoValues.contains(c.piece.figure))
-            ammoValues.append(c.piece.figure);
+    b.atMost(weightRow, chassis.budget);
+    if (problem.maxHeat)
+        b.atMost(heatRow, double(*problem.maxHeat - chassis.baseHeat));
+    b.atMost(countRow, itemLimit);
+    for (int location = FirstSlotLocation; location <= LastSlotLocation; ++location) {
+        if (!slotRows[std::size_t(location)].empty())
+            b.atMost(slotRows[std::size_t(location)], chassis.freeSlots[std::size_t(location)]);
     }
-    std::sort(ammoValues.begin(), ammoValues.end());
-    const int bestAmmo = ammoValues.isEmpty() ? 0 : ammoValues.last();
+
+    // The best ammunition installed: z[v] says some of damage v is, y[v]
+    // that v is the largest such; exactly one y when any z.
+    QHash<int, int> z;
+    QHash<int, int> y;
+    {
+        std::vector<std::pair<int, double>> oneBest;
+        for (const int v : std::as_const(ammoValues)) {
+            const bool kept = ammoKept.contains(v);
+            z.insert(v, b.column(kept ? 1.0 : 0.0, 1.0, GLP_BV));
+            y.insert(v, b.column(0.0, 1.0, GLP_BV));
+            oneBest.emplace_back(y[v], 1.0);
+            std::vector<std::pair<int, double>> any{{z[v], 1.0}};
+            int most = 0;
+            for (const Candidate &c : candidates) {
+                if (c.piece.role == Role::Ammo && c.piece.figure == v) {
+                    any.emplace_back(c.count, -1.0);
+                    most += c.upper;
+                }
+            }
+            if (!kept) {
+                b.atMost(any, 0.0); // z <= the count
+                for (auto &term : any)
+                    term.second = term.first == z[v] ? -double(most) : 1.0;
+                b.atMost(any, 0.0); // the count <= most * z
+            }
+            b.atMost({{y[v], 1.0}, {z[v], -1.0}}, 0.0);
+        }
+        if (!oneBest.empty())
+            b.atMost(oneBest, 1.0);
+        for (const int u : std::as_const(ammoValues)) {
+            std::vector<std::pair<int, double>> some = oneBest;
+            some.emplace_back(z[u], -1.0);
+            b.atLeast(some, 0.0);
+            for (const int v : std::as_const(ammoValues)) {
+                if (v < u)
+                    b.atMost({{y[v], 1.0}, {z[u], 1.0}}, 1.0);
+            }
+        }
+    }
+
+    // The damage of every class of ranges, before the floor at 0.
+    std::vector<FedTerm> fed;
+    for (const Piece &piece : std::as_const(chassis.keptPieces)) {
+        if (piece.role == Role::Fed)
+            fed.push_back({-1, &piece});
+    }
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (candidates[i].piece.role == Role::Fed)
+            fed.push_back({int(i), &candidates[i].piece});
+    }
+    // p[f][v] = the fed weapon's count times y[v], linear through the
+    // count's bounds since y is 0 or 1.
+    std::vector<QHash<int, int>> product(fed.size());
+    for (std::size_t f = 0; f < fed.size(); ++f) {
+        if (fed[f].candidate < 0)
+            continue;
+        const Candidate &c = candidates[std::size_t(fed[f].candidate)];
+        for (const int v : std::as_const(ammoValues)) {
+            const int p = b.column(0.0, c.upper, GLP_CV);
+            product[f].insert(v, p);
+            b.atMost({{p, 1.0}, {y[v], -double(c.upper)}}, 0.0);
+            b.atMost({{p, 1.0}, {c.count, -1.0}}, 0.0);
+            b.atLeast({{p, 1.0}, {c.count, -1.0}, {y[v], -double(c.upper)}}, -double(c.upper));
+        }
+    }
+
+    std::vector<int> entry(classes.size());
+    std::vector<double> highest(classes.size());
+    for (std::size_t k = 0; k < classes.size(); ++k) {
+        const int r = classes[k].front();
+        std::vector<std::pair<int, double>> sum;
+        double constant = 0.0;
+        double positive = 0.0;
+        double negative = 0.0;
+        const auto reach = [&](double most) { (most > 0 ? positive : negative) += most; };
+        for (const Piece &piece : std::as_const(chassis.keptPieces)) {
+            if (piece.role == Role::Beam && covers(piece, r)) {
+                constant += piece.figure;
+                reach(piece.figure);
+            }
+        }
+        for (const Candidate &c : candidates) {
+            if (c.piece.role == Role::Beam && covers(c.piece, r)) {
+                sum.emplace_back(c.count, c.piece.figure);
+                reach(double(c.piece.figure) * c.upper);
+            }
+        }
+        for (std::size_t f = 0; f < fed.size(); ++f) {
+            if (!covers(*fed[f].piece, r))
+                continue;
+            const int multiplier = fed[f].piece->figure;
+            for (const int v : std::as_const(ammoValues)) {
+                const double a = double(multiplier) * v;
+                if (fed[f].candidate < 0)
+                    sum.emplace_back(y[v], a);
+                else
+                    sum.emplace_back(product[f][v], a);
+            }
+            const int count =
+                fed[f].candidate < 0 ? 1 : candidates[std::size_t(fed[f].candidate)].upper;
+            reach(double(multiplier) * bestAmmo * count);
+        }
+        highest[k] = std::max(positive, 0.0) + 1.0;
+        // entry = max(0, constant + sum): with nothing negative the sum
+        // itself; otherwise a switch says whether the floor holds.
+        const int e = b.column(0.0, highest[k], GLP_CV);
+        entry[k] = e;
+        sum.emplace_back(e, -1.0);
+        if (negative < 0.0 || constant < 0.0) {
+            // on = 1: e <= constant + sum; on = 0: e <= 0. The sum never
+            // falls below constant + negative, so depth covers it.
+            const double depth = std::max(0.0, -(constant + negative)) + 1.0;
+            const int on = b.column(0.0, 1.0, GLP_BV);
+            sum.emplace_back(on, -depth);
+            b.atLeast(sum, -constant - depth);
+            b.atMost({{e, 1.0}, {on, -highest[k]}}, 0.0);
+        } else {
+            b.equal(sum, -constant);
+        }
+    }
+
+    // The goal over the classes.
+    if (goal.kind == LoadoutGoal::Kind::Turn) {
+        // The class whose damage counts is chosen: its share is at most
+        // its entry, and nothing unless it is the chosen one. Bounding
+        // each share by its own class's most keeps the relaxation far
+        // tighter than one big-M bound on a single figure.
+        std::vector<std::pair<int, double>> pick;
+        for (std::size_t k = 0; k < classes.size(); ++k) {
+            const int q = b.column(0.0, 1.0, GLP_BV);
+            pick.emplace_back(q, 1.0);
+            const int share = b.column(0.0, highest[k], GLP_CV, ScoreScale);
+            b.atMost({{share, 1.0}, {entry[k], -1.0}}, 0.0);
+            b.atMost({{share, 1.0}, {q, -highest[k]}}, 0.0);
+        }
+        b.equal(pick, 1.0);
+    } else {
+        for (std::size_t k = 0; k < classes.size(); ++k) {
+            int ranges = 0;
+            for (const int r : classes[k])
+                ranges += inGoal(goal, r) ? 1 : 0;
+            glp_set_obj_coef(lp, entry[k], double(ScoreScale) * ranges);
+        }
+    }
+
+    // Each loadout found before must lose an item: neither it nor it with
+    // items added comes again.
+    for (const std::vector<int> &counts : found) {
+        std::vector<std::pair<int, double>> fewer;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (counts[i] == 0)
+                continue;
+            const Candidate &c = candidates[i];
+            const int d = b.column(0.0, 1.0, GLP_BV);
+            fewer.emplace_back(d, 1.0);
+            // count <= counts - 1 + upper (1 - d)
+            b.atMost({{c.count, 1.0}, {d, double(c.upper)}}, counts[i] - 1.0 + c.upper);
+        }
+        b.atLeast(fewer, 1.0);
+    }
+}
+
+// Why the loadout, applied as a post stores it and loaded as check loads it,
+// is not what the search promised; empty when it is.
+QString faultOf(const LoadoutProblem &problem, const Chassis &chassis, Loadout &loadout,
+                bool proven, int promised)
+{
+    const EquipmentCatalog &catalog = *problem.catalog;
+    const MemoryRecord applied =
+        designWithLoadout(*problem.design, catalog, loadout.items, problem.keepItems);
+    DesignLoader loader(catalog, problem.locale);
+    const LoadedDesign &loaded = loader.load(applied);
+    loadout.summary = loaded.summary;
+    loadout.objective = goalValue(problem.goal, loaded.summary.profile);
+    loadout.proven = proven;
+    const QList<Finding> findings = auditDesign(applied, catalog);
+    QString fault;
+    if (!findings.isEmpty())
+        fault = findings.first().reason;
+    else if (loaded.weapons.count() != chassis.kept + loadout.items.size())
+        fault = u"%1 items listed, %2 expected"_s.arg(loaded.weapons.count())
+                    .arg(chassis.kept + loadout.items.size());
+    else if (double(loaded.summary.weights.available) < problem.reserve)
+        fault = u"%1 t still available"_s.arg(tons(loaded.summary.weights.available));
+    else if (problem.maxHeat && loaded.summary.maxHeat > *problem.maxHeat)
+        fault = u"heat %1"_s.arg(loaded.summary.maxHeat);
+    else if (loadout.objective < promised || (loadout.proven && loadout.objective != promised))
+        fault = u"damage %1 where the search promised %2"_s.arg(loadout.objective).arg(promised);
+    return fault;
+}
+
+} // namespace
+
+LoadoutResult searchLoadouts(const LoadoutProblem &problem)
+{
+    const EquipmentCatalog &catalog = *problem.catalog;
+    const LoadoutGoal &goal = problem.goal;
+
+    if (std::none_of(catalog.items().cbegin(), catalog.items().cend(),
+                     [](const EquipmentItem &item) { return item.kind == u"Weapon"; }))
+        return failure(
+            u"The equipment catalogue holds no weapon, so there is nothing to suggest"_s);
+    if (problem.maxHeat && *problem.maxHeat < 0)
+        return failure(u"The heat limit must be 0 or more"_s);
+    if (!(problem.reserve >= 0.0))
+        return failure(u"The reserve must be 0 t or more"_s);
+
+    Setting setting;
+    if (const QString problemWithIt = readChassis(problem, setting.chassis);
+        !problemWithIt.isEmpty())
+        return failure(problemWithIt);
+    setting.itemLimit = WeaponSlotCount - setting.chassis.kept;
+    setting.candidates = candidatesFor(problem, setting.chassis, setting.itemLimit);
+    setting.classes = rangeClasses(setting.chassis, setting.candidates);
+    // The distinct damages of ammunition that may be installed, kept or added.
+    for (const Piece &piece : std::as_const(setting.chassis.keptPieces)) {
+        if (piece.role == Role::Ammo) {
+            setting.ammoKept.insert(piece.figure);
+            if (!setting.ammoValues.contains(piece.figure))
+                setting.ammoValues.append(piece.figure);
+        }
+    }
+    for (const Candidate &c : setting.candidates) {
+        if (c.piece.role == Role::Ammo && !setting.ammoValues.contains(c.piece.figure))
+            setting.ammoValues.append(c.piece.figure);
+    }
+    std::sort(setting.ammoValues.begin(), setting.ammoValues.end());
 
     LoadoutResult result;
     QElapsedTimer clock;
@@ -482,201 +759,7 @@ LoadoutResult searchLoadouts(const LoadoutProblem &problem)
         }
         Programme programme(glp_create_prob());
         glp_prob *lp = programme.get();
-        glp_set_obj_dir(lp, GLP_MAX);
-        Builder b(lp);
-
-        std::vector<std::pair<int, double>> weightRow;
-        std::vector<std::pair<int, double>> heatRow;
-        std::vector<std::pair<int, double>> countRow;
-        std::array<std::vector<std::pair<int, double>>, LastSlotLocation + 1> slotRows;
-        for (Candidate &c : candidates) {
-            c.count = b.column(0.0, c.upper, GLP_IV, -1.0);
-            weightRow.emplace_back(c.count, c.tons);
-            heatRow.emplace_back(c.count, c.heat);
-            countRow.emplace_back(c.count, 1.0);
-            c.xColumns.clear();
-            if (c.need > 0) {
-                std::vector<std::pair<int, double>> split{{c.count, 1.0}};
-                for (const int location : std::as_const(c.places)) {
-                    const int most =
-                        std::min(c.upper, chassis.freeSlots[std::size_t(location)] / c.need);
-                    const int x = b.column(0.0, most, GLP_IV);
-                    c.xColumns.append(x);
-                    split.emplace_back(x, -1.0);
-                    slotRows[std::size_t(location)].emplace_back(x, c.need);
-                }
-                b.equal(split, 0.0);
-            }
-        }
-        b.atMost(weightRow, chassis.budget);
-        if (problem.maxHeat)
-            b.atMost(heatRow, double(*problem.maxHeat - chassis.baseHeat));
-        b.atMost(countRow, itemLimit);
-        for (int location = FirstSlotLocation; location <= LastSlotLocation; ++location) {
-            if (!slotRows[std::size_t(location)].empty())
-                b.atMost(slotRows[std::size_t(location)], chassis.freeSlots[std::size_t(location)]);
-        }
-
-        // The best ammunition installed: z[v] says some of damage v is, y[v]
-        // that v is the largest such; exactly one y when any z.
-        QHash<int, int> z;
-        QHash<int, int> y;
-        {
-            std::vector<std::pair<int, double>> oneBest;
-            for (const int v : std::as_const(ammoValues)) {
-                const bool kept = ammoKept.value(v);
-                z.insert(v, b.column(kept ? 1.0 : 0.0, 1.0, GLP_BV));
-                y.insert(v, b.column(0.0, 1.0, GLP_BV));
-                oneBest.emplace_back(y[v], 1.0);
-                std::vector<std::pair<int, double>> any{{z[v], 1.0}};
-                int most = 0;
-                for (const Candidate &c : candidates) {
-                    if (c.piece.role == Role::Ammo && c.piece.figure == v) {
-                        any.emplace_back(c.count, -1.0);
-                        most += c.upper;
-                    }
-                }
-                if (!kept) {
-                    b.atMost(any, 0.0); // z <= the count
-                    for (auto &term : any)
-                        term.second = term.first == z[v] ? -double(most) : 1.0;
-                    b.atMost(any, 0.0); // the count <= most * z
-                }
-                b.atMost({{y[v], 1.0}, {z[v], -1.0}}, 0.0);
-            }
-            if (!oneBest.empty())
-                b.atMost(oneBest, 1.0);
-            for (const int u : std::as_const(ammoValues)) {
-                std::vector<std::pair<int, double>> some = oneBest;
-                some.emplace_back(z[u], -1.0);
-                b.atLeast(some, 0.0);
-                for (const int v : std::as_const(ammoValues)) {
-                    if (v < u)
-                        b.atMost({{y[v], 1.0}, {z[u], 1.0}}, 1.0);
-                }
-            }
-        }
-
-        // The damage of every class of ranges, before the floor at 0.
-        std::vector<FedTerm> fed;
-        for (const Piece &piece : std::as_const(chassis.keptPieces)) {
-            if (piece.role == Role::Fed)
-                fed.push_back({-1, &piece});
-        }
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            if (candidates[i].piece.role == Role::Fed)
-                fed.push_back({int(i), &candidates[i].piece});
-        }
-        // p[f][v] = the fed weapon's count times y[v], linear through the
-        // count's bounds since y is 0 or 1.
-        std::vector<QHash<int, int>> product(fed.size());
-        for (std::size_t f = 0; f < fed.size(); ++f) {
-            if (fed[f].candidate < 0)
-                continue;
-            const Candidate &c = candidates[std::size_t(fed[f].candidate)];
-            for (const int v : std::as_const(ammoValues)) {
-                const int p = b.column(0.0, c.upper, GLP_CV);
-                product[f].insert(v, p);
-                b.atMost({{p, 1.0}, {y[v], -double(c.upper)}}, 0.0);
-                b.atMost({{p, 1.0}, {c.count, -1.0}}, 0.0);
-                b.atLeast({{p, 1.0}, {c.count, -1.0}, {y[v], -double(c.upper)}}, -double(c.upper));
-            }
-        }
-
-        std::vector<int> entry(classes.size());
-        std::vector<double> highest(classes.size());
-        for (std::size_t k = 0; k < classes.size(); ++k) {
-            const int r = classes[k].front();
-            std::vector<std::pair<int, double>> sum;
-            double constant = 0.0;
-            double positive = 0.0;
-            double negative = 0.0;
-            const auto reach = [&](double most) { (most > 0 ? positive : negative) += most; };
-            for (const Piece &piece : std::as_const(chassis.keptPieces)) {
-                if (piece.role == Role::Beam && covers(piece, r)) {
-                    constant += piece.figure;
-                    reach(piece.figure);
-                }
-            }
-            for (const Candidate &c : candidates) {
-                if (c.piece.role == Role::Beam && covers(c.piece, r)) {
-                    sum.emplace_back(c.count, c.piece.figure);
-                    reach(double(c.piece.figure) * c.upper);
-                }
-            }
-            for (std::size_t f = 0; f < fed.size(); ++f) {
-                if (!covers(*fed[f].piece, r))
-                    continue;
-                const int multiplier = fed[f].piece->figure;
-                for (const int v : std::as_const(ammoValues)) {
-                    const double a = double(multiplier) * v;
-                    if (fed[f].candidate < 0)
-                        sum.emplace_back(y[v], a);
-                    else
-                        sum.emplace_back(product[f][v], a);
-                }
-                const int count =
-                    fed[f].candidate < 0 ? 1 : candidates[std::size_t(fed[f].candidate)].upper;
-                reach(double(multiplier) * bestAmmo * count);
-            }
-            highest[k] = std::max(positive, 0.0) + 1.0;
-            // entry = max(0, constant + sum): with nothing negative the sum
-            // itself; otherwise a switch says whether the floor holds.
-            const int e = b.column(0.0, highest[k], GLP_CV);
-            entry[k] = e;
-            sum.emplace_back(e, -1.0);
-            if (negative < 0.0 || constant < 0.0) {
-                // on = 1: e <= constant + sum; on = 0: e <= 0. The sum never
-                // falls below constant + negative, so depth covers it.
-                const double depth = std::max(0.0, -(constant + negative)) + 1.0;
-                const int on = b.column(0.0, 1.0, GLP_BV);
-                sum.emplace_back(on, -depth);
-                b.atLeast(sum, -constant - depth);
-                b.atMost({{e, 1.0}, {on, -highest[k]}}, 0.0);
-            } else {
-                b.equal(sum, -constant);
-            }
-        }
-
-        // The goal over the classes.
-        if (goal.kind == LoadoutGoal::Kind::Turn) {
-            // The class whose damage counts is chosen: its share is at most
-            // its entry, and nothing unless it is the chosen one. Bounding
-            // each share by its own class's most keeps the relaxation far
-            // tighter than one big-M bound on a single figure.
-            std::vector<std::pair<int, double>> pick;
-            for (std::size_t k = 0; k < classes.size(); ++k) {
-                const int q = b.column(0.0, 1.0, GLP_BV);
-                pick.emplace_back(q, 1.0);
-                const int share = b.column(0.0, highest[k], GLP_CV, ScoreScale);
-                b.atMost({{share, 1.0}, {entry[k], -1.0}}, 0.0);
-                b.atMost({{share, 1.0}, {q, -highest[k]}}, 0.0);
-            }
-            b.equal(pick, 1.0);
-        } else {
-            for (std::size_t k = 0; k < classes.size(); ++k) {
-                int ranges = 0;
-                for (const int r : classes[k])
-                    ranges += inGoal(goal, r) ? 1 : 0;
-                glp_set_obj_coef(lp, entry[k], double(ScoreScale) * ranges);
-            }
-        }
-
-        // Each loadout found before must lose an item: neither it nor it with
-        // items added comes again.
-        for (const std::vector<int> &counts : found) {
-            std::vector<std::pair<int, double>> fewer;
-            for (std::size_t i = 0; i < candidates.size(); ++i) {
-                if (counts[i] == 0)
-                    continue;
-                const Candidate &c = candidates[i];
-                const int d = b.column(0.0, 1.0, GLP_BV);
-                fewer.emplace_back(d, 1.0);
-                // count <= counts - 1 + upper (1 - d)
-                b.atMost({{c.count, 1.0}, {d, double(c.upper)}}, counts[i] - 1.0 + c.upper);
-            }
-            b.atLeast(fewer, 1.0);
-        }
+        formulate(lp, problem, setting, found);
 
         glp_iocp parameters;
         glp_init_iocp(&parameters);
@@ -688,7 +771,7 @@ LoadoutResult searchLoadouts(const LoadoutProblem &problem)
         watch.problem = &problem;
         watch.clock.start();
         watch.loadout = rank;
-        watch.itemLimit = itemLimit;
+        watch.itemLimit = setting.itemLimit;
         parameters.cb_func = watchSearch;
         parameters.cb_info = &watch;
         const int ret = glp_intopt(lp, &parameters);
@@ -712,17 +795,17 @@ LoadoutResult searchLoadouts(const LoadoutProblem &problem)
                     return failure(
                         u"No loadout keeps \"Max. Heat per Turn\" at %1 or below: the "
                         "design builds up %2 before any item is added"_s.arg(*problem.maxHeat)
-                            .arg(std::max(chassis.baseHeat, 0)));
+                            .arg(std::max(setting.chassis.baseHeat, 0)));
                 return failure(u"No loadout obeys the construction rules"_s);
             }
             break;
         }
 
-        std::vector<int> counts(candidates.size());
+        std::vector<int> counts(setting.candidates.size());
         Loadout loadout;
         int added = 0;
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            const Candidate &c = candidates[i];
+        for (std::size_t i = 0; i < setting.candidates.size(); ++i) {
+            const Candidate &c = setting.candidates[i];
             counts[i] = int(std::lround(glp_mip_col_val(lp, c.count)));
             added += counts[i];
             if (c.need == 0) {
@@ -751,34 +834,15 @@ LoadoutResult searchLoadouts(const LoadoutProblem &problem)
             break;
 
         // The loadout as check and the window see it.
-        const MemoryRecord applied =
-            designWithLoadout(design, catalog, loadout.items, problem.keepItems);
-        DesignLoader loader(catalog, problem.locale);
-        const LoadedDesign &loaded = loader.load(applied);
-        loadout.summary = loaded.summary;
-        loadout.objective = goalValue(goal, loaded.summary.profile);
-        loadout.proven = status == GLP_OPT;
-        const QList<Finding> findings = auditDesign(applied, catalog);
-        QString fault;
-        if (!findings.isEmpty())
-            fault = findings.first().reason;
-        else if (loaded.weapons.count() != chassis.kept + loadout.items.size())
-            fault = u"%1 items listed, %2 expected"_s.arg(loaded.weapons.count())
-                        .arg(chassis.kept + loadout.items.size());
-        else if (double(loaded.summary.weights.available) < problem.reserve)
-            fault = u"%1 t still available"_s.arg(tons(loaded.summary.weights.available));
-        else if (problem.maxHeat && loaded.summary.maxHeat > *problem.maxHeat)
-            fault = u"heat %1"_s.arg(loaded.summary.maxHeat);
-        else if (loadout.objective < promised || (loadout.proven && loadout.objective != promised))
-            fault =
-                u"damage %1 where the search promised %2"_s.arg(loadout.objective).arg(promised);
+        const QString fault =
+            faultOf(problem, setting.chassis, loadout, status == GLP_OPT, promised);
         if (!fault.isEmpty())
             return failure(u"The search's loadout %1 does not hold up when applied (%2); this is a "
                            "fault of the search, please report it"_s.arg(rank)
                                .arg(fault));
         if (!loadout.proven) {
             const double boundScore = watch.bound.value_or(score);
-            loadout.bound = std::max(loadout.objective, figureOf(boundScore, itemLimit));
+            loadout.bound = std::max(loadout.objective, figureOf(boundScore, setting.itemLimit));
             loadout.gap = loadout.bound > 0
                               ? double(loadout.bound - loadout.objective) / double(loadout.bound)
                               : 0.0;

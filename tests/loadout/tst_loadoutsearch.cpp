@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -102,16 +103,20 @@ bool placeable(std::vector<int> needs, std::array<int, LastSlotLocation + 1> fre
     return true;
 }
 
-struct Feasible {
+// One multiset of catalogue items the chassis can carry, with what the
+// rules make of it.
+struct Carried {
     std::vector<int> counts; // per catalogue item
-    int value = 0;
+    DamageProfile profile;
+    int maxHeat = 0;
+    float available = 0.0f;
 };
 
 // Every multiset of catalogue items the rules let the chassis carry, found
 // without the search's model: placed by trial, then checked and summed by the
-// model's own rules as check and the window do.
-std::vector<Feasible> enumerate(const MemoryRecord &design, const EquipmentCatalog &catalog,
-                                const LoadoutProblem &problem)
+// model's own rules as check and the window do. The limits of a search are
+// the caller's to apply.
+std::vector<Carried> enumerate(const MemoryRecord &design, const EquipmentCatalog &catalog)
 {
     WeaponList none;
     CriticalSlots table;
@@ -121,7 +126,7 @@ std::vector<Feasible> enumerate(const MemoryRecord &design, const EquipmentCatal
         free[std::size_t(location)] = table.CountFreeSlots(location);
     const float budget = computeWeightBudget(design, none).available;
 
-    std::vector<Feasible> feasible;
+    std::vector<Carried> carried;
     const QList<EquipmentItem> &items = catalog.items();
     std::vector<int> counts(std::size_t(items.size()));
     DesignLoader loader(catalog);
@@ -142,11 +147,8 @@ std::vector<Feasible> enumerate(const MemoryRecord &design, const EquipmentCatal
             if (!auditDesign(applied, catalog).isEmpty())
                 return;
             const Summary &summary = loader.load(applied).summary;
-            if (double(summary.weights.available) < problem.reserve)
-                return;
-            if (problem.maxHeat && summary.maxHeat > *problem.maxHeat)
-                return;
-            feasible.push_back({counts, goalValue(problem.goal, summary.profile)});
+            carried.push_back(
+                {counts, summary.profile, summary.maxHeat, summary.weights.available});
             return;
         }
         for (int n = 0; tons + n * double(items[i].weight) <= double(budget) + 1e-9; ++n) {
@@ -156,6 +158,36 @@ std::vector<Feasible> enumerate(const MemoryRecord &design, const EquipmentCatal
         counts[std::size_t(i)] = 0;
     };
     walk(0, 0.0);
+    return carried;
+}
+
+// What the light chassis with so many heat sinks can carry of the small
+// catalogue, enumerated once for all the rows that share it.
+const std::vector<Carried> &carriedBy(int heatSinks)
+{
+    static std::map<int, std::vector<Carried>> cache;
+    const auto found = cache.find(heatSinks);
+    if (found != cache.end())
+        return found->second;
+    return cache[heatSinks] = enumerate(lightChassis(heatSinks), smallCatalog());
+}
+
+struct Feasible {
+    std::vector<int> counts;
+    int value = 0;
+};
+
+// The multisets within the search's limits, with the goal's figure of each.
+std::vector<Feasible> feasibleFor(int heatSinks, const LoadoutProblem &problem)
+{
+    std::vector<Feasible> feasible;
+    for (const Carried &c : carriedBy(heatSinks)) {
+        if (double(c.available) < problem.reserve)
+            continue;
+        if (problem.maxHeat && c.maxHeat > *problem.maxHeat)
+            continue;
+        feasible.push_back({c.counts, goalValue(problem.goal, c.profile)});
+    }
     return feasible;
 }
 
@@ -275,7 +307,7 @@ void TestLoadoutSearch::noLoadoutBeatsTheSuggestions()
     const LoadoutResult result = searchLoadouts(problem);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     QVERIFY(!result.loadouts.isEmpty());
-    const std::vector<Feasible> feasible = enumerate(design, catalog, problem);
+    const std::vector<Feasible> feasible = feasibleFor(heatSinks, problem);
 
     std::vector<std::vector<int>> listed;
     DesignLoader loader(catalog);
