@@ -190,10 +190,12 @@ SuggestLoadoutDialog::SuggestLoadoutDialog(const DesignRecord &design,
 
 SuggestLoadoutDialog::~SuggestLoadoutDialog()
 {
-    // The search reads the dialog's copy of the design and its flag.
+    // The search reads the dialog's copy of the design and its flag. A search
+    // whose end was not heard yet is this dialog's to delete.
     if (m_thread) {
         m_cancel = true;
         m_thread->wait();
+        delete m_thread;
     }
 }
 
