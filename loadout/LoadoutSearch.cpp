@@ -708,6 +708,12 @@ QString faultOf(const LoadoutProblem &problem, const Chassis &chassis, Loadout &
 
 LoadoutResult searchLoadouts(const LoadoutProblem &problem)
 {
+    // GLPK keeps its working memory per thread until told to let it go, so a
+    // search on a thread of its own would leave it behind; nothing else of
+    // the program uses GLPK. Made first, so it goes after every programme.
+    const struct GlpkEnvironment {
+        ~GlpkEnvironment() { glp_free_env(); }
+    } environment;
     const EquipmentCatalog &catalog = *problem.catalog;
     const LoadoutGoal &goal = problem.goal;
 

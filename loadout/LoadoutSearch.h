@@ -111,7 +111,8 @@ struct LoadoutResult {
 // each location, at most 32 items, the heat limit) and the goal is as large as
 // it can be, as a mixed-integer programme. Every loadout is applied and
 // checked with the model's own rules before it is returned. Blocks; the
-// problem's cancel flag stops it from another thread.
+// problem's cancel flag stops it from another thread. GLPK's memory of the
+// calling thread is released when it returns.
 LoadoutResult searchLoadouts(const LoadoutProblem &problem);
 
 // "proven best", or "within 3 % of the best possible".
