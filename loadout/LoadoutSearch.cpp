@@ -830,6 +830,11 @@ LoadoutResult searchLoadouts(const LoadoutProblem &problem)
         if (added == 0) {
             if (rank > 1)
                 break;
+            // Only a proof says that nothing helps; the time limit says less.
+            if (status != GLP_OPT)
+                return failure(u"No loadout that adds to the damage %1 was found within the time "
+                               "limit of %2 s"_s.arg(goalWords(goal))
+                                   .arg(problem.timeLimitSeconds));
             return failure(promised == 0
                                ? u"No loadout of this catalogue deals any damage %1 within these "
                                  "limits"_s.arg(goalWords(goal))
