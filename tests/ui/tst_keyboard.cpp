@@ -285,6 +285,13 @@ void tst_Keyboard::tabFollowsReadingOrder_data()
                                               u"cmdOK"_s};
     QTest::newRow("About") << u"About"_s << QStringList{u"ColorButton1"_s};
     QTest::newRow("System info") << u"System info"_s << QStringList{u"StringGrid1"_s, u"BitBtn1"_s};
+    // Before a search: the ranges wait for their objective, the heat for its
+    // box, Cancel for a search and Apply for a loadout.
+    QTest::newRow("Suggest Loadout")
+        << u"Suggest Loadout"_s
+        << QStringList{u"selGoal"_s,      u"chkMaxHeat"_s,   u"spnReserve"_s,
+                       u"spnTimeLimit"_s, u"chkKeepItems"_s, u"cmdSearchLoadouts"_s,
+                       u"lstLoadouts"_s,  u"cmdClose"_s};
 }
 
 void tst_Keyboard::tabFollowsReadingOrder()
