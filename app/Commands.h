@@ -22,3 +22,6 @@ int exportCommand(int argc, char **argv);
 // Stores the designs of a design file.
 QList<QCommandLineOption> importOptions();
 int importCommand(int argc, char **argv);
+// The best loadouts for a design's chassis, found by the loadout search.
+QList<QCommandLineOption> suggestOptions();
+int suggestCommand(int argc, char **argv);

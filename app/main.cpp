@@ -28,6 +28,8 @@ const QList<Command> &commands()
          sheetCommand},
         {"export", "Write designs to a design file", exportOptions, exportCommand},
         {"import", "Store the designs of a design file", importOptions, importCommand},
+        {"suggest", "Suggest the best loadouts of items for a design's chassis", suggestOptions,
+         suggestCommand},
     };
     return list;
 }

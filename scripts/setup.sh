@@ -13,6 +13,9 @@ packages=(
   # The store registers its case folding on the SQLite handle Qt's driver
   # opens: the driver links the system libsqlite3, so the store links it too.
   libsqlite3-dev
+  # The loadout search's solver; the package's dependency on its runtime
+  # library is found by dpkg-shlibdeps.
+  libglpk-dev
   fonts-dejavu-core
   poppler-utils
   libbenchmark-dev

@@ -1,10 +1,12 @@
 # Fails when a layer includes a header of a layer above it:
 # model sees nothing of ours, store sees model, audit sees store and model,
-# ui sees store and model.
-set(forbidden_model "store/|audit/|ui/|app/")
-set(forbidden_store "audit/|ui/|app/")
-set(forbidden_audit "ui/|app/")
-foreach(layer model store audit)
+# loadout sees model, ui sees loadout, store and model.
+set(forbidden_model "store/|audit/|loadout/|ui/|app/")
+set(forbidden_store "audit/|loadout/|ui/|app/")
+set(forbidden_audit "loadout/|ui/|app/")
+set(forbidden_loadout "store/|audit/|ui/|app/")
+set(forbidden_ui "audit/|app/")
+foreach(layer model store audit loadout ui)
   file(GLOB_RECURSE sources "${SOURCE_ROOT}/${layer}/*.h" "${SOURCE_ROOT}/${layer}/*.cpp")
   foreach(source IN LISTS sources)
     file(STRINGS "${source}" hits REGEX "#include \"(${forbidden_${layer}})")

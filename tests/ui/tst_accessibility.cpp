@@ -9,11 +9,13 @@
 #include "ui/misc/TfrmSysInfo.h"
 #include "ui/misc/TfrmTitle.h"
 
+#include "ui/main/SuggestLoadoutDialog.h"
 #include <QAccessible>
 #include <QDebug>
 #include <QHash>
 #include <QLabel>
 #include <QRegularExpression>
+
 #include <QTest>
 
 #include <memory>
@@ -212,6 +214,10 @@ QWidget *tst_Accessibility::open(const QString &window)
         m_accessory = std::make_unique<TfrmTitle>(&m_fixture->main());
     else if (window == u"Help")
         m_accessory = std::make_unique<TfrmHelp>(&m_fixture->main());
+    else if (window == u"Suggest Loadout")
+        m_accessory = std::make_unique<SuggestLoadoutDialog>(m_fixture->main().sqlMechs(),
+                                                             m_fixture->main().catalog(), QLocale(),
+                                                             &m_fixture->main());
     if (m_accessory)
         shown = m_accessory.get();
     if (shown) {
@@ -235,8 +241,8 @@ QObject *tst_Accessibility::find(const QString &window, const QString &path)
 void tst_Accessibility::everyControlIsNamed_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char *window :
-         {"main", "Details", "Criticals", "Compare", "About", "System info", "Title", "Help"})
+    for (const char *window : {"main", "Details", "Criticals", "Compare", "About", "System info",
+                               "Title", "Help", "Suggest Loadout"})
         QTest::newRow(window) << QString::fromLatin1(window);
 }
 

@@ -11,6 +11,7 @@
 #include "ui/widgets/TDBNavigatorSpec.h"
 #include "ui/widgets/TSpinButton.h"
 
+#include "ui/main/SuggestLoadoutDialog.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
+
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -229,6 +231,10 @@ QWidget &tst_Keyboard::openWindow(const QString &which, std::unique_ptr<QDialog>
         window = main().compareDesigns({*main().sqlMechs().keyAt(0), *main().sqlMechs().keyAt(1)});
     else if (which == u"About")
         window = (own = std::make_unique<TfrmAbout>(&main())).get();
+    else if (which == u"Suggest Loadout")
+        window = (own = std::make_unique<SuggestLoadoutDialog>(main().sqlMechs(), main().catalog(),
+                                                               QLocale(), &main()))
+                     .get();
     else
         window = (own = std::make_unique<TfrmSysInfo>(&main())).get();
     window->show();
@@ -263,8 +269,8 @@ void tst_Keyboard::tabFollowsReadingOrder_data()
                        u"spnArmorHead"_s, u"spnArmorCT"_s, u"SpinButton3"_s, u"spnArmorLT"_s,
                        u"spnArmorLTr"_s, u"spnArmorRT"_s, u"spnArmorRTr"_s, u"spnArmorLeftArm"_s,
                        u"spnArmorRightArm"_s, u"SpinButton8"_s, u"SpinButton9"_s,
-                       u"DBCheckBoxNew4"_s, u"cmdMaxArmor"_s, u"grdWeapons"_s,
-                       u"DBNavigatorSpec5.nbNext"_s, u"DBNavigatorSpec5.nbLast"_s,
+                       u"DBCheckBoxNew4"_s, u"cmdMaxArmor"_s, u"cmdSuggestLoadout"_s,
+                       u"grdWeapons"_s, u"DBNavigatorSpec5.nbNext"_s, u"DBNavigatorSpec5.nbLast"_s,
                        u"DBNavigatorSpec5.nbSetBookmark"_s, u"cmdSearchEquipment"_s,
                        u"edSearchEquipment"_s, u"DBGrid2"_s, u"cmdAddEquipment"_s,
                        u"cmdRemoveEquipment"_s, u"cmdAllocateCrits"_s};
@@ -286,6 +292,13 @@ void tst_Keyboard::tabFollowsReadingOrder_data()
                                               u"cmdOK"_s};
     QTest::newRow("About") << u"About"_s << QStringList{u"ColorButton1"_s};
     QTest::newRow("System info") << u"System info"_s << QStringList{u"StringGrid1"_s, u"BitBtn1"_s};
+    // Before a search: the ranges wait for their objective, the heat for its
+    // box, Cancel for a search and Apply for a loadout.
+    QTest::newRow("Suggest Loadout")
+        << u"Suggest Loadout"_s
+        << QStringList{u"selGoal"_s,      u"chkMaxHeat"_s,   u"spnReserve"_s,
+                       u"spnTimeLimit"_s, u"chkKeepItems"_s, u"cmdSearchLoadouts"_s,
+                       u"lstLoadouts"_s,  u"cmdClose"_s};
 }
 
 void tst_Keyboard::tabFollowsReadingOrder()
@@ -497,17 +510,20 @@ void tst_Keyboard::mnemonicsAreUniquePerWindow_data()
     QTest::addColumn<QStringList>("keys");
 
     QTest::newRow("main") << u"main"_s
-                          << QStringList{u"Alt+1"_s, u"Alt+2"_s, u"Alt+3"_s, u"Alt+A"_s, u"Alt+B"_s,
-                                         u"Alt+C"_s, u"Alt+D"_s, u"Alt+E"_s, u"Alt+F"_s, u"Alt+G"_s,
-                                         u"Alt+H"_s, u"Alt+I"_s, u"Alt+J"_s, u"Alt+K"_s, u"Alt+L"_s,
-                                         u"Alt+M"_s, u"Alt+N"_s, u"Alt+O"_s, u"Alt+P"_s, u"Alt+Q"_s,
-                                         u"Alt+R"_s, u"Alt+S"_s, u"Alt+T"_s, u"Alt+U"_s, u"Alt+W"_s,
-                                         u"Alt+X"_s, u"Alt+Y"_s};
+                          << QStringList{u"Alt+1"_s, u"Alt+2"_s, u"Alt+3"_s, u"Alt+4"_s, u"Alt+A"_s,
+                                         u"Alt+B"_s, u"Alt+C"_s, u"Alt+D"_s, u"Alt+E"_s, u"Alt+F"_s,
+                                         u"Alt+G"_s, u"Alt+H"_s, u"Alt+I"_s, u"Alt+J"_s, u"Alt+K"_s,
+                                         u"Alt+L"_s, u"Alt+M"_s, u"Alt+N"_s, u"Alt+O"_s, u"Alt+P"_s,
+                                         u"Alt+Q"_s, u"Alt+R"_s, u"Alt+S"_s, u"Alt+T"_s, u"Alt+U"_s,
+                                         u"Alt+W"_s, u"Alt+X"_s, u"Alt+Y"_s};
     QTest::newRow("Details") << u"Details"_s << QStringList{u"Alt+O"_s};
     QTest::newRow("Criticals") << u"Criticals"_s << QStringList{u"Alt+O"_s, u"Alt+P"_s};
     QTest::newRow("Compare") << u"Compare"_s << QStringList{u"Alt+C"_s, u"Alt+P"_s, u"Alt+R"_s};
     QTest::newRow("About") << u"About"_s << QStringList{u"Alt+O"_s};
     QTest::newRow("System info") << u"System info"_s << QStringList{u"Alt+D"_s};
+    QTest::newRow("Suggest Loadout")
+        << u"Suggest Loadout"_s
+        << QStringList{u"Alt+A"_s, u"Alt+C"_s, u"Alt+H"_s, u"Alt+K"_s, u"Alt+N"_s, u"Alt+S"_s};
 }
 
 void tst_Keyboard::mnemonicsAreUniquePerWindow()

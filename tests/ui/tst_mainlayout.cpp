@@ -314,13 +314,21 @@ void tst_MainLayout::positionsFollowTheFont()
         } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
             text = button->text().remove(u'&');
             room = button->width() - 4;
+            // A caption of two lines (the narrow "Suggest Loadout...") needs
+            // their height as well.
+            const qsizetype lines = text.count(u'\n') + 1;
+            QVERIFY2(lines == 1 || lines * metrics.lineSpacing() <= button->height() - 4,
+                     qPrintable(widget->objectName() + u" is too low for its lines"_s));
         }
         if (text.isEmpty() || widget->objectName().startsWith(u"qt_"))
             continue;
-        QVERIFY2(metrics.horizontalAdvance(text) <= room,
+        // Each line of the caption, the widest one deciding.
+        int needs = 0;
+        for (const QString &line : text.split(u'\n'))
+            needs = std::max(needs, metrics.horizontalAdvance(line));
+        QVERIFY2(needs <= room,
                  qPrintable(widget->objectName() + u": "_s + text + u" needs "_s +
-                            QString::number(metrics.horizontalAdvance(text)) + u", has "_s +
-                            QString::number(room)));
+                            QString::number(needs) + u", has "_s + QString::number(room)));
     }
 }
 

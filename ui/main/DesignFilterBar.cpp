@@ -74,7 +74,7 @@ DesignFilterBar::DesignFilterBar(QWidget *parent)
       m_walking(numberBox(30, u"Filter: walking at least"_s)),
       m_jumping(numberBox(30, u"Filter: jumping at least"_s)), m_era(new QLineEdit),
       m_carries(new QLineEdit), m_obeys(choiceBox(u"Filter: obeys the construction rules"_s)),
-      m_clear(new QPushButton(u"C&lear"_s)), m_typing(new QTimer(this))
+      m_clear(new QPushButton(u"Clear (&4)"_s)), m_typing(new QTimer(this))
 {
     setObjectName(u"filterBar"_s);
     setFrameShape(QFrame::StyledPanel);

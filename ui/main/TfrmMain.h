@@ -180,6 +180,7 @@ private:
     void chkLeftHandAfterClick();
     void chkRightHandAfterClick();
     void cmdMaxArmorClick();
+    void cmdSuggestLoadoutClick();
     void cmdAddEquipmentClick();
     void cmdRemoveEquipmentClick();
 

@@ -7,10 +7,15 @@
 
 #include "ui_TfrmMain.h"
 
+#include "loadout/LoadoutDesign.h"
+#include "model/DesignFields.h"
 #include "model/EditRules.h"
+#include "model/WeaponStorage.h"
+#include "store/StoreError.h"
 #include "ui/main/DesignEditor.h"
 #include "ui/main/EditHistory.h"
 #include "ui/main/EquipmentPanel.h"
+#include "ui/main/SuggestLoadoutDialog.h"
 #include "ui/widgets/TDBCheckBoxNew.h"
 #include "ui/widgets/TDBNavigatorSpec.h"
 #include "ui/widgets/TSpinButton.h"
@@ -19,6 +24,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
 #include <tuple>
 
@@ -119,6 +125,8 @@ void TfrmMain::setUpEditors()
 
     const std::tuple<QAbstractButton *, Handler, QString> buttons[] = {
         {ui->cmdMaxArmor, &TfrmMain::cmdMaxArmorClick, QStringLiteral("Max Armor")},
+        {ui->cmdSuggestLoadout, &TfrmMain::cmdSuggestLoadoutClick,
+         QStringLiteral("Suggest Loadout")},
         {ui->cmdAddEquipment, &TfrmMain::cmdAddEquipmentClick, {}},
         {ui->cmdRemoveEquipment, &TfrmMain::cmdRemoveEquipmentClick, {}},
     };
@@ -161,6 +169,13 @@ void TfrmMain::setUpEditMenu()
             runGuarded([history, run] { (history->*run)(); });
         });
     }
+    // The button's click, so the entry runs the same gesture under the same
+    // guard.
+    menu->addSeparator();
+    auto *suggest = menu->addAction(QStringLiteral("Suggest &Loadout..."));
+    suggest->setObjectName(QStringLiteral("EditSuggestLoadout"));
+    suggest->setStatusTip(ui->cmdSuggestLoadout->property("hint").toString());
+    connect(suggest, &QAction::triggered, ui->cmdSuggestLoadout, &QPushButton::click);
     connect(m_history, &EditHistory::changed, this, &TfrmMain::showEditSteps);
     connect(&m_sqlMechs, &Dataset::stateChanged, this, &TfrmMain::showEditSteps);
     showEditSteps();
@@ -331,6 +346,31 @@ void TfrmMain::chkRightHandAfterClick()
 void TfrmMain::cmdMaxArmorClick()
 {
     m_editor->fillMaxArmor();
+}
+void TfrmMain::cmdSuggestLoadoutClick()
+{
+    // As "Max Armor" does, a browsed design refuses with the dataset's words,
+    // before the dialog opens.
+    if (!IsEditing())
+        throw DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    // The edit buffer with the items as a post would store them: the search
+    // keeps what is installed now, placed where it is.
+    MemoryRecord design;
+    for (const QString &name : designFieldNames())
+        design.setValue(name, m_sqlMechs.value(name));
+    ::StoreWeapons(m_weapons, design);
+    SuggestLoadoutDialog dialog(design, catalog(), m_weapons.locale(), this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.chosen())
+        return;
+    const QList<LoadoutItem> items = dialog.chosen()->items;
+    const MessageSink report = [this](const QString &message) { showSlotMessage(message); };
+    if (!dialog.keepsItems()) {
+        for (int row = m_weapons.count() - 1; row >= 0; --row)
+            ::DeleteWeaponRow(row, catalog(), m_weapons, m_criticals, report);
+    }
+    addLoadoutItems(items, catalog(), m_weapons, m_criticals, report);
+    // One change: the history makes it one step, the windows recalculate once.
+    m_sqlMechs.noteChange(installedItemsChange());
 }
 void TfrmMain::cmdAddEquipmentClick()
 {
