@@ -523,7 +523,8 @@ void tst_Keyboard::mnemonicsAreUniquePerWindow_data()
     QTest::newRow("System info") << u"System info"_s << QStringList{u"Alt+D"_s};
     QTest::newRow("Suggest Loadout")
         << u"Suggest Loadout"_s
-        << QStringList{u"Alt+A"_s, u"Alt+C"_s, u"Alt+H"_s, u"Alt+K"_s, u"Alt+N"_s, u"Alt+S"_s};
+        << QStringList{u"Alt+A"_s, u"Alt+C"_s, u"Alt+D"_s, u"Alt+F"_s, u"Alt+H"_s, u"Alt+K"_s,
+                       u"Alt+L"_s, u"Alt+N"_s, u"Alt+O"_s, u"Alt+R"_s, u"Alt+S"_s, u"Alt+T"_s};
 }
 
 void tst_Keyboard::mnemonicsAreUniquePerWindow()
