@@ -36,6 +36,7 @@ DesignListPanel::DesignListPanel(QTableView *grid, Dataset &designs, Prompter &p
     grid->verticalHeader()->setFixedWidth(14);
     grid->horizontalHeader()->setDefaultSectionSize(64);
     grid->installEventFilter(this);
+    showIndicatorChangesOnly(grid);
 
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
@@ -122,6 +123,30 @@ void DesignListPanel::enableCompare()
 void DesignListPanel::runGuarded(const std::function<void()> &handler)
 {
     guard(m_prompter, handler);
+}
+
+void DesignListPanel::showIndicatorChangesOnly(QTableView *grid)
+{
+    // The row indicator moves on every move and changes with every edit. The
+    // view takes any change of a header's texts for one of the headers' sizes
+    // and lays out and draws the whole list again; the headers draw their
+    // own changed sections, and this list's row header has a fixed width. The
+    // view connects by the signal's name, which only a disconnect by name
+    // undoes.
+    disconnect(m_model, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), grid,
+               SLOT(_q_headerDataChanged()));
+    QHeaderView *rows = grid->verticalHeader();
+    disconnect(m_model, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), rows,
+               SLOT(headerDataChanged(Qt::Orientation, int, int)));
+    connect(m_model, &QAbstractItemModel::headerDataChanged, rows,
+            [rows](Qt::Orientation orientation, int first, int last) {
+                if (orientation != Qt::Vertical)
+                    return;
+                QWidget *viewport = rows->viewport();
+                for (int row = first; row <= last; ++row)
+                    viewport->update(0, rows->sectionViewportPosition(row), viewport->width(),
+                                     rows->sectionSize(row));
+            });
 }
 
 void DesignListPanel::selectCurrentDesignRow()
