@@ -36,6 +36,9 @@
 #include <X11/extensions/Xdamage.h>
 
 #include <poll.h>
+#include <sys/prctl.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -219,7 +222,9 @@ struct Click {
 
 class Probe {
 public:
-    Probe(XSession &x, int quietMs) : m_x(x), m_quietMs(quietMs) {}
+    Probe(XSession &x, int quietMs, bool verbose) : m_x(x), m_quietMs(quietMs), m_verbose(verbose)
+    {
+    }
 
     // Checks that a press at the target repaints what it should, and
     // clicks it once.
@@ -270,6 +275,9 @@ public:
         for (const Drawn &d : drawn) {
             if (d.window != window)
                 continue;
+            if (m_verbose)
+                std::fprintf(stderr, "    %7.2f ms %dx%d+%d+%d\n", millisecondsBetween(sent, d.at),
+                             d.area.width, d.area.height, d.area.x, d.area.y);
             if (!seen)
                 click.first = millisecondsBetween(sent, d.at);
             seen = true;
@@ -285,6 +293,7 @@ public:
 private:
     XSession &m_x;
     int m_quietMs;
+    bool m_verbose;
 };
 
 double median(std::vector<double> values)
@@ -367,7 +376,10 @@ int main(int argc, char **argv)
         QStringLiteral("A design database to click through instead of the starter designs "
                        "(it needs two)."),
         QStringLiteral("path"));
-    parser.addOptions({programOption, yardstickOption, clicksOption, quietOption, databaseOption});
+    const QCommandLineOption verboseOption(
+        QStringLiteral("verbose"), QStringLiteral("Every rectangle each click drew, on stderr."));
+    parser.addOptions(
+        {programOption, yardstickOption, clicksOption, quietOption, databaseOption, verboseOption});
     parser.process(app);
     QTextStream out(stdout);
 
@@ -412,6 +424,9 @@ int main(int argc, char **argv)
         // parent: the home folder, where it already is.
         process->setWorkingDirectory(home.filePath(QStringLiteral("work")));
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A probe stopped half-way must not leave windows behind that the
+        // next run would click.
+        process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process->start(path, arguments);
         process->waitForStarted();
         return process;
@@ -461,7 +476,7 @@ int main(int argc, char **argv)
     const Target spinUp{"heat sinks up", QPoint(206, 306), QSize(15, 10)};
     const Target spinDown{"heat sinks down", QPoint(206, 316), QSize(15, 10)};
 
-    Probe probe(x, quietMs);
+    Probe probe(x, quietMs, parser.isSet(verboseOption));
     out << "aiming:\n";
     bool aimed = probe.aim(*yardstickWindow, yardstickButton, out) &&
                  probe.aim(*programWindow, next, out) && probe.aim(*programWindow, prior, out);
