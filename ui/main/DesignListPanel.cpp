@@ -127,15 +127,19 @@ void DesignListPanel::runGuarded(const std::function<void()> &handler)
 
 void DesignListPanel::showIndicatorChangesOnly(QTableView *grid)
 {
-    // The row indicator moves on every move and changes with every edit. The
-    // view takes any change of a header's texts for one of the headers' sizes
-    // and lays out and draws the whole list again; the headers draw their
-    // own changed sections, and this list's row header has a fixed width. The
-    // view connects by the signal's name, which only a disconnect by name
-    // undoes.
-    disconnect(m_model, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), grid,
-               SLOT(_q_headerDataChanged()));
+    // The row indicator moves on every move and changes with every edit.
+    // Every item view, the headers included, takes any change of a header's
+    // texts for one of the headers' sizes and lays itself out and draws
+    // itself whole again, a moment later; the row header takes it for a
+    // change of its own size too. Its width and rows are fixed here, so the
+    // rows whose indicator changed are all that needs drawing. The views
+    // connect by the signal's name, which only a disconnect by name undoes.
     QHeaderView *rows = grid->verticalHeader();
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(grid), static_cast<QAbstractItemView *>(rows),
+          static_cast<QAbstractItemView *>(grid->horizontalHeader())})
+        disconnect(m_model, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), view,
+                   SLOT(_q_headerDataChanged()));
     disconnect(m_model, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), rows,
                SLOT(headerDataChanged(Qt::Orientation, int, int)));
     connect(m_model, &QAbstractItemModel::headerDataChanged, rows,
