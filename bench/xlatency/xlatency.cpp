@@ -66,6 +66,9 @@ class XSession {
 public:
     XSession()
     {
+        // Windows come and go while the programs start: a window gone between
+        // listing it and reading its properties is no failure.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
         m_display = XOpenDisplay(nullptr);
         if (!m_display)
             return;
