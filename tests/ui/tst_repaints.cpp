@@ -66,19 +66,24 @@ void tst_Repaints::unchangedWidgetsAreNotDrawn_data()
     QTest::addColumn<Gesture>("gesture");
     // Rows of the design list whose cells or indicator change.
     QTest::addColumn<QList<int>>("changedRows");
+    // The one column whose cells changed, or none when the rows change
+    // whole (the indicator and selection colour every cell).
+    QTest::addColumn<QString>("changedColumn");
     // Whether the list's column titles may be drawn (its selection moves).
     QTest::addColumn<bool>("titlesDrawn");
 
     // The second twin is the last row, the first the one before it.
-    QTest::newRow("Prior to a design one figure apart") << Gesture::Move << QList{-2, -1} << true;
-    QTest::newRow("Edit") << Gesture::Edit << QList{-1} << false;
-    QTest::newRow("heat sinks' up arrow") << Gesture::Spin << QList{-1} << false;
+    QTest::newRow("Prior to a design one figure apart")
+        << Gesture::Move << QList{-2, -1} << QString() << true;
+    QTest::newRow("Edit") << Gesture::Edit << QList{-1} << QString() << false;
+    QTest::newRow("heat sinks' up arrow") << Gesture::Spin << QList{-1} << u"HS"_s << false;
 }
 
 void tst_Repaints::unchangedWidgetsAreNotDrawn()
 {
     QFETCH(Gesture, gesture);
     QFETCH(QList<int>, changedRows);
+    QFETCH(QString, changedColumn);
     QFETCH(bool, titlesDrawn);
 
     WindowFixture fixture;
@@ -125,10 +130,18 @@ void tst_Repaints::unchangedWidgetsAreNotDrawn()
     const int rowCount = list->model()->rowCount();
     QRegion rows;
     QRegion indicators;
+    int column = -1;
+    for (int c = 0; c < list->model()->columnCount(); ++c) {
+        if (list->model()->headerData(c, Qt::Horizontal).toString() == changedColumn)
+            column = c;
+    }
     for (const int back : changedRows) {
         const int row = rowCount + back;
-        rows += QRect(0, list->rowViewportPosition(row), list->viewport()->width(),
-                      list->rowHeight(row));
+        // A cell's grid line may be drawn with it.
+        rows += column < 0
+                    ? QRect(0, list->rowViewportPosition(row), list->viewport()->width(),
+                            list->rowHeight(row))
+                    : list->visualRect(list->model()->index(row, column)).adjusted(-1, -1, 1, 1);
         indicators += QRect(0, list->verticalHeader()->sectionViewportPosition(row),
                             list->verticalHeader()->viewport()->width(), list->rowHeight(row));
     }
