@@ -135,11 +135,15 @@ void DesignListPanel::showIndicatorChangesOnly(QTableView *grid)
     // rows whose indicator changed are all that needs drawing. The views
     // connect by the signal's name, which only a disconnect by name undoes.
     QHeaderView *rows = grid->verticalHeader();
+    // The views' handler is private to Qt: where a version has none by that
+    // name, the list is drawn whole as before, and nothing else changes.
     for (QAbstractItemView *view :
          {static_cast<QAbstractItemView *>(grid), static_cast<QAbstractItemView *>(rows),
-          static_cast<QAbstractItemView *>(grid->horizontalHeader())})
-        disconnect(m_model, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), view,
-                   SLOT(_q_headerDataChanged()));
+          static_cast<QAbstractItemView *>(grid->horizontalHeader())}) {
+        if (view->metaObject()->indexOfSlot("_q_headerDataChanged()") >= 0)
+            disconnect(m_model, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), view,
+                       SLOT(_q_headerDataChanged()));
+    }
     disconnect(m_model, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), rows,
                SLOT(headerDataChanged(Qt::Orientation, int, int)));
     connect(m_model, &QAbstractItemModel::headerDataChanged, rows,
