@@ -469,9 +469,10 @@ int main(int argc, char **argv)
 
     // Points in the main window: the form's (ui/main/TfrmMain.ui) at the
     // 11-pixel font, below the menu bar. The navigators' buttons share their
-    // width evenly: "Prior" and "Next" are the third and fourth of
-    // DBNavigatorSpec2's six, "Edit" the third of DBNavigatorSpec1's five;
-    // the heat sinks' arrows are the two halves of spnHeatSinks.
+    // width evenly: "Prior" and "Next" are the third and fourth of the
+    // moving buttons at the window's left, "Edit" the third of the editing
+    // ones beside them; the heat sinks' arrows are the two halves of
+    // spnHeatSinks.
     const Target yardstickButton{"yardstick button", QPoint(120, 40), yardstickFrame.size()};
     const Target next{"Next", QPoint(137, 34), QSize(38, 25)};
     const Target prior{"Prior", QPoint(99, 34), QSize(38, 25)};
