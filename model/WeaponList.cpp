@@ -169,6 +169,10 @@ WeaponList::GeneralCell WeaponList::generalCell(float value)
 
 void WeaponList::ResetWeaponGrids()
 {
+    // Moving between designs without items empties an empty list; a reset
+    // would have every grid on it drawn and sized again for nothing.
+    if (m_rows.isEmpty())
+        return;
     beginResetModel();
     m_rows.clear();
     endResetModel();

@@ -21,6 +21,9 @@ packages=(
   libbenchmark-dev
   # bench_passes times the passes against PostgreSQL's own COPY through libpq.
   libpq-dev
+  # The X-latency probe in bench/ clicks through XTest and watches the window
+  # through XDamage, on an Xvfb display with a window manager.
+  libxtst-dev libxdamage-dev x11-utils xvfb openbox
   # The packaging tests build the .deb and check what a desktop reads.
   dpkg-dev file desktop-file-utils appstream groff-base
 )

@@ -19,13 +19,22 @@ DesignListModel::DesignListModel(Dataset *dataset, QObject *parent)
         m_rowCount = m_dataset->rowCount();
         endInsertRows();
     });
-    connect(dataset, &Dataset::stateChanged, this, [this] { rowUpdated(m_dataset->currentRow()); });
+    connect(dataset, &Dataset::stateChanged, this, [this] {
+        m_shownRow = -1;
+        rowUpdated(m_dataset->currentRow());
+    });
     connect(dataset, &Dataset::dataChanged, this, [this](const QStringList &fields) {
         if (!fields.isEmpty())
             return;
         // The row indicator follows the current row.
         const int previous = m_indicatorRow;
         m_indicatorRow = m_dataset->currentRow();
+        // Views draw the current row anew, as it reads now.
+        m_shownRow = -1;
+        if (m_indicatorRow >= 0 && m_indicatorRow < rowCount()) {
+            m_shownRow = m_indicatorRow;
+            m_shownTexts = shownTexts(m_indicatorRow);
+        }
         if (previous >= 0 && previous < rowCount())
             emit headerDataChanged(Qt::Vertical, previous, previous);
         if (m_indicatorRow >= 0 && m_indicatorRow < rowCount())
@@ -36,6 +45,7 @@ DesignListModel::DesignListModel(Dataset *dataset, QObject *parent)
 void DesignListModel::reset()
 {
     beginResetModel();
+    m_shownRow = -1;
     m_rowCount = m_dataset->rowCount();
     m_indicatorRow = m_dataset->currentRow();
     endResetModel();
@@ -45,8 +55,39 @@ void DesignListModel::rowUpdated(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    emit headerDataChanged(Qt::Vertical, row, row);
+    const int columns = columnCount();
+    QList<QVariant> texts = shownTexts(row);
+    if (row != m_shownRow || texts.size() != m_shownTexts.size()) {
+        emit dataChanged(index(row, 0), index(row, columns - 1));
+        emit headerDataChanged(Qt::Vertical, row, row);
+    } else {
+        // Each run of changed cells is told apart: a view draws the whole
+        // range it is told of.
+        for (int first = 0; first < columns; ++first) {
+            if (texts[first] == m_shownTexts[first])
+                continue;
+            int last = first;
+            while (last + 1 < columns && texts[last + 1] != m_shownTexts[last + 1])
+                ++last;
+            emit dataChanged(index(row, first), index(row, last));
+            first = last;
+        }
+        if (texts[columns] != m_shownTexts[columns])
+            emit headerDataChanged(Qt::Vertical, row, row);
+    }
+    m_shownRow = row;
+    m_shownTexts = std::move(texts);
+}
+
+QList<QVariant> DesignListModel::shownTexts(int row) const
+{
+    const int columns = columnCount();
+    QList<QVariant> texts;
+    texts.reserve(columns + 1);
+    for (int column = 0; column < columns; ++column)
+        texts.append(data(index(row, column)));
+    texts.append(headerData(row, Qt::Vertical));
+    return texts;
 }
 
 int DesignListModel::rowCount(const QModelIndex &parent) const

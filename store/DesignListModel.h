@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QList>
+#include <QVariant>
 
 class Dataset;
 
@@ -23,6 +25,7 @@ public:
 private:
     void reset();
     void rowUpdated(int row);
+    QList<QVariant> shownTexts(int row) const;
 
     Dataset *m_dataset;
     // The row count views were last told of. The dataset changes its rows a
@@ -30,4 +33,12 @@ private:
     // view must never see a count it has not been told of.
     int m_rowCount;
     int m_indicatorRow = -1;
+    // The texts of the row views were last told of, its cells and then its
+    // indicator: an edit writes one field at a time, and a view told of the
+    // whole row draws every cell of it again. Taken again whenever views
+    // draw the row whole (another current row, a new state) and dropped
+    // when the rows change; in between, the dataset tells of every change
+    // of the row's values.
+    int m_shownRow = -1;
+    QList<QVariant> m_shownTexts;
 };

@@ -36,6 +36,7 @@ DesignListPanel::DesignListPanel(QTableView *grid, Dataset &designs, Prompter &p
     grid->verticalHeader()->setFixedWidth(14);
     grid->horizontalHeader()->setDefaultSectionSize(64);
     grid->installEventFilter(this);
+    showIndicatorChangesOnly(grid);
 
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
@@ -122,6 +123,38 @@ void DesignListPanel::enableCompare()
 void DesignListPanel::runGuarded(const std::function<void()> &handler)
 {
     guard(m_prompter, handler);
+}
+
+void DesignListPanel::showIndicatorChangesOnly(QTableView *grid)
+{
+    // The row indicator moves on every move and changes with every edit.
+    // Every item view, the headers included, takes any change of a header's
+    // texts for one of the headers' sizes and lays itself out and draws
+    // itself whole again, a moment later; the row header takes it for a
+    // change of its own size too. Its width and rows are fixed here, so the
+    // rows whose indicator changed are all that needs drawing. The views
+    // connect by the signal's name, which only a disconnect by name undoes.
+    QHeaderView *rows = grid->verticalHeader();
+    // The views' handler is private to Qt: where a version has none by that
+    // name, the list is drawn whole as before, and nothing else changes.
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(grid), static_cast<QAbstractItemView *>(rows),
+          static_cast<QAbstractItemView *>(grid->horizontalHeader())}) {
+        if (view->metaObject()->indexOfSlot("_q_headerDataChanged()") >= 0)
+            disconnect(m_model, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), view,
+                       SLOT(_q_headerDataChanged()));
+    }
+    disconnect(m_model, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), rows,
+               SLOT(headerDataChanged(Qt::Orientation, int, int)));
+    connect(m_model, &QAbstractItemModel::headerDataChanged, rows,
+            [rows](Qt::Orientation orientation, int first, int last) {
+                if (orientation != Qt::Vertical)
+                    return;
+                QWidget *viewport = rows->viewport();
+                for (int row = first; row <= last; ++row)
+                    viewport->update(0, rows->sectionViewportPosition(row), viewport->width(),
+                                     rows->sectionSize(row));
+            });
 }
 
 void DesignListPanel::selectCurrentDesignRow()

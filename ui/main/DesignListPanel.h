@@ -46,6 +46,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showIndicatorChangesOnly(QTableView *grid);
     void runGuarded(const std::function<void()> &handler);
     void enableCompare();
 

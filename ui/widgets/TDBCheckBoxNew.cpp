@@ -36,9 +36,13 @@ void TDBCheckBoxNew::showField()
         return;
     m_pending = false;
     const QVariant value = m_link->value();
-    setCheckState(value.isNull()          ? Qt::PartiallyChecked
-                  : fieldToLogical(value) ? Qt::Checked
-                                          : Qt::Unchecked);
+    const Qt::CheckState state = value.isNull()          ? Qt::PartiallyChecked
+                                 : fieldToLogical(value) ? Qt::Checked
+                                                         : Qt::Unchecked;
+    // QCheckBox repaints on every setCheckState, the same state included, and
+    // every recalculation and every move shows each box again.
+    if (state != checkState())
+        setCheckState(state);
 }
 
 void TDBCheckBoxNew::nextCheckState()

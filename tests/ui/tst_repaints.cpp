@@ -1,0 +1,157 @@
+#include "store/Dataset.h"
+#include "support/WindowFixture.h"
+#include "ui/main/TfrmMain.h"
+#include "ui/widgets/TDBCheckBoxNew.h"
+#include "ui/widgets/TSpinButton.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A 75-ton design with its structure; the two designs of the test differ in
+// their heat sinks alone, so a move between them changes two texts' worth of
+// figures and the row indicator.
+const QString twin = u"MaxTonnage=75 InternalH=3 InternalCT=23 InternalT=16 InternalA=12 "
+                     u"InternalL=16 Walking=4 Engine=300 JJ=0"_s;
+
+// What each widget of the application drew from its creation on, as the
+// region of each paint event.
+class PaintLog : public QObject {
+public:
+    PaintLog() { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted[watched] += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+    bool painted(const QObject *widget) const { return m_painted.contains(widget); }
+    QRegion region(const QObject *widget) const { return m_painted.value(widget); }
+
+private:
+    QHash<const QObject *, QRegion> m_painted;
+};
+
+enum class Gesture { Move, Edit, Spin };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Gesture)
+
+// The main window draws again only what a gesture changed: what a person
+// waits for after a click is mostly painting. Driven on the offscreen
+// platform, whose windows paint as a screen's do.
+class tst_Repaints : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unchangedWidgetsAreNotDrawn_data();
+    void unchangedWidgetsAreNotDrawn();
+};
+
+void tst_Repaints::unchangedWidgetsAreNotDrawn_data()
+{
+    QTest::addColumn<Gesture>("gesture");
+    // Rows of the design list whose cells or indicator change.
+    QTest::addColumn<QList<int>>("changedRows");
+    // The one column whose cells changed, or none when the rows change
+    // whole (the indicator and selection colour every cell).
+    QTest::addColumn<QString>("changedColumn");
+    // Whether the list's column titles may be drawn (its selection moves).
+    QTest::addColumn<bool>("titlesDrawn");
+
+    // The second twin is the last row, the first the one before it.
+    QTest::newRow("Prior to a design one figure apart")
+        << Gesture::Move << QList{-2, -1} << QString() << true;
+    QTest::newRow("Edit") << Gesture::Edit << QList{-1} << QString() << false;
+    QTest::newRow("heat sinks' up arrow") << Gesture::Spin << QList{-1} << u"HS"_s << false;
+}
+
+void tst_Repaints::unchangedWidgetsAreNotDrawn()
+{
+    QFETCH(Gesture, gesture);
+    QFETCH(QList<int>, changedRows);
+    QFETCH(QString, changedColumn);
+    QFETCH(bool, titlesDrawn);
+
+    WindowFixture fixture;
+    fixture.addDesign(u"Twin A"_s, twin + u" HS=10"_s);
+    fixture.addDesign(u"Twin B"_s, twin + u" HS=11"_s);
+    fixture.start();
+    TfrmMain &window = fixture.main();
+    window.sqlMechs().last();
+    if (gesture == Gesture::Spin)
+        fixture.clickNav("DBNavigatorSpec1", "nbEdit");
+    QTest::qWait(100);
+
+    PaintLog log;
+    switch (gesture) {
+    case Gesture::Move:
+        fixture.clickNav("DBNavigatorSpec2", "nbPrior");
+        break;
+    case Gesture::Edit:
+        fixture.clickNav("DBNavigatorSpec1", "nbEdit");
+        break;
+    case Gesture::Spin:
+        QTest::mouseClick(window.findChild<TSpinButton *>(u"spnHeatSinks"_s)->upButton(),
+                          Qt::LeftButton);
+        break;
+    }
+    // Layouts and updates a view defers run from a zero timer.
+    QTest::qWait(50);
+
+    // The heat sinks' own weight changes with each gesture but Edit: the log
+    // sees what the window draws.
+    const auto *heatSinksWeight = window.findChild<QLabel *>(u"lblWeightHS"_s);
+    QVERIFY(heatSinksWeight);
+    QCOMPARE(log.painted(heatSinksWeight), gesture != Gesture::Edit);
+
+    // No option box changed its value.
+    for (const TDBCheckBoxNew *box : window.findChildren<TDBCheckBoxNew *>())
+        QVERIFY2(!log.painted(box), qPrintable(box->objectName()));
+    // Neither twin has items.
+    const auto *items = window.findChild<QTableView *>(u"grdWeapons"_s);
+    QVERIFY(!log.painted(items->viewport()));
+
+    // The design list draws the rows that changed, nothing else.
+    const auto *list = window.findChild<QTableView *>(u"DBGrid1"_s);
+    const int rowCount = list->model()->rowCount();
+    QRegion rows;
+    QRegion indicators;
+    int column = -1;
+    for (int c = 0; c < list->model()->columnCount(); ++c) {
+        if (list->model()->headerData(c, Qt::Horizontal).toString() == changedColumn)
+            column = c;
+    }
+    for (const int back : changedRows) {
+        const int row = rowCount + back;
+        // A cell's grid line may be drawn with it.
+        rows += column < 0
+                    ? QRect(0, list->rowViewportPosition(row), list->viewport()->width(),
+                            list->rowHeight(row))
+                    : list->visualRect(list->model()->index(row, column)).adjusted(-1, -1, 1, 1);
+        indicators += QRect(0, list->verticalHeader()->sectionViewportPosition(row),
+                            list->verticalHeader()->viewport()->width(), list->rowHeight(row));
+    }
+    QVERIFY(log.painted(list->viewport()));
+    QCOMPARE(log.region(list->viewport()) - rows, QRegion());
+    QCOMPARE(log.region(list->verticalHeader()->viewport()) - indicators, QRegion());
+    QVERIFY(!log.painted(list));
+    if (!titlesDrawn)
+        QVERIFY(!log.painted(list->horizontalHeader()->viewport()));
+}
+
+QTEST_MAIN(tst_Repaints)
+#include "tst_repaints.moc"
