@@ -94,35 +94,15 @@ QByteArray jsonOf(const QList<Loadout> &loadouts)
     return text;
 }
 
-QString goalName(const LoadoutGoal &goal)
-{
-    switch (goal.kind) {
-    case LoadoutGoal::Kind::Area:
-        return QStringLiteral("Area");
-    case LoadoutGoal::Kind::Turn:
-        return QStringLiteral("Damage per turn");
-    case LoadoutGoal::Kind::Range:
-        return goal.rangeFrom == goal.rangeTo
-                   ? QStringLiteral("Damage at range %1").arg(goal.rangeFrom)
-                   : QStringLiteral("Damage at ranges %1-%2").arg(goal.rangeFrom).arg(goal.rangeTo);
-    }
-    return QString();
-}
-
 // "2 x Laser M (LSR-M) in LT": equal neighbours counted once.
 QStringList itemLines(const Loadout &loadout, const EquipmentCatalog &catalog)
 {
     QStringList lines;
-    for (qsizetype i = 0; i < loadout.items.size();) {
-        qsizetype same = i + 1;
-        while (same < loadout.items.size() && loadout.items[same] == loadout.items[i])
-            ++same;
-        const LoadoutItem &item = loadout.items[i];
-        const QString count = same - i > 1 ? QStringLiteral("%1 x ").arg(same - i) : QString();
+    for (const LoadoutItemRun &run : loadoutItemRuns(loadout)) {
+        const QString count = run.count > 1 ? QStringLiteral("%1 x ").arg(run.count) : QString();
         lines.append(QStringLiteral("%1%2 (%3) in %4")
-                         .arg(count, catalog.EquipmentAbbrev(item.code), item.code,
-                              LocationCode(item.location)));
-        i = same;
+                         .arg(count, catalog.EquipmentAbbrev(run.item.code), run.item.code,
+                              LocationCode(run.item.location)));
     }
     return lines;
 }
@@ -136,7 +116,7 @@ QString textOf(const QList<Loadout> &loadouts, const LoadoutGoal &goal,
         const Summary &s = loadout.summary;
         text += QStringLiteral("Loadout %1: %2 %3, %4\n")
                     .arg(n + 1)
-                    .arg(goalName(goal))
+                    .arg(loadoutGoalName(goal))
                     .arg(loadout.objective)
                     .arg(loadoutQuality(loadout));
         for (const QString &line : itemLines(loadout, catalog))

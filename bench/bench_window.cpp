@@ -1,9 +1,9 @@
 // The main window as a person uses it, on the offscreen platform: one spin
 // click (write, recalculation, label updates), "Max Armor" from bare structure
 // on a 100-ton design, and moving to the next design (load and recalculation),
-// each on designs carrying 32 installed items; and the launch on a million
-// designs up to the first design drawn, beside the bare key query it needs;
-// the record sheet of the current design, from its figures to the finished PDF.
+// each on designs carrying 32 installed items; the record sheet of the
+// current design, from its figures to the finished PDF. The launch is
+// bench_startup's.
 #include "bench/DesignFixtures.h"
 #include "model/Summary.h"
 #include "store/Dataset.h"
@@ -211,48 +211,6 @@ void BM_RecordSheetsOfHundredDesigns(benchmark::State &state)
     state.counters["pages"] = double(pages);
 }
 BENCHMARK(BM_RecordSheetsOfHundredDesigns)->Unit(benchmark::kMillisecond);
-
-// From creating the windows, as main does, to the first design drawn in them.
-void BM_LaunchOnMillionDesigns(benchmark::State &state)
-{
-    closeWorkbench();
-    const DesignFile &generated = millionDesigns();
-    QTemporaryDir folder;
-    SilentPrompter prompter;
-    for (auto _ : state) {
-        auto windows = std::make_unique<DesignWindows>(
-            prompter, generated.path(),
-            DesignWindows::Options{.showsTitle = false,
-                                   .configPath = folder.filePath(QStringLiteral("Kalvoran.INI")),
-                                   .settingsPath = {}});
-        Dataset &designs = windows->main().sqlMechs();
-        windows->show();
-        while (!designs.isOpen())
-            QApplication::processEvents();
-        // The first design is current once the database is open; this paints it.
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(designs.text(QStringLiteral("Name")));
-        state.PauseTiming();
-        windows.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_LaunchOnMillionDesigns)->Unit(benchmark::kMillisecond);
-
-// The launch's yardstick, in the same run: the bare key query over the same
-// million designs, each key read.
-void BM_RawKeyQueryMillion(benchmark::State &state)
-{
-    const DesignFile &generated = millionDesigns();
-    for (auto _ : state) {
-        QSqlQuery query(generated.connection());
-        query.setForwardOnly(true);
-        query.exec(QStringLiteral("SELECT MechID FROM Mechs ORDER BY MechID"));
-        while (query.next())
-            benchmark::DoNotOptimize(query.value(0).toLongLong());
-    }
-}
-BENCHMARK(BM_RawKeyQueryMillion)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

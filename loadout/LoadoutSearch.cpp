@@ -873,3 +873,30 @@ LoadoutResult searchLoadouts(const LoadoutProblem &problem)
     }
     return result;
 }
+
+QString loadoutGoalName(const LoadoutGoal &goal)
+{
+    switch (goal.kind) {
+    case LoadoutGoal::Kind::Area:
+        return u"Area"_s;
+    case LoadoutGoal::Kind::Turn:
+        return u"Damage per turn"_s;
+    case LoadoutGoal::Kind::Range:
+        return goal.rangeFrom == goal.rangeTo
+                   ? u"Damage at range %1"_s.arg(goal.rangeFrom)
+                   : u"Damage at ranges %1-%2"_s.arg(goal.rangeFrom).arg(goal.rangeTo);
+    }
+    return QString();
+}
+
+QList<LoadoutItemRun> loadoutItemRuns(const Loadout &loadout)
+{
+    QList<LoadoutItemRun> runs;
+    for (const LoadoutItem &item : loadout.items) {
+        if (!runs.isEmpty() && runs.last().item == item)
+            ++runs.last().count;
+        else
+            runs.append({item, 1});
+    }
+    return runs;
+}

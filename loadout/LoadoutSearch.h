@@ -117,3 +117,13 @@ LoadoutResult searchLoadouts(const LoadoutProblem &problem);
 
 // "proven best", or "within 3 % of the best possible".
 QString loadoutQuality(const Loadout &loadout);
+// The goal's figure as the results name it: "Area", "Damage per turn",
+// "Damage at range 5", "Damage at ranges 3-9".
+QString loadoutGoalName(const LoadoutGoal &goal);
+// The loadout's items with equal neighbours counted once, in their order:
+// what "2 x Laser M" reads from.
+struct LoadoutItemRun {
+    LoadoutItem item;
+    qsizetype count = 0;
+};
+QList<LoadoutItemRun> loadoutItemRuns(const Loadout &loadout);

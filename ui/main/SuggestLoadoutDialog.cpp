@@ -21,35 +21,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString goalName(const LoadoutGoal &goal)
-{
-    switch (goal.kind) {
-    case LoadoutGoal::Kind::Area:
-        return u"Area"_s;
-    case LoadoutGoal::Kind::Turn:
-        return u"Damage per turn"_s;
-    case LoadoutGoal::Kind::Range:
-        return goal.rangeFrom == goal.rangeTo
-                   ? u"Damage at range %1"_s.arg(goal.rangeFrom)
-                   : u"Damage at ranges %1-%2"_s.arg(goal.rangeFrom).arg(goal.rangeTo);
-    }
-    return QString();
-}
-
 // "2 x Laser M (LT), Flamer (RA)": equal neighbours counted once.
 QString itemsText(const Loadout &loadout, const EquipmentCatalog &catalog)
 {
     QStringList parts;
-    for (qsizetype i = 0; i < loadout.items.size();) {
-        qsizetype same = i + 1;
-        while (same < loadout.items.size() && loadout.items[same] == loadout.items[i])
-            ++same;
-        const LoadoutItem &item = loadout.items[i];
-        parts.append(u"%1%2 (%3)"_s.arg(same - i > 1 ? u"%1 x "_s.arg(same - i) : QString(),
-                                        catalog.EquipmentAbbrev(item.code),
-                                        LocationCode(item.location)));
-        i = same;
-    }
+    for (const LoadoutItemRun &run : loadoutItemRuns(loadout))
+        parts.append(u"%1%2 (%3)"_s.arg(run.count > 1 ? u"%1 x "_s.arg(run.count) : QString(),
+                                        catalog.EquipmentAbbrev(run.item.code),
+                                        LocationCode(run.item.location)));
     return parts.join(u", "_s);
 }
 
@@ -301,7 +280,7 @@ void SuggestLoadoutDialog::searchEnded()
     for (qsizetype n = 0; n < m_result.loadouts.size(); ++n) {
         const Loadout &loadout = m_result.loadouts[n];
         m_list->addItem(u"%1. %2 %3, %4: %5"_s.arg(n + 1)
-                            .arg(goalName(goal))
+                            .arg(loadoutGoalName(goal))
                             .arg(loadout.objective)
                             .arg(loadoutQuality(loadout), itemsText(loadout, m_catalog)));
     }
