@@ -77,6 +77,8 @@ private:
     }
     QString storedName(qint64 key);
     [[nodiscard]] bool addDesigns(const QStringList &names);
+    // A new table on the engine holding designs D000, D001, ... in key order.
+    [[nodiscard]] bool setUpNumberedDesigns(const QString &engine, int count);
     [[nodiscard]] bool openDataset(const Dataset::Filter &filter = {});
 
     std::unique_ptr<TestDatabase> m_database;
@@ -149,6 +151,20 @@ bool tst_Dataset::addDesigns(const QStringList &names)
             return false;
     }
     return true;
+}
+
+bool tst_Dataset::setUpNumberedDesigns(const QString &engine, int count)
+{
+    m_database = TestDatabase::create(engine);
+    if (!m_database || !createTable())
+        return false;
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(u"D%1"_s.arg(i, 3, 10, QLatin1Char('0')));
+    m_database->connection().transaction();
+    const bool added = addDesigns(names);
+    m_database->connection().commit();
+    return added;
 }
 
 bool tst_Dataset::openDataset(const Dataset::Filter &filter)
@@ -717,15 +733,7 @@ void tst_Dataset::storedRowReadsPastTheEditBuffer()
 void tst_Dataset::rowValuesArePagedAndShowEditBuffer()
 {
     QFETCH(QString, engine);
-    m_database = TestDatabase::create(engine);
-    QVERIFY(m_database);
-    QVERIFY(createTable());
-    QStringList names;
-    for (int i = 0; i < 150; ++i)
-        names.append(u"D%1"_s.arg(i, 3, 10, QLatin1Char('0')));
-    m_database->connection().transaction();
-    QVERIFY(addDesigns(names));
-    m_database->connection().commit();
+    QVERIFY(setUpNumberedDesigns(engine, 150));
     QVERIFY(openDataset({{u"Name"_s}, u"D"_s, {}, {}}));
     QCOMPARE(m_dataset->rowCount(), 150);
     QCOMPARE(m_dataset->rowValue(70, u"Name"_s).toString(), u"D070"_s);
@@ -867,15 +875,7 @@ void tst_Dataset::orderKeepsCurrentRowAndEdit()
 void tst_Dataset::keysAfterTheFirstComeFromTheEventLoop()
 {
     QFETCH(QString, engine);
-    m_database = TestDatabase::create(engine);
-    QVERIFY(m_database);
-    QVERIFY(createTable());
-    QStringList names;
-    for (int i = 0; i < 100; ++i)
-        names.append(u"D%1"_s.arg(i, 3, 10, QLatin1Char('0')));
-    m_database->connection().transaction();
-    QVERIFY(addDesigns(names));
-    m_database->connection().commit();
+    QVERIFY(setUpNumberedDesigns(engine, 100));
     const auto openInBatches = [&](const Dataset::Filter &filter = {}) {
         m_dataset = std::make_unique<Dataset>();
         m_dataset->setTable(m_database->connection(), u"Mechs"_s, {u"Name"_s, u"Era"_s});
@@ -938,15 +938,7 @@ void tst_Dataset::keysAfterTheFirstComeFromTheEventLoop()
 void tst_Dataset::keepOnlyKeysNarrowsInMemory()
 {
     QFETCH(QString, engine);
-    m_database = TestDatabase::create(engine);
-    QVERIFY(m_database);
-    QVERIFY(createTable());
-    QStringList names;
-    for (int i = 0; i < 100; ++i)
-        names.append(u"D%1"_s.arg(i, 3, 10, QLatin1Char('0')));
-    m_database->connection().transaction();
-    QVERIFY(addDesigns(names));
-    m_database->connection().commit();
+    QVERIFY(setUpNumberedDesigns(engine, 100));
     QVERIFY(openDataset());
     QCOMPARE(m_dataset->rowValue(1, u"Name"_s).toString(), u"D001"_s);
 
