@@ -38,11 +38,24 @@ public:
         return false;
     }
     bool painted(const QObject *widget) const { return m_painted.contains(widget); }
+    bool isEmpty() const { return m_painted.isEmpty(); }
     QRegion region(const QObject *widget) const { return m_painted.value(widget); }
 
 private:
     QHash<const QObject *, QRegion> m_painted;
 };
+
+// Until the windows have drawn what they still had to: a slow build (the
+// sanitizers) is still drawing the last move's views when a fixed wait ends.
+void waitUntilStill()
+{
+    for (int round = 0; round < 50; ++round) {
+        const PaintLog settling;
+        QTest::qWait(100);
+        if (settling.isEmpty())
+            return;
+    }
+}
 
 enum class Gesture { Move, Edit, Spin };
 
@@ -94,7 +107,7 @@ void tst_Repaints::unchangedWidgetsAreNotDrawn()
     window.sqlMechs().last();
     if (gesture == Gesture::Spin)
         fixture.clickNav("DBNavigatorSpec1", "nbEdit");
-    QTest::qWait(100);
+    waitUntilStill();
 
     PaintLog log;
     switch (gesture) {
