@@ -1,6 +1,7 @@
 #include "model/EquipmentCatalog.h"
 #include "model/WeaponList.h"
 #include "support/WindowFixture.h"
+#include "ui/compare/TfrmCompare.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/DamageChart.h"
 #include "ui/details/TfrmDetail.h"
@@ -368,6 +369,12 @@ void tst_MainLayout::arrangementIsRememberedBetweenRuns()
         detail.accept();
     });
     detail.exec();
+    // The compare window is made when first shown, and takes its place then.
+    const QList<qint64> pair{*main().sqlMechs().keyAt(0), *main().sqlMechs().keyAt(1)};
+    QWidget *compare = main().compareDesigns(pair);
+    QVERIFY(compare);
+    compare->resize(640, 420);
+    compare->move(60, 70);
     m_fixture->stop();
 
     QSettings settings(path, QSettings::IniFormat);
@@ -390,6 +397,16 @@ void tst_MainLayout::arrangementIsRememberedBetweenRuns()
     });
     again.exec();
     QCOMPARE(shownAt, QPoint(50, 60));
+    QWidget *compareAgain = main().compareDesigns(pair);
+    QVERIFY(compareAgain);
+    QCOMPARE(compareAgain->size(), QSize(640, 420));
+    QCOMPARE(compareAgain->pos(), QPoint(60, 70));
+
+    // A run that never compares keeps the place for the next.
+    m_fixture->stop();
+    m_fixture->start(path);
+    m_fixture->stop();
+    QCOMPARE(QSettings(path, QSettings::IniFormat).value(u"Compare/width"_s).toInt(), 640);
 }
 
 void tst_MainLayout::nothingIsRememberedWithoutAFile()

@@ -83,6 +83,9 @@ public:
     // the one it had made before if any; null when they cannot be read.
     TfrmCompare *compareDesigns(const QList<qint64> &keys);
     TfrmCompare *compareWindow() const;
+    // Where the compare window stood when last closed (screen-checked), for
+    // the first time it opens in this run; an invalid frame: where Qt puts it.
+    void setCompareFrame(const QRect &frame) { m_compareFrame = frame; }
 
 signals:
     // After each UpdateInfo: a gesture recalculates once, which tests count.
@@ -267,6 +270,7 @@ private:
     // Made on first use and kept, so it opens again where the reader left it.
     QPointer<TfrmHelp> m_frmHelp;
     QPointer<TfrmCompare> m_frmCompare;
+    QRect m_compareFrame;
     bool m_configRead = false;
     bool m_showsTitle = true;
     bool m_shown = false;

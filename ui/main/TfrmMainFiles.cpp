@@ -186,8 +186,13 @@ void TfrmMain::Compare1Click()
 TfrmCompare *TfrmMain::compareDesigns(const QList<qint64> &keys)
 {
     // Made on first use and kept, so it opens again where the user left it.
-    if (!m_frmCompare)
+    if (!m_frmCompare) {
         m_frmCompare = new TfrmCompare(m_sqlMechs, catalog(), m_prompter, this);
+        if (m_compareFrame.isValid()) {
+            m_frmCompare->resize(m_compareFrame.size());
+            m_frmCompare->move(m_compareFrame.topLeft());
+        }
+    }
     if (!guard(m_prompter, [&] { m_frmCompare->compare(keys); }))
         return nullptr;
     m_frmCompare->show();

@@ -1,5 +1,6 @@
 #include "ui/main/WindowSettings.h"
 
+#include "ui/compare/TfrmCompare.h"
 #include "ui/main/MainLayout.h"
 #include "ui/main/TfrmMain.h"
 
@@ -27,7 +28,8 @@ QList<QRect> availableScreens()
     return screens;
 }
 
-void restorePlace(QSettings &settings, const QString &group, QWidget &window, bool sized)
+// The place saved under group, moved onto a screen; invalid when none was saved.
+QRect savedPlace(QSettings &settings, const QString &group)
 {
     settings.beginGroup(group);
     const QRect saved(settings.value(QStringLiteral("x")).toInt(),
@@ -37,10 +39,16 @@ void restorePlace(QSettings &settings, const QString &group, QWidget &window, bo
     const bool known = settings.contains(QStringLiteral("x"));
     settings.endGroup();
     if (!known || saved.width() <= 0 || saved.height() <= 0)
+        return QRect();
+    return ontoScreen(saved, availableScreens());
+}
+
+void restorePlace(QSettings &settings, const QString &group, QWidget &window)
+{
+    const QRect frame = savedPlace(settings, group);
+    if (!frame.isValid())
         return;
-    const QRect frame = ontoScreen(saved, availableScreens());
-    if (sized)
-        window.resize(frame.size());
+    window.resize(frame.size());
     window.move(frame.topLeft());
 }
 
@@ -96,11 +104,13 @@ void WindowSettings::restore(TfrmMain &main, QDialog &detail, QDialog &crits) co
     if (m_path.isEmpty())
         return;
     QSettings settings(m_path, QSettings::IniFormat);
-    restorePlace(settings, QStringLiteral("MainWindow"), main, true);
+    restorePlace(settings, QStringLiteral("MainWindow"), main);
     if (settings.value(QStringLiteral("MainWindow/maximized")).toBool())
         main.setWindowState(main.windowState() | Qt::WindowMaximized);
-    restorePlace(settings, QStringLiteral("Details"), detail, true);
-    restorePlace(settings, QStringLiteral("Criticals"), crits, true);
+    restorePlace(settings, QStringLiteral("Details"), detail);
+    restorePlace(settings, QStringLiteral("Criticals"), crits);
+    // Made when first asked for, so it takes its place then.
+    main.setCompareFrame(savedPlace(settings, QStringLiteral("Compare")));
     if (QAction *action = lotsOfMessages(main))
         action->setChecked(
             settings.value(QStringLiteral("Options/LotsOfMessages"), false).toBool());
@@ -136,6 +146,9 @@ void WindowSettings::save(TfrmMain &main, const QDialog &detail, const QDialog &
         if (dialog->testAttribute(Qt::WA_Moved))
             savePlace(settings, group, QRect(dialog->pos(), dialog->size()));
     }
+    // Made only when shown; a run that never compared keeps the last place.
+    if (const QWidget *compare = main.compareWindow())
+        savePlace(settings, QStringLiteral("Compare"), QRect(compare->pos(), compare->size()));
     if (QAction *action = lotsOfMessages(main))
         settings.setValue(QStringLiteral("Options/LotsOfMessages"), action->isChecked());
     for (const char *name : gridNames) {
