@@ -6,7 +6,6 @@
 
 #include <QSqlDriver>
 #include <QSqlField>
-#include <QSqlIndex>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -221,18 +220,9 @@ void Dataset::resolveTable()
     m_compared = QBitArray(m_info.columns().size(), m_requiredFields.isEmpty());
     for (const QString &field : std::as_const(m_requiredFields))
         m_compared.setBit(columnIndex(field));
-    const QSqlIndex primary = m_db.primaryIndex(m_info.name());
-    if (primary.count() == 1 && isIntegerType(primary.field(0).metaType().id())) {
-        m_keyColumn = primary.fieldName(0);
-        m_keyIsRowId = false;
-    } else if (isSqlite(m_db)) {
-        // A table without an integer key still has SQLite's row id.
-        m_keyColumn = QStringLiteral("rowid");
-        m_keyIsRowId = true;
-    } else {
-        throw DatabaseError(
-            QStringLiteral("Table %1 needs an integer primary key").arg(m_requestedTable));
-    }
+    const TableInfo::RowKey key = m_info.rowKey(m_requestedTable);
+    m_keyColumn = key.column;
+    m_keyIsRowId = key.isRowId;
 }
 
 QString Dataset::quotedKey() const

@@ -11,7 +11,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
-#include <QSqlIndex>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -341,16 +340,9 @@ const DesignDatabase::PassTable &DesignDatabase::passTable() const
         return *m_passTable;
     PassTable table{TableInfo::resolve(m_db, DesignTables::Mechs, designFieldNames()), {}, false};
     // The key the window's result set orders by, found the same way.
-    const QSqlIndex primary = m_db.primaryIndex(table.info.name());
-    if (primary.count() == 1 && isIntegerType(primary.field(0).metaType().id())) {
-        table.key = table.info.quotedColumn(primary.fieldName(0));
-    } else if (isSqlite(m_db)) {
-        table.key = QStringLiteral("rowid");
-        table.keyIsRowId = true;
-    } else {
-        throw DatabaseError(
-            QStringLiteral("Table %1 needs an integer primary key").arg(DesignTables::Mechs));
-    }
+    const TableInfo::RowKey key = table.info.rowKey(DesignTables::Mechs);
+    table.key = key.quoted;
+    table.keyIsRowId = key.isRowId;
     return m_passTable.emplace(std::move(table));
 }
 

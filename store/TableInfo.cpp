@@ -5,6 +5,7 @@
 
 #include <QSqlDriver>
 #include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -94,6 +95,16 @@ int TableInfo::columnIndex(const QString &field) const
     if (exact != m_byName.constEnd())
         return *exact;
     return m_byLowerName.value(field.toLower(), -1);
+}
+
+TableInfo::RowKey TableInfo::rowKey(const QString &asked) const
+{
+    const QSqlIndex primary = m_db.primaryIndex(m_name);
+    if (primary.count() == 1 && isIntegerType(primary.field(0).metaType().id()))
+        return {primary.fieldName(0), quotedColumn(primary.fieldName(0)), false};
+    if (isSqlite(m_db))
+        return {QStringLiteral("rowid"), QStringLiteral("rowid"), true};
+    throw DatabaseError(QStringLiteral("Table %1 needs an integer primary key").arg(asked));
 }
 
 QString TableInfo::quotedColumn(const QString &field) const

@@ -22,6 +22,17 @@ public:
     QString quotedTable() const { return m_quotedTable; }
     QString quotedColumn(const QString &field) const;
 
+    // The column that names a row: the integer primary key, or, on SQLite, a
+    // table without one still has its row id (no column of the table, read
+    // as "rowid" and quoted as it stands). Throws DatabaseError naming the
+    // table as `asked` for a PostgreSQL table without an integer key.
+    struct RowKey {
+        QString column;
+        QString quoted;
+        bool isRowId = false;
+    };
+    RowKey rowKey(const QString &asked) const;
+
     // "(F(c1) LIKE F(?) ESCAPE '\' OR F(c2) LIKE F(?) ESCAPE '\')": the search
     // rule shared by designs, equipment and the item filter, to be bound with
     // containsPattern(text). F folds case for every letter, the same on both
