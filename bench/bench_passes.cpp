@@ -14,6 +14,7 @@
 #include "audit/DesignCheck.h"
 #include "audit/DesignReport.h"
 #include "bench/DesignFixtures.h"
+#include "bench/DiscardingDevice.h"
 #include "model/DesignFields.h"
 #include "store/DatabaseConnection.h"
 #include "store/DatabaseLocation.h"
@@ -50,25 +51,6 @@ namespace {
 // The pass's workers: a fixed count, so a run on a bigger machine compares
 // with one on a smaller, and the machine stays usable for others.
 constexpr int PassJobs = 8;
-
-// Takes every byte and keeps none.
-class DiscardingDevice : public QIODevice {
-public:
-    DiscardingDevice() { open(QIODevice::WriteOnly); }
-    qint64 written() const { return m_written; }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64 size) override
-    {
-        m_written += size;
-        return size;
-    }
-
-private:
-    qint64 m_written = 0;
-};
 
 struct Times {
     double wall = 0;

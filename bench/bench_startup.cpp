@@ -3,6 +3,7 @@
 // a million, beside the yardstick of the same run: a bare main window with
 // one label, created, shown and drawn.
 #include "bench/DesignFixtures.h"
+#include "bench/SilentPrompter.h"
 #include "store/Dataset.h"
 #include "store/StarterData.h"
 #include "ui/main/DesignWindows.h"
@@ -19,13 +20,6 @@
 #include <memory>
 
 namespace {
-
-class SilentPrompter : public Prompter {
-public:
-    void message(Icon, const QString &, const QString &) override {}
-    Answer confirm(const QString &, const QString &) override { return Answer::Ok; }
-    Answer storeOrDiscard(const QString &, const QString &) override { return Answer::Discard; }
-};
 
 // The starter database, which holds ten designs.
 const QString &starterDatabase()

@@ -10,6 +10,7 @@
 #include "audit/DesignExport.h"
 #include "audit/DesignReport.h"
 #include "bench/DesignFixtures.h"
+#include "bench/DiscardingDevice.h"
 #include "model/DesignAudit.h"
 #include "model/DesignFields.h"
 #include "model/EquipmentCatalog.h"
@@ -314,26 +315,6 @@ double peakResidentMB()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
 }
-
-// Takes every byte and keeps none, so what a report costs in memory is the
-// report's own.
-class DiscardingDevice : public QIODevice {
-public:
-    DiscardingDevice() { open(QIODevice::WriteOnly); }
-    qint64 written() const { return m_written; }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64 size) override
-    {
-        m_written += size;
-        return size;
-    }
-
-private:
-    qint64 m_written = 0;
-};
 
 // The peak resident size of the whole process with a million designs open.
 void BM_MillionDesignsMemory(benchmark::State &state)

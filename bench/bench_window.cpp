@@ -5,6 +5,7 @@
 // current design, from its figures to the finished PDF. The launch is
 // bench_startup's.
 #include "bench/DesignFixtures.h"
+#include "bench/SilentPrompter.h"
 #include "model/Summary.h"
 #include "store/Dataset.h"
 #include "store/Schema.h"
@@ -31,14 +32,6 @@
 #include <memory>
 
 namespace {
-
-// Nobody answers in a benchmark; the messages are dropped.
-class SilentPrompter : public Prompter {
-public:
-    void message(Icon, const QString &, const QString &) override {}
-    Answer confirm(const QString &, const QString &) override { return Answer::Ok; }
-    Answer storeOrDiscard(const QString &, const QString &) override { return Answer::Discard; }
-};
 
 const char16_t *const armorFields[] = {u"ArmorH",   u"ArmorCT",  u"ArmorLT", u"ArmorRT",
                                        u"ArmorLL",  u"ArmorRL",  u"ArmorLA", u"ArmorRA",
