@@ -24,7 +24,6 @@ public:
         return std::span<const qint64>(m_keys.cbegin(), m_keys.cend())
             .subspan(std::size_t(first), std::size_t(count));
     }
-    bool inKeyOrder() const { return m_keyOrder; }
 
     bool contains(qint64 key) const;
     // The row of a key, nothing when the result lacks it.

@@ -33,8 +33,6 @@ public:
     QList<qint64> selectedKeys() const;
     // The context menu's "Compare...": enabled with two to four selected.
     QAction *compareAction() const { return m_compare; }
-    // The context menu's "Sort by This Column".
-    QAction *sortAction() const { return m_sort; }
     // Sorts by the field of a column; the column sorted by already reverses
     // the order.
     void sortBy(int column);
