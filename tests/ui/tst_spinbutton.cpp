@@ -87,9 +87,12 @@ void tst_SpinButton::spinButtonRepeatsWhileHeld()
     QVERIFY(QTest::qWaitForWindowExposed(&spin));
     QSignalSpy ups(&spin, &TSpinButton::upClick);
 
+    // The clock starts before the press: the button's repeat timer starts
+    // inside it, and a press slowed down by a busy machine would otherwise
+    // put the button's clock ahead of ours and count one repeat too many.
     QElapsedTimer held;
-    QTest::mousePress(spin.upButton(), Qt::LeftButton);
     held.start();
+    QTest::mousePress(spin.upButton(), Qt::LeftButton);
     QTest::qWait(350);
     // Nothing repeats before 400 ms (a loaded machine may wait longer than asked).
     if (held.elapsed() < 380)
