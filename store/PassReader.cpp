@@ -409,18 +409,22 @@ private:
         }
     }
 
-    // As Qt's driver makes its errors: libpq's words and the SQLSTATE. A
+    // As Qt's driver makes its errors: libpq's words and, when the server
+    // sent one, its SQLSTATE after them, which is the native code too. A
     // connection libpq found broken is lost, whatever the server said.
     QSqlError makeError(const PGresult *result) const
     {
-        QString state =
-            result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+        QString text = QString::fromUtf8(PQerrorMessage(m_connection));
+        QString state;
+        if (result) {
+            state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+            text += QStringLiteral("(%1)").arg(state);
+        }
         if (PQstatus(m_connection) == CONNECTION_BAD && !state.startsWith(u"08") &&
             !state.startsWith(u"57P"))
             state = QStringLiteral("08006");
-        return QSqlError(QStringLiteral("QPSQL: Unable to get result"),
-                         QString::fromUtf8(PQerrorMessage(m_connection)), QSqlError::StatementError,
-                         state);
+        return QSqlError(QStringLiteral("QPSQL: Unable to get result"), text,
+                         QSqlError::StatementError, state);
     }
 
     void discardResults()
