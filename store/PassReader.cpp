@@ -291,6 +291,9 @@ public:
                 m_pending = false;
                 return Outcome::Failed;
             }
+            // The statement's last result: nothing left to cancel.
+            if (status == PGRES_TUPLES_OK)
+                m_pending = false;
             if (!described) {
                 described = true;
                 if (!describe(result.get()))
@@ -436,11 +439,15 @@ private:
     // A read stopped early (the caller's take threw, or a column is left to
     // Qt) still has rows coming. Outside a transaction the server is told to
     // stop; inside one a cancel would abort the caller's transaction, so the
-    // rest is read and dropped.
+    // rest is read and dropped. A statement whose end has come is not
+    // cancelled: the server ignores a cancel between statements, but there
+    // is no need to ask.
     void finish()
     {
-        if (!m_pending)
+        if (!m_pending) {
+            discardResults();
             return;
+        }
         m_pending = false;
         if (!m_inTransaction) {
             if (PGcancel *cancel = PQgetCancel(m_connection)) {

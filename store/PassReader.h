@@ -54,7 +54,8 @@ private:
 // One statement read through libpq on the PGconn of a Qt QPSQL connection,
 // row by row as the server sends them (libpq's single-row mode: the server
 // streams the whole result while the caller works, as fast as COPY in a
-// trial, where a cursor fetched in chunks ran 1.3-1.8x slower). The values
+// trial, where a cursor fetched 512 rows at a time took 1.2 to 2 times as
+// long, pipelined or not). The values
 // bound stay parameters: `sql` takes ? as Qt does and goes to the server
 // with $1, $2, ... in their place.
 //
@@ -68,19 +69,21 @@ private:
 // left to `readThroughQt` before any row is packed, so those too read as
 // the installed Qt reads them.
 //
-// `take` runs after every `batchRows` rows and at the end (with rows read).
-// Errors go to `fail`, which throws: the server's (SQLSTATE as the native
-// code, libpq's words as the database text, as Qt's driver makes them) and a
-// lost connection alike. However the read ends, the connection is left
-// without a pending result and in the transaction state it had: a read
-// stopped early is cancelled on the server (outside a transaction; inside
-// one, where a cancel would abort the caller's work, the rest is read and
-// dropped).
+// `take` runs after every `batchRows` rows; the rows read after the last
+// batch are the caller's to hand over. Errors go to `fail`, which throws:
+// the server's as Qt's driver makes them (libpq's words and the SQLSTATE as
+// the database text, the SQLSTATE as the native code), and a connection
+// libpq found broken as a lost one (08006) whatever the server said. However the read ends, the
+// connection is left without a pending result and in the transaction state it had: a read stopped
+// early is cancelled on the server (outside a transaction; inside one, where a cancel would abort
+// the caller's work, the rest is read and dropped).
 struct PostgresPassRead {
     QString sql;
     QVariantList values;
+    // The rows' table; its first `columns` result columns are packed.
     const TableInfo *info = nullptr;
     int columns = 0;
+    // The result column of the row's key, an integer.
     int keyColumn = 0;
     qsizetype batchRows = 512;
 };
