@@ -3,7 +3,8 @@
 // million with --passes_million) against a prepare-and-step loop over
 // `SELECT * FROM Mechs` that reads every column through the system
 // libsqlite3, and on PostgreSQL (100,000 designs, when KALVORANDB_TEST_PG
-// names a server) against `COPY "Mechs" TO STDOUT` through libpq.
+// names a server) against `COPY "Mechs" TO STDOUT` through libpq; the
+// passes' reader alone against the same yardsticks.
 //
 // Each iteration times the pass and its yardstick one after the other, the
 // order turning every iteration, so both meet the same state of the machine;
@@ -339,6 +340,24 @@ void copyOut(const QByteArray &conninfo)
     PQfinish(connection);
 }
 
+// The pass's reader alone on PostgreSQL, against the same COPY.
+void BM_PassReadPostgres(benchmark::State &state)
+{
+    const PostgresDesigns &designs = postgresHundredThousand();
+    const QByteArray conninfo = designs.conninfo(postgresServer());
+    comparePairs(
+        state,
+        [&] {
+            DesignDatabase database(QStringLiteral("pass-read-pg"));
+            database.open(designs.location(), DatabaseAccess::ReadOnly, SqlitePassBusyTimeoutMs,
+                          DesignDatabase::OpenFor::Passes);
+            qint64 keys = 0;
+            database.forEachDesign({}, [&](StoredRow &&row) { keys += row.key(); });
+            benchmark::DoNotOptimize(keys);
+        },
+        [&] { copyOut(conninfo); });
+}
+
 void BM_ReportPostgres(benchmark::State &state)
 {
     const PostgresDesigns &designs = postgresHundredThousand();
@@ -391,8 +410,10 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kSecond);
     }
     if (!postgresServer().isEmpty()) {
-        for (const auto &[name, function] : {std::pair{"BM_ReportPostgres", &BM_ReportPostgres},
-                                             std::pair{"BM_CheckPostgres", &BM_CheckPostgres}})
+        for (const auto &[name, function] :
+             {std::pair{"BM_ReportPostgres", &BM_ReportPostgres},
+              std::pair{"BM_CheckPostgres", &BM_CheckPostgres},
+              std::pair{"BM_PassReadPostgres", &BM_PassReadPostgres}})
             benchmark::RegisterBenchmark(name, function)
                 ->Iterations(5)
                 ->UseManualTime()

@@ -3,6 +3,7 @@
 #include "model/DesignFields.h"
 #include "store/DatabaseConnection.h"
 #include "store/EquipmentTable.h"
+#include "store/PassReader.h"
 #include "store/Schema.h"
 #include "store/SqlSupport.h"
 #include "store/StoreError.h"
@@ -12,8 +13,6 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
-
-#include <sqlite3.h>
 
 #include <limits>
 #include <utility>
@@ -210,127 +209,10 @@ void DesignDatabase::searchDesigns(const DesignFilter &filter)
 
 namespace {
 
-const QString readOperation = QStringLiteral("Cannot read the designs");
+const QString readOperation = passReadOperation();
 
 constexpr qint64 lowestKey = std::numeric_limits<qint64>::min();
 constexpr qint64 highestKey = std::numeric_limits<qint64>::max();
-
-// A statement stepped directly on the SQLite handle of a Qt connection.
-// Qt's driver copies every value of a row into a cache of its own before the
-// caller copies it out, and describes every column again on each exec: that
-// made the reader, not the rules, set the pace of a pass. The values packed
-// are those Qt's driver gives, so a design reads the same either way: an
-// integer as qint64, a real as double, a text as a QString of its UTF-16
-// form, a blob as QByteArray and NULL as a null QString. Bound values go in
-// as Qt's driver binds them.
-class SqliteStatement {
-public:
-    SqliteStatement(const QSqlDatabase &db, const QString &sql)
-    {
-        const QVariant handle = db.driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            m_db = *static_cast<sqlite3 *const *>(handle.data());
-        if (m_db == nullptr)
-            throw DatabaseError(QStringLiteral("%1: no SQLite connection").arg(readOperation));
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) !=
-            SQLITE_OK)
-            fail();
-    }
-    ~SqliteStatement() { sqlite3_finalize(m_statement); }
-    SqliteStatement(const SqliteStatement &) = delete;
-    SqliteStatement &operator=(const SqliteStatement &) = delete;
-
-    // index counts from 1, as SQLite's do.
-    void bind(int index, const QVariant &value)
-    {
-        int code = SQLITE_OK;
-        if (value.isNull()) {
-            code = sqlite3_bind_null(m_statement, index);
-        } else {
-            switch (value.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::Bool:
-                code = sqlite3_bind_int(m_statement, index, value.toInt());
-                break;
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-                code = sqlite3_bind_int64(m_statement, index, value.toLongLong());
-                break;
-            case QMetaType::Double:
-                code = sqlite3_bind_double(m_statement, index, value.toDouble());
-                break;
-            default: {
-                const QString text = value.toString();
-                code = sqlite3_bind_text16(m_statement, index, text.utf16(),
-                                           int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
-        if (code != SQLITE_OK)
-            fail();
-    }
-
-    // Whether there is another row; at the end the statement is reset, which
-    // lets go of the file lock.
-    bool next()
-    {
-        const int code = sqlite3_step(m_statement);
-        if (code == SQLITE_ROW)
-            return true;
-        if (code != SQLITE_DONE)
-            fail();
-        sqlite3_reset(m_statement);
-        return false;
-    }
-    // Ready for new values; a statement stopped halfway lets go of its lock.
-    void reset()
-    {
-        sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
-    }
-
-    void pack(int column, PackedRows &into) const
-    {
-        switch (sqlite3_column_type(m_statement, column)) {
-        case SQLITE_INTEGER:
-            into.addInteger(sqlite3_column_int64(m_statement, column));
-            return;
-        case SQLITE_FLOAT:
-            into.addReal(sqlite3_column_double(m_statement, column));
-            return;
-        case SQLITE_NULL:
-            into.addNull(QMetaType::QString);
-            return;
-        case SQLITE_BLOB:
-            into.addBytes(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
-                          sqlite3_column_bytes(m_statement, column));
-            return;
-        default:
-            into.addText(static_cast<const char16_t *>(sqlite3_column_text16(m_statement, column)),
-                         sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(char16_t)));
-            return;
-        }
-    }
-    bool isNull(int column) const
-    {
-        return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
-    }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
-
-private:
-    // With the engine's words, taken before the reset that frees the lock.
-    [[noreturn]] void fail()
-    {
-        const QString text = QString::fromUtf8(sqlite3_errmsg(m_db)).simplified();
-        sqlite3_reset(m_statement);
-        throw DatabaseError(text.isEmpty() ? QStringLiteral("the database gave no reason") : text);
-    }
-
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_statement = nullptr;
-};
 
 } // namespace
 
@@ -411,27 +293,34 @@ void DesignDatabase::readDesigns(const DesignFilter &filter, PackedRows &rows,
     // whole table as of one moment, and the server sends rows while the
     // caller works on the last ones.
     if (!isSqlite(m_db)) {
-        QSqlQuery read(m_db);
-        read.setForwardOnly(true);
-        if (!read.prepare(sql))
-            failRead(read.lastError());
-        read.addBindValue(lowestKey);
-        read.addBindValue(highestKey);
-        for (const QVariant &value : condition.values)
-            read.addBindValue(value);
-        if (!read.exec())
-            failRead(read.lastError());
-        while (read.next()) {
-            // By index: a record per row would describe every column again.
-            rows.beginRow(table.info, read.value(keyIndex).toLongLong());
-            for (int i = 0; i < columns; ++i)
-                rows.add(read.value(i));
-            if (rows.size() == PassBatchRows)
-                handOver();
-        }
-        // A forward-only read that stops early reports it only here.
-        if (read.lastError().isValid())
-            failRead(read.lastError());
+        QVariantList values{lowestKey, highestKey};
+        values.append(condition.values);
+        // Qt's own reading, for a table with a column whose values the
+        // reader leaves to Qt.
+        const auto readThroughQt = [&] {
+            QSqlQuery read(m_db);
+            read.setForwardOnly(true);
+            if (!read.prepare(sql))
+                failRead(read.lastError());
+            for (const QVariant &value : values)
+                read.addBindValue(value);
+            if (!read.exec())
+                failRead(read.lastError());
+            while (read.next()) {
+                // By index: a record per row would describe every column again.
+                rows.beginRow(table.info, read.value(keyIndex).toLongLong());
+                for (int i = 0; i < columns; ++i)
+                    rows.add(read.value(i));
+                if (rows.size() == PassBatchRows)
+                    handOver();
+            }
+            // A forward-only read that stops early reports it only here.
+            if (read.lastError().isValid())
+                failRead(read.lastError());
+        };
+        readPostgresRows(
+            m_db, {sql, values, &table.info, columns, keyIndex, PassBatchRows}, rows, handOver,
+            [this](const QSqlError &error) { failRead(error); }, readThroughQt);
         handOver();
         return;
     }

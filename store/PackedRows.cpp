@@ -8,7 +8,7 @@ namespace {
 
 // Four bytes, as every length and every padded payload: a text's UTF-16
 // units stay aligned for QString.
-enum Tag : std::uint32_t { Null, Integer, Int, Real, Text, NullText, Bytes, Other };
+enum Tag : std::uint32_t { Null, Integer, Int, Real, Text, NullText, Bytes, Other, Utf8 };
 
 constexpr std::size_t padded(std::size_t size)
 {
@@ -62,6 +62,12 @@ void PackedRows::addInteger(qint64 value)
     put(value);
 }
 
+void PackedRows::addInt(int value)
+{
+    put(Tag::Int);
+    put(std::int32_t(value));
+}
+
 void PackedRows::addReal(double value)
 {
     put(Tag::Real);
@@ -73,6 +79,13 @@ void PackedRows::addText(const char16_t *units, qsizetype count)
     put(Tag::Text);
     put(std::int32_t(count));
     putRaw(units, std::size_t(count) * sizeof(char16_t));
+}
+
+void PackedRows::addUtf8(const char *bytes, qsizetype count)
+{
+    put(Tag::Utf8);
+    put(std::int32_t(count));
+    putRaw(bytes, std::size_t(count));
 }
 
 void PackedRows::addBytes(const char *bytes, qsizetype count)
@@ -93,8 +106,7 @@ void PackedRows::add(const QVariant &value)
         addInteger(value.toLongLong());
         return;
     case QMetaType::Int:
-        put(Tag::Int);
-        put(std::int32_t(value.toInt()));
+        addInt(value.toInt());
         return;
     case QMetaType::Double:
         addReal(value.toDouble());
@@ -170,6 +182,13 @@ StoredRow PackedRows::row(qsizetype row) const
         case Tag::NullText:
             values.append(QVariant(QString()));
             break;
+        case Tag::Utf8: {
+            std::int32_t count;
+            take(count);
+            values.append(QVariant(QString::fromUtf8(cursor, count)));
+            cursor += padded(std::size_t(count));
+            break;
+        }
         case Tag::Bytes: {
             std::int32_t count;
             take(count);

@@ -36,9 +36,13 @@ public:
     void add(const QVariant &value);
     void addNull(int typeId);
     void addInteger(qint64 value);
+    void addInt(int value);
     void addReal(double value);
     // UTF-16 units, as SQLite and QString keep them.
     void addText(const char16_t *units, qsizetype count);
+    // UTF-8 as PostgreSQL sends it: kept as it came and made a QString by
+    // row(), on the worker's thread rather than the reader's.
+    void addUtf8(const char *bytes, qsizetype count);
     void addBytes(const char *bytes, qsizetype count);
 
 private:

@@ -47,7 +47,7 @@ endforeach()
 execute_process(COMMAND ${DPKG_DEB} -f ${deb} Depends OUTPUT_VARIABLE depends
   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 foreach(name libc6 libqt6widgets6 libqt6printsupport6 libqt6sql6 libqt6sql6-sqlite
-             libqt6sql6-psql qt6-qpa-plugins fonts-dejavu-core)
+             libqt6sql6-psql libpq5 qt6-qpa-plugins fonts-dejavu-core)
   if(NOT ", ${depends}," MATCHES ", ${name}[ ,]")
     message(FATAL_ERROR "The package does not depend on ${name}: ${depends}")
   endif()

@@ -66,7 +66,7 @@ const QList<Design> designs{
     {u"Laser M Courier", u"3025"_s, 20, 8, 0, {}, {{u"Weapon1"_s, u"LAS"_s}}},
     {u"äxtträger", u"Clan Invasion"_s, 55, 5, 5, {1, 1}, {{u"Weapon32"_s, u"ÄXT"_s}}},
     // A stored 2 reads as yes.
-    {u"QUOTE'S END", u"Late Succession"_s, 75, 4, 3, {0, 0, 2}, {{u"Weapon2"_s, u"Q'T"_s}}},
+    {u"QUOTE'S END? $1", u"Late Succession"_s, 75, 4, 3, {0, 0, 2}, {{u"Weapon2"_s, u"Q'T"_s}}},
     {u"Hundred%",
      u"3050"_s,
      85,
@@ -121,9 +121,9 @@ void tst_DesignFilter::filtersFindTheirDesigns_data()
 
     using C = DesignFilter::Choice;
     using F = DesignFilter::Feature;
-    const QString courier = u"Laser M Courier"_s, axe = u"äxtträger"_s, quote = u"QUOTE'S END"_s,
-                  hundred = u"Hundred%"_s, under = u"Under_Lord"_s, back = u"Back\\Bone"_s,
-                  plain = u"Plain"_s;
+    const QString courier = u"Laser M Courier"_s, axe = u"äxtträger"_s,
+                  quote = u"QUOTE'S END? $1"_s, hundred = u"Hundred%"_s, under = u"Under_Lord"_s,
+                  back = u"Back\\Bone"_s, plain = u"Plain"_s;
     struct Row {
         const char *tag;
         FilterShape shape;
@@ -140,6 +140,8 @@ void tst_DesignFilter::filtersFindTheirDesigns_data()
         {"name, _ one character", [](DesignFilter &f) { f.name = text(u"n_e"_s); }, {under}},
         {"name, backslash itself", [](DesignFilter &f) { f.name = text(u"K\\b"_s); }, {back}},
         {"name, quote", [](DesignFilter &f) { f.name = text(u"e's"_s); }, {quote}},
+        // PostgreSQL numbers a statement's parameters $1, $2, ...
+        {"name, placeholders", [](DesignFilter &f) { f.name = text(u"d? $1"_s); }, {quote}},
         {"tonnage range",
          [](DesignFilter &f) {
              f.tonnageFrom = 40;
