@@ -19,11 +19,15 @@ packages=(
   fonts-dejavu-core
   poppler-utils
   libbenchmark-dev
-  # bench_passes times the passes against PostgreSQL's own COPY through libpq.
+  # The passes read PostgreSQL through libpq on the Qt connection's handle,
+  # and bench_passes times them against the server's own COPY through it.
   libpq-dev
   # The X-latency probe in bench/ clicks through XTest and watches the window
   # through XDamage, on an Xvfb display with a window manager.
   libxtst-dev libxdamage-dev x11-utils xvfb openbox
+  # The README's recipe for two designs one figure apart edits a copy of the
+  # starter database in the SQLite shell.
+  sqlite3
   # The packaging tests build the .deb and check what a desktop reads.
   dpkg-dev file desktop-file-utils appstream groff-base
 )
