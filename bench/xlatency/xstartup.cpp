@@ -15,7 +15,7 @@
 // reads the rest of its keys from the event loop after the first design
 // showed, and each batch redraws the list's rows and scroll bar. The list is
 // where the form puts it at the 11-pixel font, which the probe gives both
-// programs (QT_FONT_DPI, as the click probe does): below the menu bar, 130
+// programs (QT_FONT_DPI, as the click probe does): below the menu bar, 120
 // pixels high, across the window's width.
 //
 // The program runs with --no-splash: the title window waits for a click or
@@ -75,10 +75,11 @@ struct Start {
 };
 
 // The design list's rows, headers and scroll bars in a main window of this
-// width: the form's DBGrid1 below the menu bar, stretched across the window.
+// width at the 11-pixel font: the form's DBGrid1 (4,36, 120 high) below the
+// 19-pixel menu bar, stretched across the window.
 QRect designListArea(int windowWidth)
 {
-    return QRect(4, 59, windowWidth - 16, 130);
+    return QRect(4, 54, windowWidth - 16, 122);
 }
 
 class StartWatch {
