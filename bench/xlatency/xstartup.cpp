@@ -19,7 +19,7 @@
 // pixels high, across the window's width.
 //
 // The program runs with --no-splash: the title window waits for a click or
-// its timer and is no part of what the code costs. Run it on an Xvfb display
+// its timer and adds nothing the code could cut. Run it on an Xvfb display
 // with a window manager (README, "Measured speed").
 #include "bench/DesignFixtures.h"
 #include "store/SimulatorConfig.h"
