@@ -8,11 +8,16 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 const QList<Command> &commands()
@@ -132,6 +137,27 @@ void endWhenThePlatformFails(QtMsgType type, const QMessageLogContext &context, 
     std::_Exit(ExitFailure);
 }
 
+// The main window's start runs on one thread, and two of Qt's plugins it
+// waits for need nothing of it: the image formats, which the menu bar's
+// style loads to read one built-in picture, and the SQLite driver the
+// database opens with. Mapped and relocated on a thread of their own while
+// the window is made, Qt's own load later finds them in place. Nothing
+// depends on it: a plugin not found here is loaded, or not, as before.
+std::jthread loadPluginsAhead()
+{
+    QStringList files;
+    const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+    const QDir images(plugins.filePath(QStringLiteral("imageformats")));
+    for (const QString &name : images.entryList({QStringLiteral("*.so")}, QDir::Files))
+        files.append(images.filePath(name));
+    files.append(plugins.filePath(QStringLiteral("sqldrivers/libqsqlite.so")));
+    return std::jthread([files = std::move(files)] {
+        // As QPluginLoader opens a plugin, kept for the whole run as it keeps them.
+        for (const QString &file : files)
+            dlopen(QFile::encodeName(file).constData(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    });
+}
+
 int runWindows(int argc, char **argv, const QCommandLineParser &parser)
 {
     // Made before the application, so the error handler's prompter outlives
@@ -140,6 +166,7 @@ int runWindows(int argc, char **argv, const QCommandLineParser &parser)
     qtHandler = qInstallMessageHandler(endWhenThePlatformFails);
     GuardedApplication app(argc, argv);
     qInstallMessageHandler(qtHandler);
+    const std::jthread pluginsAhead = loadPluginsAhead();
     // Wayland matches windows to their menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZENTROVAR_APP_ID));
     warnOfPasswordIn(parser.value(databaseOption()));

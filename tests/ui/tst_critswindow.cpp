@@ -79,6 +79,8 @@ private slots:
     void removalKeepsTheRowNumber();
     void clickOnTheSelectedRowOffersAgain();
     void showingOffersTheListLastComputed();
+    void madeLateOffersWhatItWouldHaveOffered_data();
+    void madeLateOffersWhatItWouldHaveOffered();
     void focusLeavingTheGrid_data();
     void focusLeavingTheGrid();
     void randomWalkAgreesWithTheRules();
@@ -526,6 +528,58 @@ void tst_CritsWindow::showingOffersTheListLastComputed()
     QCOMPARE(m_fixture->main().weapons().cell(0, WeaponList::Pos), u"H"_s);
     QCOMPARE(slotText(1), u"Laser S"_s);
     QCOMPARE(m_fixture->main().criticals().CountFreeSlots(2), 2);
+}
+
+// The window is made when first opened: by then the items were loaded,
+// placed and removed without it, and it must select and offer what a window
+// there from the start would.
+void tst_CritsWindow::madeLateOffersWhatItWouldHaveOffered_data()
+{
+    QTest::addColumn<bool>("removes");
+    QTest::addColumn<int>("selectedRow");
+    // The last item goes into the Head after it was offered the Head.
+    QTest::newRow("after the load") << false << 1;
+    // Its removal frees the Head and offers it to the first item.
+    QTest::newRow("after a removal") << true << 0;
+}
+
+void tst_CritsWindow::madeLateOffersWhatItWouldHaveOffered()
+{
+    QFETCH(bool, removes);
+    QFETCH(int, selectedRow);
+    struct Shown {
+        QStringList offered;
+        int selected;
+        QStringList slotTexts;
+    };
+    const auto run = [&](bool madeAtStart) {
+        m_fixture = std::make_unique<WindowFixture>();
+        m_fixture->addDesign(u"Headed"_s, base + u" Weapon1Pos=3 Weapon2Pos=1"_s,
+                             u"Weapon1=LSR-M Weapon2=LSR-S"_s);
+        m_fixture->start();
+        if (madeAtStart)
+            m_fixture->crits();
+        m_fixture->showDesign(u"Headed"_s);
+        m_fixture->clickNav("DBNavigatorSpec1", "nbEdit");
+        if (removes)
+            clickRemove();
+        m_crits = &m_fixture->crits();
+        m_box = m_crits->findChild<QComboBox *>(u"selLocation"_s);
+        m_grid = m_crits->findChild<QTableView *>(u"grdWeapons"_s);
+        m_crits->show();
+        Shown shown{offered(), selected(m_grid), {}};
+        for (int index = 1; index <= CriticalSlots::SlotCount; ++index)
+            shown.slotTexts.append(slotText(index));
+        m_crits->hide();
+        return shown;
+    };
+    const Shown early = run(true);
+    const Shown late = run(false);
+    QCOMPARE(late.offered, early.offered);
+    QCOMPARE(late.selected, early.selected);
+    QCOMPARE(late.slotTexts, early.slotTexts);
+    QCOMPARE(early.selected, selectedRow);
+    QVERIFY(early.offered.contains(u"Head"_s));
 }
 
 // Leaving the grid for another control offers the locations again; the focus

@@ -45,6 +45,8 @@ private slots:
     void cleanup() { m_fixture.reset(); }
 
     void costsOfAKnownDesign();
+    void madeDuringAnEditShowsTheEdit_data();
+    void madeDuringAnEditShowsTheEdit();
     void chartIsTheStaircaseOfTheProfile();
     void turretFollowsQuadOnceItReachesTheRecord();
     void modifiersTakeWholeNumbersWhileEditing();
@@ -104,6 +106,56 @@ void tst_DetailWindow::costsOfAKnownDesign()
     QCOMPARE(label("lblCostEquipment"), formatCurrency(0.0f, locale));
     QCOMPARE(m_fixture->detail().findChild<QLabel *>(u"lblCostTotal"_s)->toolTip(),
              u"You sure you can afford that?"_s);
+}
+
+// The window is made when first opened, which may be long after the start:
+// it shows the design as it stands then, unsaved changes included, exactly
+// as a window made at the start and told of every change.
+void tst_DetailWindow::madeDuringAnEditShowsTheEdit_data()
+{
+    QTest::addColumn<bool>("madeAtStart");
+    QTest::newRow("made at the start") << true;
+    QTest::newRow("made during the edit") << false;
+}
+
+void tst_DetailWindow::madeDuringAnEditShowsTheEdit()
+{
+    QFETCH(bool, madeAtStart);
+    m_fixture->addDesign(u"Gunline"_s, fifty + u" Weapon1Pos=8 Weapon2Pos=7"_s,
+                         u"Weapon1=LSR-L Weapon2=LSR-M"_s);
+    m_fixture->start();
+    if (madeAtStart)
+        m_fixture->detail();
+    m_fixture->showDesign(u"Gunline"_s);
+    m_fixture->clickNav("DBNavigatorSpec1", "nbEdit");
+    Dataset &design = m_fixture->main().sqlMechs();
+    design.setValue(u"ArmorH"_s, 3);
+    design.setValue(u"Quad"_s, true);
+
+    TfrmDetail &detail = m_fixture->detail();
+    const Summary summary = computeSummary(design, m_fixture->main().weapons(),
+                                           m_fixture->main().catalog(), m_fixture->main().locale());
+    int labels = 0;
+    for (const QString &name : summaryLabelNames()) {
+        if (const auto *shown = detail.findChild<QLabel *>(name)) {
+            ++labels;
+            QCOMPARE(shown->text(), summary.label(name));
+        }
+    }
+    QVERIFY(labels >= 8);
+    QVERIFY(label("lblCostArmor") != u"-.--"_s);
+    QList<QPointF> staircase{{0.5, 0.0}};
+    for (int range = 1; range <= 32; ++range) {
+        const double damage = summary.damagePoints[std::size_t(range - 1)];
+        staircase.append({range - 0.5, damage});
+        staircase.append({range + 0.5, damage});
+    }
+    staircase.append({32.5, 0.0});
+    QCOMPARE(detail.RDGraph()->staircase(), staircase);
+    QCOMPARE(detail.findChild<QWidget *>(u"chkHasTurret"_s)->isEnabled(), summary.turretEnabled);
+    QVERIFY(summary.turretEnabled);
+    // The window's own controls show the edit buffer.
+    QVERIFY(detail.findChild<TDBCheckBoxNew *>(u"chkQuad"_s)->isChecked());
 }
 
 void tst_DetailWindow::chartIsTheStaircaseOfTheProfile()

@@ -4,6 +4,7 @@
 #include "store/Dataset.h"
 #include "support/WindowFixture.h"
 #include "ui/crits/TfrmCrits.h"
+#include "ui/details/TfrmDetail.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/widgets/TDBCheckBoxNew.h"
 #include "ui/widgets/TSpinButton.h"
@@ -452,7 +453,11 @@ void tst_MainEditing::oneRecalculationPerGesture()
     if (gesture.kind == Gesture::Place)
         m_fixture->crits().show();
     perform(before);
+    // The Details window's figures live in that window, made when first
+    // asked for.
     const QLabel *shown = m_window->findChild<QLabel *>(label);
+    if (!shown)
+        shown = m_fixture->detail().findChild<QLabel *>(label);
     QVERIFY2(shown, qPrintable(label));
     QCOMPARE(shown->text(), was);
 

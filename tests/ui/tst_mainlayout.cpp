@@ -402,11 +402,17 @@ void tst_MainLayout::arrangementIsRememberedBetweenRuns()
     QCOMPARE(compareAgain->size(), QSize(640, 420));
     QCOMPARE(compareAgain->pos(), QPoint(60, 70));
 
-    // A run that never compares keeps the place for the next.
+    // A run that never compares, nor opens the Details window (which it then
+    // never makes), keeps their places for the next.
     m_fixture->stop();
     m_fixture->start(path);
     m_fixture->stop();
-    QCOMPARE(QSettings(path, QSettings::IniFormat).value(u"Compare/width"_s).toInt(), 640);
+    QSettings kept(path, QSettings::IniFormat);
+    QCOMPARE(kept.value(u"Compare/width"_s).toInt(), 640);
+    QCOMPARE(kept.value(u"Details/x"_s).toInt(), 50);
+    QCOMPARE(kept.value(u"Details/width"_s).toInt(), 600);
+    m_fixture->start(path);
+    QCOMPARE(m_fixture->detail().size(), QSize(600, 500));
 }
 
 void tst_MainLayout::nothingIsRememberedWithoutAFile()

@@ -3,6 +3,7 @@
 #include "ui_TfrmCrits.h"
 
 #include "ui/crits/MechPicture.h"
+#include "ui/crits/PlacementOffer.h"
 
 #include "model/CriticalSlots.h"
 #include "model/Locations.h"
@@ -159,7 +160,8 @@ QList<TfrmCrits::LabelPlace> TfrmCrits::slotLabelRects() const
 }
 
 void TfrmCrits::attach(Dataset &design, WeaponList &weapons, CriticalSlots &criticals,
-                       const EquipmentCatalog &catalog, Prompter &prompter)
+                       const EquipmentCatalog &catalog, Prompter &prompter,
+                       const PlacementOffer *offer)
 {
     m_design = &design;
     m_weapons = &weapons;
@@ -173,6 +175,12 @@ void TfrmCrits::attach(Dataset &design, WeaponList &weapons, CriticalSlots &crit
     new GridSelection(grid, &weapons);
     for (int column = 0; column < WeaponList::ColumnCount; ++column)
         grid->setColumnWidth(column, WeaponList::columnWidth(column));
+    // Made after the items were loaded: the row they left selected, before
+    // the selection offers anything of its own.
+    const int row = offer ? offer->row() : weapons.rowCount() - 1;
+    if (row >= 0)
+        grid->selectionModel()->setCurrentIndex(
+            weapons.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // Every appended item becomes the selected row, which offers its
     // locations; a click offers them again for the row already selected, as
     // the slots may have changed since.
@@ -185,7 +193,12 @@ void TfrmCrits::attach(Dataset &design, WeaponList &weapons, CriticalSlots &crit
     connect(&criticals, &CriticalSlots::slotChanged, this, &TfrmCrits::slotChanged);
     for (int index = 1; index <= CriticalSlots::SlotCount; ++index)
         showSlot(index);
-    FillLocationList();
+    if (offer) {
+        m_locations = offer->locations();
+        m_locationBoxStale = true;
+    } else {
+        FillLocationList();
+    }
 }
 
 void TfrmCrits::slotChanged(int index)

@@ -14,6 +14,7 @@ class TfrmCrits;
 class CriticalSlots;
 class Dataset;
 class EquipmentCatalog;
+class PlacementOffer;
 class Prompter;
 class QLabel;
 class WeaponList;
@@ -30,9 +31,12 @@ public:
     ~TfrmCrits() override;
 
     // The main window's design, item list and slot table; the window shows
-    // and edits these, it has none of its own.
+    // and edits these, it has none of its own. offer: what the window would
+    // offer by now, when it is made after the items changed; null works it
+    // out from the last row.
     void attach(Dataset &design, WeaponList &weapons, CriticalSlots &criticals,
-                const EquipmentCatalog &catalog, Prompter &prompter);
+                const EquipmentCatalog &catalog, Prompter &prompter,
+                const PlacementOffer *offer = nullptr);
 
     // Where each label over the body picture sits in the window, with the body
     // location it belongs to (0 for the side captions).

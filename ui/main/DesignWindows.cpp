@@ -11,18 +11,34 @@ DesignWindows::DesignWindows(Prompter &prompter, const QString &databaseValue,
     m_main->setShowsTitle(options.showsTitle);
     if (!options.configPath.isEmpty())
         m_main->setConfigPath(options.configPath);
-    // Opening the database loads the first design and raises its first
-    // change, so the Details and Criticals windows must be attached by then.
-    m_detail = std::make_unique<TfrmDetail>(m_main.get());
-    m_crits = std::make_unique<TfrmCrits>(m_main.get());
-    m_main->setDetailWindow(m_detail.get());
-    m_main->setCritsWindow(m_crits.get());
-    m_settings.restore(*m_main, *m_detail, *m_crits);
+    m_main->setAccessoryWindows([this]() -> TfrmDetail & { return detail(); },
+                                [this]() -> TfrmCrits & { return crits(); });
+    m_settings.restore(*m_main);
+}
+
+TfrmDetail &DesignWindows::detail()
+{
+    if (!m_detail) {
+        m_detail = std::make_unique<TfrmDetail>(m_main.get());
+        m_settings.restoreDetails(*m_detail);
+        m_main->setDetailWindow(m_detail.get());
+    }
+    return *m_detail;
+}
+
+TfrmCrits &DesignWindows::crits()
+{
+    if (!m_crits) {
+        m_crits = std::make_unique<TfrmCrits>(m_main.get());
+        m_settings.restoreCriticals(*m_crits);
+        m_main->setCritsWindow(m_crits.get());
+    }
+    return *m_crits;
 }
 
 void DesignWindows::saveSettings()
 {
-    m_settings.save(*m_main, *m_detail, *m_crits);
+    m_settings.save(*m_main, m_detail.get(), m_crits.get());
 }
 
 DesignWindows::~DesignWindows()

@@ -13,7 +13,10 @@ class TfrmMain;
 
 // The program's three windows, made and joined the one way a run needs them:
 // the program, the window tests and the benchmarks all start through here, so
-// what they drive is what a user gets.
+// what they drive is what a user gets. The main window is made at once; the
+// Details and Criticals windows when first asked for (their button, or a
+// caller of detail() and crits()), so the start draws the main window without
+// paying for two windows nobody has opened yet.
 class DesignWindows {
 public:
     struct Options {
@@ -39,8 +42,10 @@ public:
     void show();
 
     TfrmMain &main() { return *m_main; }
-    TfrmDetail &detail() { return *m_detail; }
-    TfrmCrits &crits() { return *m_crits; }
+    // Made and joined to the main window on the first call, showing the
+    // current design from then on.
+    TfrmDetail &detail();
+    TfrmCrits &crits();
 
     // The arrangement as it is now, into the settings file.
     void saveSettings();

@@ -9,6 +9,7 @@
 #include "store/SearchText.h"
 #include "store/StoreError.h"
 #include "ui/compare/TfrmCompare.h"
+#include "ui/crits/PlacementOffer.h"
 #include "ui/crits/TfrmCrits.h"
 #include "ui/details/TfrmDetail.h"
 #include "ui/main/DesignEditor.h"
@@ -90,6 +91,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
                                  [this](const QString &words) { say(words); }},
                                 this);
     m_history = new EditHistory({m_sqlMechs, m_weapons, m_criticals, m_database.catalog()}, this);
+    m_placementOffer = new PlacementOffer(m_weapons, m_criticals, m_database.catalog(), this);
     // Whether to replace a design someone else changed meanwhile is the user's
     // call; the dataset asks, the Prompter shows the question.
     m_sqlMechs.setDeletedQuestion([this](const QString &text) {
@@ -135,6 +137,13 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void TfrmMain::setAccessoryWindows(std::function<TfrmDetail &()> detail,
+                                   std::function<TfrmCrits &()> crits)
+{
+    m_makeDetail = std::move(detail);
+    m_makeCrits = std::move(crits);
+}
+
 void TfrmMain::setDetailWindow(TfrmDetail *window)
 {
     m_frmDetail = window;
@@ -143,13 +152,25 @@ void TfrmMain::setDetailWindow(TfrmDetail *window)
         m_history->watchControls(window);
     }
     collectSummaryLabels();
+    // Worked out afresh rather than kept from the last recalculation: every
+    // change since raised one, so the figures are the same, and a click
+    // need not copy a summary it will rarely be asked for.
+    if (window && m_figuresShown) {
+        if (m_numberFormat.locale() != locale())
+            m_numberFormat = NumberFormat(locale());
+        showSummary(computeSummary(m_sqlMechs, m_weapons, catalog(), m_numberFormat), window);
+    }
 }
 
 void TfrmMain::setCritsWindow(TfrmCrits *window)
 {
     m_frmCrits = window;
-    if (window)
-        window->attach(m_sqlMechs, m_weapons, m_criticals, catalog(), m_prompter);
+    if (window) {
+        window->attach(m_sqlMechs, m_weapons, m_criticals, catalog(), m_prompter, m_placementOffer);
+        // The window follows the items itself from now on.
+        delete m_placementOffer;
+        m_placementOffer = nullptr;
+    }
 }
 
 void TfrmMain::collectSummaryLabels()
@@ -508,12 +529,16 @@ void TfrmMain::About1Click()
 // while the window is up.
 void TfrmMain::cmdShowDetailsClick()
 {
+    if (!m_frmDetail && m_makeDetail)
+        m_makeDetail();
     if (m_frmDetail)
         m_history->runGesture({}, [this] { m_frmDetail->exec(); });
 }
 
 void TfrmMain::cmdAllocateCritsClick()
 {
+    if (!m_frmCrits && m_makeCrits)
+        m_makeCrits();
     if (m_frmCrits)
         m_history->runGesture({}, [this] { m_frmCrits->exec(); });
 }
@@ -754,7 +779,16 @@ void TfrmMain::UpdateInfo()
     if (m_numberFormat.locale() != locale())
         m_numberFormat = NumberFormat(locale());
     const Summary summary = computeSummary(m_sqlMechs, m_weapons, catalog(), m_numberFormat);
-    if (m_frmDetail) {
+    m_figuresShown = true;
+    showSummary(summary, nullptr);
+    showViolations(summary);
+    followInCompare(summary);
+    emit recalculated();
+}
+
+void TfrmMain::showSummary(const Summary &summary, const QWidget *window)
+{
+    if (m_frmDetail && (!window || window == m_frmDetail)) {
         if (auto *turret = m_frmDetail->findChild<QWidget *>(QStringLiteral("chkHasTurret")))
             turret->setEnabled(summary.turretEnabled);
         m_frmDetail->BeginDamageChart();
@@ -763,12 +797,9 @@ void TfrmMain::UpdateInfo()
         m_frmDetail->FinishDamageChart();
     }
     for (auto it = m_summaryLabels.cbegin(); it != m_summaryLabels.cend(); ++it) {
-        if (it.value())
+        if (it.value() && (!window || it.value()->window() == window))
             it.value()->setText(summary.label(it.key()));
     }
-    showViolations(summary);
-    followInCompare(summary);
-    emit recalculated();
 }
 
 void TfrmMain::showViolations(const Summary &summary)

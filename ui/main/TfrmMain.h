@@ -34,6 +34,7 @@ class TfrmCompare;
 class TfrmCrits;
 class TfrmDetail;
 class TfrmHelp;
+class PlacementOffer;
 
 // The program's working window: the design list and its navigators, the
 // editors of the current design and its live summary. The current design is
@@ -41,14 +42,20 @@ class TfrmHelp;
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // The database opens when the window is first shown (FormShow), not here,
-    // so the Details and Criticals windows exist before the first design loads.
+    // The database opens when the window is first shown (FormShow), not here:
+    // the window is drawn as soon as it can be.
     // databaseValue: the --database value, empty when none was given; the
     // alias KalvoranDB is resolved from it when the database opens.
     TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    // The Details window's labels join those a recalculation writes.
+    // How the Details and Criticals windows are had when their buttons are
+    // clicked: made on the first click (DesignWindows), so a run that never
+    // opens them never makes them.
+    void setAccessoryWindows(std::function<TfrmDetail &()> detail,
+                             std::function<TfrmCrits &()> crits);
+    // The Details window's labels join those a recalculation writes; a
+    // window joining after the first design showed is brought up to it.
     void setDetailWindow(TfrmDetail *window);
     void setCritsWindow(TfrmCrits *window);
     // The title window is modal; tests that drive the start-up turn it off.
@@ -230,6 +237,9 @@ private:
     // instead of doing nothing.
     void runWithDatabase(const std::function<void()> &handler);
     void collectSummaryLabels();
+    // The figures of summary in the labels within window (all of them when
+    // null), and the Details window's chart and turret box.
+    void showSummary(const Summary &summary, const QWidget *window);
     // Red marks what breaks a rule: negative tons still available, armour
     // above its location's cap.
     void showViolations(const Summary &summary);
@@ -267,6 +277,13 @@ private:
     QString m_openError;
     QPointer<TfrmDetail> m_frmDetail;
     QPointer<TfrmCrits> m_frmCrits;
+    std::function<TfrmDetail &()> m_makeDetail;
+    std::function<TfrmCrits &()> m_makeCrits;
+    // What the Criticals window offers, until it is made.
+    PlacementOffer *m_placementOffer = nullptr;
+    // Whether UpdateInfo has run: until then the labels keep the form's
+    // texts, in a window made later too.
+    bool m_figuresShown = false;
     // Made on first use and kept, so it opens again where the reader left it.
     QPointer<TfrmHelp> m_frmHelp;
     QPointer<TfrmCompare> m_frmCompare;

@@ -99,7 +99,25 @@ QString WindowSettings::defaultPath()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/windows.ini");
 }
 
-void WindowSettings::restore(TfrmMain &main, QDialog &detail, QDialog &crits) const
+void WindowSettings::restoreDialog(const QString &group, QDialog &dialog) const
+{
+    if (m_path.isEmpty())
+        return;
+    QSettings settings(m_path, QSettings::IniFormat);
+    restorePlace(settings, group, dialog);
+}
+
+void WindowSettings::restoreDetails(QDialog &detail) const
+{
+    restoreDialog(QStringLiteral("Details"), detail);
+}
+
+void WindowSettings::restoreCriticals(QDialog &crits) const
+{
+    restoreDialog(QStringLiteral("Criticals"), crits);
+}
+
+void WindowSettings::restore(TfrmMain &main) const
 {
     if (m_path.isEmpty())
         return;
@@ -107,8 +125,6 @@ void WindowSettings::restore(TfrmMain &main, QDialog &detail, QDialog &crits) co
     restorePlace(settings, QStringLiteral("MainWindow"), main);
     if (settings.value(QStringLiteral("MainWindow/maximized")).toBool())
         main.setWindowState(main.windowState() | Qt::WindowMaximized);
-    restorePlace(settings, QStringLiteral("Details"), detail);
-    restorePlace(settings, QStringLiteral("Criticals"), crits);
     // Made when first asked for, so it takes its place then.
     main.setCompareFrame(savedPlace(settings, QStringLiteral("Compare")));
     if (QAction *action = lotsOfMessages(main))
@@ -130,7 +146,7 @@ void WindowSettings::restore(TfrmMain &main, QDialog &detail, QDialog &crits) co
     }
 }
 
-void WindowSettings::save(TfrmMain &main, const QDialog &detail, const QDialog &crits) const
+void WindowSettings::save(TfrmMain &main, const QDialog *detail, const QDialog *crits) const
 {
     if (m_path.isEmpty())
         return;
@@ -140,10 +156,11 @@ void WindowSettings::save(TfrmMain &main, const QDialog &detail, const QDialog &
     savePlace(settings, QStringLiteral("MainWindow"),
               QRect(main.isMaximized() ? normal.topLeft() : main.pos(), normal.size()));
     settings.setValue(QStringLiteral("MainWindow/maximized"), main.isMaximized());
-    // A window never shown has no place of the user's.
-    for (const auto &[group, dialog] : {std::pair{QStringLiteral("Details"), &detail},
-                                        std::pair{QStringLiteral("Criticals"), &crits}}) {
-        if (dialog->testAttribute(Qt::WA_Moved))
+    // A window never shown has no place of the user's; one never made in
+    // this run keeps the place a run before gave it.
+    for (const auto &[group, dialog] : {std::pair{QStringLiteral("Details"), detail},
+                                        std::pair{QStringLiteral("Criticals"), crits}}) {
+        if (dialog && dialog->testAttribute(Qt::WA_Moved))
             savePlace(settings, group, QRect(dialog->pos(), dialog->size()));
     }
     // Made only when shown; a run that never compared keeps the last place.

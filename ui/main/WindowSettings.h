@@ -21,10 +21,18 @@ public:
     // The file in the user's configuration folder.
     static QString defaultPath();
 
-    void restore(TfrmMain &main, QDialog &detail, QDialog &crits) const;
-    void save(TfrmMain &main, const QDialog &detail, const QDialog &crits) const;
+    void restore(TfrmMain &main) const;
+    // The Details and Criticals windows are made when first opened, and
+    // take their places then.
+    void restoreDetails(QDialog &detail) const;
+    void restoreCriticals(QDialog &crits) const;
+    // detail and crits: null when they were never made, which keeps the
+    // places stored for them.
+    void save(TfrmMain &main, const QDialog *detail, const QDialog *crits) const;
 
 private:
+    void restoreDialog(const QString &group, QDialog &dialog) const;
+
     QString m_path;
 };
 
