@@ -4,12 +4,15 @@
 
 #include <QSqlDriver>
 
+#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 QString passReadOperation()
@@ -229,11 +232,81 @@ bool parseReal(const char *text, int length, double &value)
     return error == std::errc() && end == text + length;
 }
 
+// libpq as Qt's PostgreSQL driver loaded it. Linked into the program, it
+// would load itself and the nine libraries it needs (TLS, Kerberos, LDAP)
+// into every start, the windows' included: about 7 ms of each. A pass on
+// PostgreSQL reads through a connection the driver made, so by then the
+// library is in the process, and the same soname finds that one.
+struct Libpq {
+    decltype(&::PQcancel) cancel = nullptr;
+    decltype(&::PQclear) clear = nullptr;
+    decltype(&::PQerrorMessage) errorMessage = nullptr;
+    decltype(&::PQfreeCancel) freeCancel = nullptr;
+    decltype(&::PQfreemem) freemem = nullptr;
+    decltype(&::PQftype) ftype = nullptr;
+    decltype(&::PQgetCancel) getCancel = nullptr;
+    decltype(&::PQgetResult) getResult = nullptr;
+    decltype(&::PQgetisnull) getisnull = nullptr;
+    decltype(&::PQgetlength) getlength = nullptr;
+    decltype(&::PQgetvalue) getvalue = nullptr;
+    decltype(&::PQnfields) nfields = nullptr;
+    decltype(&::PQntuples) ntuples = nullptr;
+    decltype(&::PQresultErrorField) resultErrorField = nullptr;
+    decltype(&::PQresultStatus) resultStatus = nullptr;
+    decltype(&::PQsendQueryParams) sendQueryParams = nullptr;
+    decltype(&::PQsetSingleRowMode) setSingleRowMode = nullptr;
+    decltype(&::PQstatus) status = nullptr;
+    decltype(&::PQtransactionStatus) transactionStatus = nullptr;
+    decltype(&::PQunescapeBytea) unescapeBytea = nullptr;
+};
+
+// Null where the library or one of its functions cannot be found; the pass
+// then reads through Qt.
+const Libpq *loadedLibpq()
+{
+    static const std::optional<Libpq> loaded = []() -> std::optional<Libpq> {
+        void *library = dlopen("libpq.so.5", RTLD_LAZY | RTLD_LOCAL);
+        if (library == nullptr)
+            return std::nullopt;
+        Libpq pq;
+        bool complete = true;
+        const auto find = [&](auto &function, const char *name) {
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            complete = complete && function != nullptr;
+        };
+        find(pq.cancel, "PQcancel");
+        find(pq.clear, "PQclear");
+        find(pq.errorMessage, "PQerrorMessage");
+        find(pq.freeCancel, "PQfreeCancel");
+        find(pq.freemem, "PQfreemem");
+        find(pq.ftype, "PQftype");
+        find(pq.getCancel, "PQgetCancel");
+        find(pq.getResult, "PQgetResult");
+        find(pq.getisnull, "PQgetisnull");
+        find(pq.getlength, "PQgetlength");
+        find(pq.getvalue, "PQgetvalue");
+        find(pq.nfields, "PQnfields");
+        find(pq.ntuples, "PQntuples");
+        find(pq.resultErrorField, "PQresultErrorField");
+        find(pq.resultStatus, "PQresultStatus");
+        find(pq.sendQueryParams, "PQsendQueryParams");
+        find(pq.setSingleRowMode, "PQsetSingleRowMode");
+        find(pq.status, "PQstatus");
+        find(pq.transactionStatus, "PQtransactionStatus");
+        find(pq.unescapeBytea, "PQunescapeBytea");
+        if (!complete)
+            return std::nullopt;
+        return pq;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 class PostgresRead {
 public:
-    PostgresRead(PGconn *connection, const PostgresPassRead &read, PackedRows &rows,
-                 QSql::NumericalPrecisionPolicy precision)
-        : m_connection(connection), m_read(read), m_rows(rows), m_precision(precision)
+    PostgresRead(const Libpq &pq, PGconn *connection, const PostgresPassRead &read,
+                 PackedRows &rows, QSql::NumericalPrecisionPolicy precision)
+        : m_pq(pq), m_connection(connection), m_read(read), m_rows(rows), m_precision(precision)
     {
     }
     ~PostgresRead() { finish(); }
@@ -246,7 +319,7 @@ public:
         // As Qt's driver does before each statement: a result left unread
         // would make libpq refuse the next.
         discardResults();
-        m_inTransaction = PQtransactionStatus(m_connection) != PQTRANS_IDLE;
+        m_inTransaction = m_pq.transactionStatus(m_connection) != PQTRANS_IDLE;
         const QByteArray sql = numberedPlaceholders(m_read.sql);
         std::vector<QByteArray> texts;
         std::vector<const char *> values;
@@ -265,11 +338,11 @@ public:
         // Text both ways: the server's text is what Qt's driver reads, so a
         // value parses to what it parses to there, and a binary int4 saved
         // nothing measurable.
-        if (PQsendQueryParams(m_connection, sql.constData(), int(values.size()), nullptr,
-                              values.data(), nullptr, nullptr, 0) == 0)
+        if (m_pq.sendQueryParams(m_connection, sql.constData(), int(values.size()), nullptr,
+                                 values.data(), nullptr, nullptr, 0) == 0)
             return false;
         m_pending = true;
-        PQsetSingleRowMode(m_connection);
+        m_pq.setSingleRowMode(m_connection);
         return true;
     }
 
@@ -279,11 +352,11 @@ public:
     {
         bool described = false;
         for (;;) {
-            const std::unique_ptr<PGresult, void (*)(PGresult *)> result(PQgetResult(m_connection),
-                                                                         PQclear);
+            const std::unique_ptr<PGresult, void (*)(PGresult *)> result(
+                m_pq.getResult(m_connection), m_pq.clear);
             if (!result)
                 break;
-            const ExecStatusType status = PQresultStatus(result.get());
+            const ExecStatusType status = m_pq.resultStatus(result.get());
             if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
                 m_error = makeError(result.get());
                 // The statement is over: what follows is its end.
@@ -299,7 +372,7 @@ public:
                 if (!describe(result.get()))
                     return Outcome::LeftToQt;
             }
-            const int count = PQntuples(result.get());
+            const int count = m_pq.ntuples(result.get());
             for (int row = 0; row < count; ++row) {
                 pack(result.get(), row);
                 if (m_rows.size() >= m_read.batchRows)
@@ -318,9 +391,9 @@ private:
     bool describe(const PGresult *result)
     {
         m_columns.clear();
-        const int fields = PQnfields(result);
+        const int fields = m_pq.nfields(result);
         for (int i = 0; i < fields; ++i) {
-            const Column column = columnOf(PQftype(result, i));
+            const Column column = columnOf(m_pq.ftype(result, i));
             if (column.kind == Kind::LeftToQt)
                 return false;
             m_columns.push_back(column);
@@ -330,18 +403,18 @@ private:
 
     void pack(const PGresult *result, int row)
     {
-        const char *key = PQgetvalue(result, row, m_read.keyColumn);
+        const char *key = m_pq.getvalue(result, row, m_read.keyColumn);
         qint64 keyValue = 0;
-        std::from_chars(key, key + PQgetlength(result, row, m_read.keyColumn), keyValue);
+        std::from_chars(key, key + m_pq.getlength(result, row, m_read.keyColumn), keyValue);
         m_rows.beginRow(*m_read.info, keyValue);
         for (int i = 0; i < m_read.columns; ++i) {
             const Column &column = m_columns[std::size_t(i)];
-            if (PQgetisnull(result, row, i)) {
+            if (m_pq.getisnull(result, row, i)) {
                 m_rows.addNull(column.nullType);
                 continue;
             }
-            const char *text = PQgetvalue(result, row, i);
-            const int length = PQgetlength(result, row, i);
+            const char *text = m_pq.getvalue(result, row, i);
+            const int length = m_pq.getlength(result, row, i);
             switch (column.kind) {
             case Kind::Int4:
                 m_rows.addInt(parseInt(text, length));
@@ -377,9 +450,9 @@ private:
             case Kind::Bytes: {
                 std::size_t size = 0;
                 unsigned char *bytes =
-                    PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+                    m_pq.unescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
                 m_rows.addBytes(reinterpret_cast<const char *>(bytes), qsizetype(size));
-                PQfreemem(bytes);
+                m_pq.freemem(bytes);
                 break;
             }
             case Kind::LeftToQt:
@@ -417,13 +490,13 @@ private:
     // connection libpq found broken is lost, whatever the server said.
     QSqlError makeError(const PGresult *result) const
     {
-        QString text = QString::fromUtf8(PQerrorMessage(m_connection));
+        QString text = QString::fromUtf8(m_pq.errorMessage(m_connection));
         QString state;
         if (result) {
-            state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+            state = QString::fromLatin1(m_pq.resultErrorField(result, PG_DIAG_SQLSTATE));
             text += QStringLiteral("(%1)").arg(state);
         }
-        if (PQstatus(m_connection) == CONNECTION_BAD && !state.startsWith(u"08") &&
+        if (m_pq.status(m_connection) == CONNECTION_BAD && !state.startsWith(u"08") &&
             !state.startsWith(u"57P"))
             state = QStringLiteral("08006");
         return QSqlError(QStringLiteral("QPSQL: Unable to get result"), text,
@@ -432,8 +505,8 @@ private:
 
     void discardResults()
     {
-        while (PGresult *result = PQgetResult(m_connection))
-            PQclear(result);
+        while (PGresult *result = m_pq.getResult(m_connection))
+            m_pq.clear(result);
     }
 
     // A read stopped early (the caller's take threw, or a column is left to
@@ -450,15 +523,16 @@ private:
         }
         m_pending = false;
         if (!m_inTransaction) {
-            if (PGcancel *cancel = PQgetCancel(m_connection)) {
+            if (PGcancel *cancel = m_pq.getCancel(m_connection)) {
                 char reason[256];
-                PQcancel(cancel, reason, int(sizeof reason));
-                PQfreeCancel(cancel);
+                m_pq.cancel(cancel, reason, int(sizeof reason));
+                m_pq.freeCancel(cancel);
             }
         }
         discardResults();
     }
 
+    const Libpq &m_pq;
     PGconn *m_connection;
     const PostgresPassRead &m_read;
     PackedRows &m_rows;
@@ -485,8 +559,13 @@ void readPostgresRows(const QSqlDatabase &db, const PostgresPassRead &read, Pack
     if (connection == nullptr)
         throw DatabaseError(
             QStringLiteral("%1: no PostgreSQL connection").arg(passReadOperation()));
+    const Libpq *pq = loadedLibpq();
+    if (pq == nullptr) {
+        readThroughQt();
+        return;
+    }
     {
-        PostgresRead reading(connection, read, rows, db.numericalPrecisionPolicy());
+        PostgresRead reading(*pq, connection, read, rows, db.numericalPrecisionPolicy());
         if (!reading.start())
             fail(reading.sendError());
         switch (reading.read(take)) {
