@@ -1,5 +1,7 @@
 #include "store/TableInfo.h"
 
+#include "model/DesignFields.h"
+
 #include "store/SqlSupport.h"
 #include "store/StoreError.h"
 
@@ -86,11 +88,56 @@ TableInfo TableInfo::resolve(const QSqlDatabase &db, const QString &table,
         throw DatabaseError(QStringLiteral("Table %1 lacks the column%2 %3")
                                 .arg(table, missing.size() == 1 ? QString() : QStringLiteral("s"),
                                      missing.join(QStringLiteral(", "))));
+    info.indexDesignFields();
     return info;
+}
+
+// Room for four times the design fields, so probes stay short.
+constexpr std::size_t FieldIndexSlots = 1024;
+
+std::size_t TableInfo::FieldIndex::slot(const QChar *text)
+{
+    // Fibonacci hashing of the address; its low bits are alignment.
+    return std::size_t((std::uintptr_t(text) >> 3) * 0x9E3779B97F4A7C15ull >> 54) &
+           (FieldIndexSlots - 1);
+}
+
+void TableInfo::FieldIndex::add(const QChar *text, int column)
+{
+    if (m_slots.empty())
+        m_slots.assign(FieldIndexSlots, {nullptr, Unknown});
+    std::size_t at = slot(text);
+    while (m_slots[at].first && m_slots[at].first != text)
+        at = (at + 1) & (FieldIndexSlots - 1);
+    m_slots[at] = {text, column};
+}
+
+int TableInfo::FieldIndex::find(const QChar *text) const
+{
+    if (m_slots.empty())
+        return Unknown;
+    for (std::size_t at = slot(text);; at = (at + 1) & (FieldIndexSlots - 1)) {
+        if (m_slots[at].first == text)
+            return m_slots[at].second;
+        if (!m_slots[at].first)
+            return Unknown;
+    }
+}
+
+void TableInfo::indexDesignFields()
+{
+    auto index = std::make_shared<FieldIndex>();
+    for (const FieldDef &field : designFields())
+        index->add(field.name.constData(), columnIndex(field.name));
+    m_fieldIndex = std::move(index);
 }
 
 int TableInfo::columnIndex(const QString &field) const
 {
+    if (m_fieldIndex) {
+        if (const int known = m_fieldIndex->find(field.constData()); known != FieldIndex::Unknown)
+            return known;
+    }
     const auto exact = m_byName.constFind(field);
     if (exact != m_byName.constEnd())
         return *exact;

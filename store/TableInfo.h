@@ -4,6 +4,10 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 // A table as the engine has it. Tables made by another program may differ in
 // letter case (PostgreSQL folds unquoted names) and column order, so the
 // program finds tables and columns by name without regard to case and quotes
@@ -64,7 +68,27 @@ public:
 private:
     QString likeTerm(const QString &quotedColumn, bool asciiText) const;
 
+    // The column of every design field, found by the address of the field
+    // name's text: the rules read a design's fields by the constants of
+    // DesignFields (Field::MaxTonnage, weaponField(n)), which all share the
+    // text of designFields(), so a read costs a few instructions instead of
+    // hashing and comparing a name. A name with other text (built at run
+    // time, or of another table) takes the lookup by name.
+    class FieldIndex {
+    public:
+        static constexpr int Unknown = -2;
+        void add(const QChar *text, int column);
+        int find(const QChar *text) const;
+
+    private:
+        static std::size_t slot(const QChar *text);
+        std::vector<std::pair<const QChar *, int>> m_slots;
+    };
+    void indexDesignFields();
+
     QSqlDatabase m_db;
+    // Shared by copies: it is never changed once the table is resolved.
+    std::shared_ptr<const FieldIndex> m_fieldIndex;
     QString m_name;
     QString m_quotedTable;
     QStringList m_columns;
