@@ -6,6 +6,7 @@
 #include "model/NumberFormat.h"
 #include "model/RuleMath.h"
 
+#include <QHash>
 #include <QVariant>
 
 #include <iterator>
@@ -113,15 +114,29 @@ const SummaryLabel summaryLabels[] = {
 };
 // clang-format on
 
+// The figures are the table's own: floats for weights and costs, ints for
+// the whole numbers, read as they are held rather than converted.
+float heldFloat(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Float ? *static_cast<const float *>(value.constData())
+                                              : value.toFloat();
+}
+
+int heldInt(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Int ? *static_cast<const int *>(value.constData())
+                                            : value.toInt();
+}
+
 QString labelText(Format format, const QVariant &value, const NumberFormat &numbers)
 {
     switch (format) {
     case Format::Weight:
-        return numbers.weight(value.toFloat());
+        return numbers.weight(heldFloat(value));
     case Format::Currency:
-        return numbers.currency(value.toFloat());
+        return numbers.currency(heldFloat(value));
     case Format::Whole:
-        return QString::number(value.toInt());
+        return QString::number(heldInt(value));
     case Format::Text:
         break;
     }
@@ -137,6 +152,24 @@ QVariant Summary::figure(const QString &name) const
             return label.value(*this);
     }
     return QVariant();
+}
+
+QString Summary::label(QStringView name) const
+{
+    const qsizetype index = summaryLabelIndex(name);
+    return index >= 0 && index < labels.size() ? labels[index] : QString();
+}
+
+qsizetype summaryLabelIndex(QStringView name)
+{
+    // The window asks for every label on every recalculation.
+    static const QHash<QStringView, qsizetype> indices = [] {
+        QHash<QStringView, qsizetype> built;
+        for (qsizetype index = 0; index < qsizetype(std::size(summaryLabels)); ++index)
+            built.insert(QStringView(summaryLabels[index].name), index);
+        return built;
+    }();
+    return indices.value(name, -1);
 }
 
 const QStringList &summaryLabelNames()
@@ -182,11 +215,8 @@ Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
     for (int r = 1; r <= ProfileRanges; ++r)
         s.damagePoints[std::size_t(r - 1)] = s.profile.entries[std::size_t(r)];
 
-    const QStringList &names = summaryLabelNames();
-    s.labels.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const SummaryLabel &label = summaryLabels[i];
-        s.labels.insert(names[i], labelText(label.format, label.value(s), format));
-    }
+    s.labels.reserve(qsizetype(std::size(summaryLabels)));
+    for (const SummaryLabel &label : summaryLabels)
+        s.labels.append(labelText(label.format, label.value(s), format));
     return s;
 }

@@ -24,7 +24,9 @@ class WeaponList;
 // figures behind them. The windows and the headless report take their texts
 // from here, so the report prints exactly what a person sees.
 struct Summary {
-    QHash<QString, QString> labels;
+    // In the order of summaryLabelNames(). A list, not a hash by name: the
+    // report makes one for every design, and the names are the same each time.
+    QStringList labels;
     // Damage at the ranges 1..32.
     std::array<int, ProfileRanges> damagePoints{};
     // The "Has Turret" box is usable only on a four-legged design.
@@ -47,7 +49,8 @@ struct Summary {
     WeaponRange range;
     DamageProfile profile;
 
-    QString label(const QString &name) const { return labels.value(name); }
+    // The empty text for a name no label has.
+    QString label(QStringView name) const;
     // The figure behind a label, unformatted (a number; the class is a text),
     // so two designs compare by value and not by their texts; invalid for a
     // name no label has.
@@ -65,6 +68,9 @@ QString WeightClassName(int tonnage);
 
 // The names of every label a recalculation writes, in the order it writes them.
 const QStringList &summaryLabelNames();
+// The place of a label in summaryLabelNames() and Summary::labels, -1 for a
+// name no label has.
+qsizetype summaryLabelIndex(QStringView name);
 
 // The labels in the notation of format; a caller that recalculates often (the
 // window, the report) keeps one format instead of a locale.

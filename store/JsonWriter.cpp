@@ -1,5 +1,7 @@
 #include "store/JsonWriter.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 
 #include <QLocale>
@@ -59,6 +61,14 @@ char shortEscape(char16_t u)
     }
 }
 
+// The ASCII characters that stand for themselves in a JSON string.
+constexpr std::array<bool, 0x80> plainAscii = [] {
+    std::array<bool, 0x80> plain{};
+    for (char16_t u = 0x20; u < 0x80; ++u)
+        plain[u] = u != u'"' && u != u'\\';
+    return plain;
+}();
+
 } // namespace
 
 void appendJsonString(QByteArray &out, QStringView text)
@@ -74,7 +84,9 @@ void appendJsonString(QByteArray &out, QStringView text)
     const char16_t *const end = unit + text.size();
     for (; unit != end; ++unit) {
         const char16_t u = *unit;
-        if (u >= 0x80) {
+        if (u < 0x80 && plainAscii[u]) {
+            *cursor++ = char(u);
+        } else if (u >= 0x80) {
             if (QChar::isHighSurrogate(u) && unit + 1 != end && QChar::isLowSurrogate(unit[1])) {
                 cursor = putUtf8(cursor, QChar::surrogateToUcs4(u, unit[1]));
                 ++unit;
@@ -144,6 +156,19 @@ void JsonWriter::key(QStringView name)
     m_afterKey = true;
 }
 
+JsonName::JsonName(QStringView name)
+{
+    appendJsonString(m_text, name);
+    m_text += ':';
+}
+
+void JsonWriter::key(const JsonName &name)
+{
+    separate();
+    m_out.append(name.text());
+    m_afterKey = true;
+}
+
 void JsonWriter::value(QStringView text)
 {
     separate();
@@ -153,7 +178,9 @@ void JsonWriter::value(QStringView text)
 void JsonWriter::value(qint64 number)
 {
     separate();
-    m_out += QByteArray::number(number);
+    std::array<char, 24> digits;
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    m_out.append(digits.data(), qsizetype(written.ptr - digits.data()));
 }
 
 void JsonWriter::boolean(bool truth)
