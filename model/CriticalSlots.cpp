@@ -6,6 +6,7 @@
 #include "model/NumberFormat.h"
 #include "model/WeaponList.h"
 
+#include <QMetaMethod>
 #include <QStringBuilder>
 
 namespace {
@@ -132,7 +133,17 @@ void CriticalSlots::setSlot(int index, const QString &content, SlotColour colour
     CriticalSlot &s = m_slots[std::size_t(index)];
     s.content = content;
     s.colour = colour;
-    emit slotChanged(index);
+    tellSlotChanged(index);
+}
+
+void CriticalSlots::connectNotify(const QMetaMethod &)
+{
+    m_heard = isSignalConnected(QMetaMethod::fromSignal(&CriticalSlots::slotChanged));
+}
+
+void CriticalSlots::disconnectNotify(const QMetaMethod &)
+{
+    m_heard = isSignalConnected(QMetaMethod::fromSignal(&CriticalSlots::slotChanged));
 }
 
 void CriticalSlots::restore(const Table &saved)
@@ -141,7 +152,7 @@ void CriticalSlots::restore(const Table &saved)
         if (m_slots[std::size_t(index)] == saved[std::size_t(index)])
             continue;
         m_slots[std::size_t(index)] = saved[std::size_t(index)];
-        emit slotChanged(index);
+        tellSlotChanged(index);
     }
 }
 
@@ -151,7 +162,7 @@ void CriticalSlots::ClearCriticals(const DesignRecord &record)
         if (isActuatorSlot(index))
             continue;
         m_slots[std::size_t(index)].content = freeMarker();
-        emit slotChanged(index);
+        tellSlotChanged(index);
     }
     setActuator(LeftLowerArmSlot, record.logical(Field::LowerArmLeft));
     setActuator(LeftHandSlot, record.logical(Field::HandLeft));

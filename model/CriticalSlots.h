@@ -105,9 +105,22 @@ public:
 signals:
     void slotChanged(int index);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
     void setSlot(int index, const QString &content, SlotColour colour);
+    void tellSlotChanged(int index)
+    {
+        if (m_heard)
+            emit slotChanged(index);
+    }
     static bool validIndex(int index) { return index >= 1 && index <= SlotCount; }
 
     Table m_slots;
+    // Whether anything listens to slotChanged: the passes' tables have no
+    // window, and telling nobody of every slot of every load cost more
+    // than filling the slots.
+    bool m_heard = false;
 };
