@@ -138,24 +138,25 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
         const QString code = design.text(weaponField(n)).trimmed();
         if (code.isEmpty())
             continue;
-        const QString item = u"%1 \"%2\""_s.arg(weaponField(n), code);
+        // Made only for a finding: most items have none.
+        const auto item = [&n, &code] { return u"%1 \"%2\""_s.arg(weaponField(n), code); };
         const EquipmentItem *known = m_catalog.find(code);
         if (!known) {
-            add(FindingKind::UnknownItem, item + u" is not in Equipment"_s);
+            add(FindingKind::UnknownItem, item() + u" is not in Equipment"_s);
             continue;
         }
         if (const QString problem = weightProblem(known->weight, numbers); !problem.isEmpty())
-            add(FindingKind::ItemWeight, item + u' ' + problem);
+            add(FindingKind::ItemWeight, item() + u' ' + problem);
         const int itemRow = row++;
         const int location = design.integer(weaponPosField(n));
         if (location == 0) {
-            add(FindingKind::UnplacedItem, item + u" is not placed in any location"_s);
+            add(FindingKind::UnplacedItem, item() + u" is not placed in any location"_s);
         } else if (location < 0 || location > LocationCount) {
             add(FindingKind::UnplacedItem,
-                item + u" is stored at location %1, which does not exist"_s.arg(location));
+                item() + u" is stored at location %1, which does not exist"_s.arg(location));
         } else if (location > LastSlotLocation) {
             add(FindingKind::UnplacedItem,
-                item + u" is stored in the %1, which has no slots"_s.arg(LocationName(location)));
+                item() + u" is stored in the %1, which has no slots"_s.arg(LocationName(location)));
         } else if (loaded.messages.overfilledRows.contains(itemRow)) {
             // The room the location had when this item's turn came: the
             // items before it took theirs, each until the location was full.
@@ -169,9 +170,9 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
                         free);
             }
             add(FindingKind::UnplacedItem,
-                item + u" does not fit in the %1: it needs %2 and %3"_s.arg(
-                           LocationName(location), slotCount(m_catalog.FindEquipment(code)),
-                           freeCount(free)));
+                item() + u" does not fit in the %1: it needs %2 and %3"_s.arg(
+                             LocationName(location), slotCount(m_catalog.FindEquipment(code)),
+                             freeCount(free)));
         }
     }
     return findings;
