@@ -69,19 +69,36 @@ constexpr std::array<bool, 0x80> plainAscii = [] {
     return plain;
 }();
 
-} // namespace
-
-void appendJsonString(QByteArray &out, QStringView text)
+// The string after `prefix` (a separator, or 0 for none), written through a
+// cursor into room made once: the report writes millions of these, and
+// byte-by-byte appends were a tenth of its time. Most texts are plain ASCII,
+// whose length is known before writing; others get room for the longest form
+// (six bytes for one UTF-16 unit) and are cut to length.
+void appendQuoted(QByteArray &out, QStringView text, char prefix)
 {
-    // Written through a cursor into room for the longest form (six bytes for
-    // one UTF-16 unit), then cut to length: the report writes millions of
-    // these, and byte-by-byte appends were a tenth of its time.
-    const qsizetype start = out.size();
-    out.resize(start + 2 + 6 * text.size());
-    char *cursor = out.data() + start;
-    *cursor++ = '"';
     const char16_t *unit = text.utf16();
     const char16_t *const end = unit + text.size();
+    const char16_t *plainEnd = unit;
+    while (plainEnd != end && *plainEnd < 0x80 && plainAscii[*plainEnd])
+        ++plainEnd;
+    const qsizetype start = out.size();
+    const qsizetype lead = prefix ? 1 : 0;
+    if (plainEnd == end) {
+        out.resize(start + lead + 2 + text.size());
+        char *cursor = out.data() + start;
+        if (prefix)
+            *cursor++ = prefix;
+        *cursor++ = '"';
+        for (; unit != end; ++unit)
+            *cursor++ = char(*unit);
+        *cursor = '"';
+        return;
+    }
+    out.resize(start + lead + 2 + 6 * text.size());
+    char *cursor = out.data() + start;
+    if (prefix)
+        *cursor++ = prefix;
+    *cursor++ = '"';
     for (; unit != end; ++unit) {
         const char16_t u = *unit;
         if (u < 0x80 && plainAscii[u]) {
@@ -99,27 +116,39 @@ void appendJsonString(QByteArray &out, QStringView text)
         } else if (const char escape = shortEscape(u)) {
             *cursor++ = '\\';
             *cursor++ = escape;
-        } else if (u < 0x20) {
-            cursor = putUnicodeEscape(cursor, u);
         } else {
-            *cursor++ = char(u);
+            cursor = putUnicodeEscape(cursor, u);
         }
     }
     *cursor++ = '"';
     out.resize(cursor - out.constData());
 }
 
-void JsonWriter::separate()
+} // namespace
+
+void appendJsonString(QByteArray &out, QStringView text)
+{
+    appendQuoted(out, text, 0);
+}
+
+char JsonWriter::separator()
 {
     if (m_afterKey) {
         m_afterKey = false;
-        return;
+        return 0;
     }
-    if (!m_hasMember.isEmpty()) {
-        if (m_hasMember.last())
-            m_out += ',';
-        m_hasMember.last() = true;
-    }
+    if (m_hasMember.isEmpty())
+        return 0;
+    bool &hasMember = m_hasMember.last();
+    const char comma = hasMember ? ',' : 0;
+    hasMember = true;
+    return comma;
+}
+
+void JsonWriter::separate()
+{
+    if (const char comma = separator())
+        m_out += comma;
 }
 
 void JsonWriter::beginObject()
@@ -158,29 +187,33 @@ void JsonWriter::key(QStringView name)
 
 JsonName::JsonName(QStringView name)
 {
-    appendJsonString(m_text, name);
+    appendQuoted(m_text, name, ',');
     m_text += ':';
 }
 
 void JsonWriter::key(const JsonName &name)
 {
-    separate();
-    m_out.append(name.text());
+    // The name is kept with a comma before it, written or left out.
+    const QByteArrayView withComma(name.m_text);
+    m_out.append(separator() ? withComma : withComma.sliced(1));
     m_afterKey = true;
 }
 
 void JsonWriter::value(QStringView text)
 {
-    separate();
-    appendJsonString(m_out, text);
+    appendQuoted(m_out, text, separator());
 }
 
 void JsonWriter::value(qint64 number)
 {
-    separate();
+    // One append, the comma (if any) in front of the digits.
     std::array<char, 24> digits;
-    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-    m_out.append(digits.data(), qsizetype(written.ptr - digits.data()));
+    char *const first = digits.data() + 1;
+    const auto written = std::to_chars(first, digits.data() + digits.size(), number);
+    char *from = first;
+    if (const char comma = separator())
+        *--from = comma;
+    m_out.append(from, qsizetype(written.ptr - from));
 }
 
 void JsonWriter::boolean(bool truth)

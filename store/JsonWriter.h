@@ -15,9 +15,11 @@
 class JsonName {
 public:
     explicit JsonName(QStringView name);
-    QByteArrayView text() const { return m_text; }
+    // The name, quoted, and the colon.
+    QByteArrayView text() const { return QByteArrayView(m_text).sliced(1); }
 
 private:
+    friend class JsonWriter;
     QByteArray m_text;
 };
 
@@ -42,6 +44,8 @@ public:
     void real(double number);
 
 private:
+    // The comma the next member or element needs, 0 for none.
+    char separator();
     void separate();
 
     QByteArray &m_out;
