@@ -1,5 +1,7 @@
 #include "model/NumberFormat.h"
 
+#include <bit>
+
 #include "model/RuleMath.h"
 
 #include <QVarLengthArray>
@@ -326,4 +328,18 @@ QString NumberFormat::general(float value) const
         }
     }
     return text.text();
+}
+
+QString FigureTexts::remembered(QHash<quint32, QString> &texts, float value, bool currency)
+{
+    // Bounded: the totals of a million designs are not all to be kept.
+    constexpr qsizetype MostTexts = 1 << 14;
+    const quint32 bits = std::bit_cast<quint32>(value);
+    if (const auto found = texts.constFind(bits); found != texts.constEnd())
+        return *found;
+    if (texts.size() >= MostTexts)
+        texts.clear();
+    const QString text = currency ? m_format.currency(value) : m_format.weight(value);
+    texts.insert(bits, text);
+    return text;
 }

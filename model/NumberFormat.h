@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -65,4 +66,25 @@ private:
     // When the locale's currency text is not a plain function of its digits
     // (a shape did not reproduce a second probe), every figure asks the locale.
     bool m_currencyByLocale = false;
+};
+
+// The weight and cost texts of one notation that one thread has formed, kept
+// by the figure's bits. A pass formats about forty such figures per design,
+// and most recur from design to design (the parts of one tonnage, armour in
+// steps of a sixteenth): a text found again is a copy, not digits worked out
+// anew. Not to be shared between threads.
+class FigureTexts {
+public:
+    explicit FigureTexts(const NumberFormat &format) : m_format(format) {}
+
+    const NumberFormat &format() const { return m_format; }
+    QString weight(float value) { return remembered(m_weights, value, false); }
+    QString currency(float value) { return remembered(m_currencies, value, true); }
+
+private:
+    QString remembered(QHash<quint32, QString> &texts, float value, bool currency);
+
+    const NumberFormat &m_format;
+    QHash<quint32, QString> m_weights;
+    QHash<quint32, QString> m_currencies;
 };

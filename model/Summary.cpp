@@ -128,7 +128,9 @@ int heldInt(const QVariant &value)
                                             : value.toInt();
 }
 
-QString labelText(Format format, const QVariant &value, const NumberFormat &numbers)
+// Numbers is a NumberFormat or a FigureTexts.
+template <typename Numbers>
+QString labelText(Format format, const QVariant &value, Numbers &numbers)
 {
     switch (format) {
     case Format::Weight:
@@ -189,8 +191,11 @@ Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
     return computeSummary(record, weapons, catalog, NumberFormat(locale));
 }
 
-Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
-                       const EquipmentCatalog &catalog, const NumberFormat &format)
+namespace {
+
+template <typename Numbers>
+Summary summarise(const DesignRecord &record, const WeaponList &weapons,
+                  const EquipmentCatalog &catalog, Numbers &format)
 {
     Summary s;
     s.turretEnabled = record.logical(Field::Quad);
@@ -219,4 +224,18 @@ Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
     for (const SummaryLabel &label : summaryLabels)
         s.labels.append(labelText(label.format, label.value(s), format));
     return s;
+}
+
+} // namespace
+
+Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
+                       const EquipmentCatalog &catalog, const NumberFormat &format)
+{
+    return summarise(record, weapons, catalog, format);
+}
+
+Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
+                       const EquipmentCatalog &catalog, FigureTexts &texts)
+{
+    return summarise(record, weapons, catalog, texts);
 }

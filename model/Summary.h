@@ -16,6 +16,7 @@
 
 class DesignRecord;
 class EquipmentCatalog;
+class FigureTexts;
 class NumberFormat;
 class WeaponList;
 
@@ -76,6 +77,10 @@ qsizetype summaryLabelIndex(QStringView name);
 // window, the report) keeps one format instead of a locale.
 Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
                        const EquipmentCatalog &catalog, const NumberFormat &format);
+// For many recalculations on one thread (a pass): the weight and cost texts
+// come from texts, which remembers them.
+Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
+                       const EquipmentCatalog &catalog, FigureTexts &texts);
 // For a single recalculation: looks the locale's notation up first.
 Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
                        const EquipmentCatalog &catalog, const QLocale &locale);
