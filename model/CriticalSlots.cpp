@@ -136,18 +136,15 @@ void CriticalSlots::setSlot(int index, const QString &content, SlotColour colour
     tellSlotChanged(index);
 }
 
-void CriticalSlots::connectNotify(const QMetaMethod &)
+void CriticalSlots::listen()
 {
-    m_heard = isSignalConnected(QMetaMethod::fromSignal(&CriticalSlots::slotChanged));
-}
-
-void CriticalSlots::disconnectNotify(const QMetaMethod &)
-{
-    m_heard = isSignalConnected(QMetaMethod::fromSignal(&CriticalSlots::slotChanged));
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&CriticalSlots::slotChanged);
+    m_heard = isSignalConnected(signal);
 }
 
 void CriticalSlots::restore(const Table &saved)
 {
+    listen();
     for (int index = 1; index <= SlotCount; ++index) {
         if (m_slots[std::size_t(index)] == saved[std::size_t(index)])
             continue;
@@ -158,6 +155,7 @@ void CriticalSlots::restore(const Table &saved)
 
 void CriticalSlots::ClearCriticals(const DesignRecord &record)
 {
+    listen();
     for (int index = 1; index <= SlotCount; ++index) {
         if (isActuatorSlot(index))
             continue;
@@ -172,6 +170,7 @@ void CriticalSlots::ClearCriticals(const DesignRecord &record)
 
 void CriticalSlots::setActuator(int index, bool fitted)
 {
+    listen();
     if (!isActuatorSlot(index))
         return;
     if (!fitted) {
@@ -218,6 +217,7 @@ void CriticalSlots::PlaceWeapon(const WeaponList &weapons, int row, int location
 void CriticalSlots::PlaceWeapon(const WeaponList &weapons, int row, int location,
                                 const EquipmentItem &item, const MessageSink &report)
 {
+    listen();
     const int need = item.crits;
     if (need <= 0)
         return;
@@ -238,6 +238,7 @@ void CriticalSlots::PlaceWeapon(const WeaponList &weapons, int row, int location
 void CriticalSlots::RemoveWeapon(int location, const QString &code, WeaponList &weapons, int row,
                                  const EquipmentCatalog &catalog, const MessageSink &report)
 {
+    listen();
     const EquipmentItem *item = catalog.find(code);
     const int need = item ? item->crits : -1;
     const QString abbreviation = item ? item->abbrev : QString();

@@ -105,12 +105,11 @@ public:
 signals:
     void slotChanged(int index);
 
-protected:
-    void connectNotify(const QMetaMethod &signal) override;
-    void disconnectNotify(const QMetaMethod &signal) override;
-
 private:
     void setSlot(int index, const QString &content, SlotColour colour);
+    // Asked as each change begins; connectNotify cannot ask, as Qt may call
+    // it under the lock isSignalConnected takes.
+    void listen();
     void tellSlotChanged(int index)
     {
         if (m_heard)
