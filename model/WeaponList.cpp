@@ -217,9 +217,34 @@ int WeaponList::AddWeaponRow(const QString &name, const QString &pos, int heat, 
 
 int WeaponList::addEquipment(const EquipmentItem &item, const QString &pos)
 {
-    return AddWeaponRow(item.abbrev, pos, item.heatToUser, item.damageToTarget, item.weight,
+    const ItemTexts &texts = itemTexts(item);
+    return AddWeaponRow(texts.abbrev, pos, item.heatToUser, item.damageToTarget, item.weight,
                         item.rangeMin, item.rangeS, item.rangeM, item.rangeL, item.cv, item.cost,
-                        item.code);
+                        texts.code);
+}
+
+const WeaponList::ItemTexts &WeaponList::itemTexts(const EquipmentItem &item)
+{
+    const auto same = [](const QString &own, const QString &shared) {
+        return own == shared && own.isNull() == shared.isNull();
+    };
+    const auto copy = [](const QString &shared) {
+        return shared.isNull() ? QString() : QString(shared.constData(), shared.size());
+    };
+    auto found = m_itemTexts.find(&item);
+    // An item read again (another catalogue) may sit where one of before did.
+    if (found != m_itemTexts.end() && same(found->abbrev, item.abbrev) &&
+        same(found->code, item.code))
+        return *found;
+    if (found == m_itemTexts.end()) {
+        if (m_itemTexts.size() >= 4096)
+            m_itemTexts.clear();
+        found = m_itemTexts.insert(&item, {});
+    }
+    // Copies of the characters, not of the catalogue's shared texts.
+    found->abbrev = copy(item.abbrev);
+    found->code = copy(item.code);
+    return *found;
 }
 
 void WeaponList::removeItem(int row)

@@ -97,6 +97,16 @@ private:
     // their shortest digits cost more than the rest of a row. The list's own
     // (one thread's); a change of notation empties it.
     QHash<quint32, GeneralCell> m_generalCells;
+    // The abbreviation and code of each catalogue item this list has taken,
+    // as texts of its own. The catalogue is shared by a pass's workers, and
+    // every copy of one of its texts counted references on memory all of
+    // them wrote; the list's own copies count on memory of its thread.
+    struct ItemTexts {
+        QString abbrev;
+        QString code;
+    };
+    const ItemTexts &itemTexts(const EquipmentItem &item);
+    QHash<const EquipmentItem *, ItemTexts> m_itemTexts;
 };
 
 class WeaponList::Contents {
