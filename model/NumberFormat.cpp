@@ -330,16 +330,16 @@ QString NumberFormat::general(float value) const
     return text.text();
 }
 
-QString FigureTexts::remembered(QHash<quint32, QString> &texts, float value, bool currency)
+QString FigureTexts::remembered(std::unique_ptr<Table> &texts, float value, bool currency)
 {
-    // Bounded: the totals of a million designs are not all to be kept.
-    constexpr qsizetype MostTexts = 1 << 14;
+    if (!texts)
+        texts = std::make_unique<Table>();
     const quint32 bits = std::bit_cast<quint32>(value);
-    if (const auto found = texts.constFind(bits); found != texts.constEnd())
-        return *found;
-    if (texts.size() >= MostTexts)
-        texts.clear();
-    const QString text = currency ? m_format.currency(value) : m_format.weight(value);
-    texts.insert(bits, text);
-    return text;
+    Remembered &place = (*texts)[std::size_t(bits * 0x9E3779B1u >> 21) % Places];
+    if (!place.filled || place.bits != bits) {
+        place.text = currency ? m_format.currency(value) : m_format.weight(value);
+        place.bits = bits;
+        place.filled = true;
+    }
+    return place.text;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <memory>
 
 // Weights: fixed point with two decimals, at most 7 significant digits, exact
 // ties of the stored value to even (14.0625 shows "14.06"), the locale's decimal
@@ -82,9 +82,21 @@ public:
     QString currency(float value) { return remembered(m_currencies, value, true); }
 
 private:
-    QString remembered(QHash<quint32, QString> &texts, float value, bool currency);
+    // Each figure has one place, by its bits, and a figure that comes to a
+    // taken place takes it over: a small table that stays in the cache and
+    // never grows, where a hash of every total a pass met missed the cache
+    // more often than formatting anew cost.
+    static constexpr std::size_t Places = 2048;
+    struct Remembered {
+        quint32 bits = 0;
+        bool filled = false;
+        QString text;
+    };
+    using Table = std::array<Remembered, Places>;
+    QString remembered(std::unique_ptr<Table> &texts, float value, bool currency);
 
     const NumberFormat &m_format;
-    QHash<quint32, QString> m_weights;
-    QHash<quint32, QString> m_currencies;
+    // Made on first use: a loader for one design needs none.
+    std::unique_ptr<Table> m_weights;
+    std::unique_ptr<Table> m_currencies;
 };
