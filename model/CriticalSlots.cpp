@@ -222,7 +222,7 @@ void CriticalSlots::PlaceWeapon(const WeaponList &weapons, int row, int location
     if (need <= 0)
         return;
     const QString abbreviation = weapons.cell(row, WeaponList::Name);
-    const QString hint = detailHint(weapons, row, item);
+    const QString hint = hintFor(weapons, row, item);
     for (int placed = 0; placed < need; ++placed) {
         const int index = LastFreeSlot(location);
         if (index == 0) {
@@ -233,6 +233,27 @@ void CriticalSlots::PlaceWeapon(const WeaponList &weapons, int row, int location
         m_slots[std::size_t(index)].hint = hint;
         setSlot(index, abbreviation, m_slots[std::size_t(index)].colour);
     }
+}
+
+QString CriticalSlots::hintFor(const WeaponList &weapons, int row, const EquipmentItem &item)
+{
+    const QString &heat = weapons.cell(row, WeaponList::Heat);
+    const QString &damage = weapons.cell(row, WeaponList::Damage);
+    const QString &tons = weapons.cell(row, WeaponList::Tons);
+    const int cost = weapons.cellInteger(row, WeaponList::Cost);
+    auto known = m_hints.find(&item);
+    if (known != m_hints.end() && known->name == item.name && known->heat == heat &&
+        known->damage == damage && known->tons == tons && known->cost == cost &&
+        known->locale == weapons.locale())
+        return known->hint;
+    if (known == m_hints.end()) {
+        if (m_hints.size() >= 4096)
+            m_hints.clear();
+        known = m_hints.insert(&item, {});
+    }
+    *known = {
+        item.name, heat, damage, tons, cost, weapons.locale(), detailHint(weapons, row, item)};
+    return known->hint;
 }
 
 void CriticalSlots::RemoveWeapon(int location, const QString &code, WeaponList &weapons, int row,

@@ -2,7 +2,9 @@
 
 #include "model/MessageSink.h"
 
+#include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 
@@ -116,8 +118,22 @@ private:
             emit slotChanged(index);
     }
     static bool validIndex(int index) { return index >= 1 && index <= SlotCount; }
+    // The hint of a row's item, the same text as the last time the item came
+    // with the same cells: a load places every item anew, and forming its
+    // cost was most of placing it.
+    QString hintFor(const WeaponList &weapons, int row, const EquipmentItem &item);
 
     Table m_slots;
+    struct KnownHint {
+        QString name;
+        QString heat;
+        QString damage;
+        QString tons;
+        int cost = 0;
+        QLocale locale;
+        QString hint;
+    };
+    QHash<const EquipmentItem *, KnownHint> m_hints;
     // Whether anything listens to slotChanged: the passes' tables have no
     // window, and telling nobody of every slot of every load cost more
     // than filling the slots.

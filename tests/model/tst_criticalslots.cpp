@@ -249,6 +249,15 @@ void TestCriticalSlots::hintDescribesTheItem()
     QCOMPARE(bench.criticals.slot(3).hint, hint);
     QCOMPARE(bench.criticals.slot(2).hint, hint);
     QCOMPARE(bench.criticals.slot(1).hint, u"Head"_s);
+
+    // The same item again with a cell changed and in another notation: the
+    // hint follows them, not the one made before.
+    const int row = bench.weapons.addEquipment(*bench.catalog.find(u"ARC"_s), LocationCode(LT));
+    bench.weapons.setCell(row, WeaponList::Heat, u"9"_s);
+    bench.weapons.setLocale(QLocale(u"de_DE"_s));
+    bench.criticals.PlaceWeapon(bench.weapons, row, LT, bench.catalog, bench.report);
+    QCOMPARE(bench.criticals.slot(15).hint,
+             u"Arc Lance (full name)\rHeat: 9\rDamage: 8\rWeight: 5t\rCost: 200000,00"_s);
 }
 
 // The table tells only while someone listens (the Criticals window): one
