@@ -120,7 +120,7 @@ void PackedRows::add(const QVariant &value)
     }
 }
 
-StoredRow PackedRows::row(qsizetype row) const
+StoredRow PackedRows::row(qsizetype row, Texts texts) const
 {
     const std::size_t index = std::size_t(row);
     const char *cursor = m_bytes.data() + m_starts[index];
@@ -163,7 +163,10 @@ StoredRow PackedRows::row(qsizetype row) const
         case Tag::Text: {
             std::int32_t count;
             take(count);
-            values.append(QVariant(QString(reinterpret_cast<const QChar *>(cursor), count)));
+            const auto *units = reinterpret_cast<const QChar *>(cursor);
+            values.append(QVariant(texts == Texts::Borrowed && count > 0
+                                       ? QString::fromRawData(units, count)
+                                       : QString(units, count)));
             cursor += padded(std::size_t(count) * sizeof(char16_t));
             break;
         }
