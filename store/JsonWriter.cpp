@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include <QLocale>
 
@@ -70,35 +71,31 @@ constexpr std::array<bool, 0x80> plainAscii = [] {
 }();
 
 // The string after `prefix` (a separator, or 0 for none), written through a
-// cursor into room made once: the report writes millions of these, and
-// byte-by-byte appends were a tenth of its time. Most texts are plain ASCII,
-// whose length is known before writing; others get room for the longest form
-// (six bytes for one UTF-16 unit) and are cut to length.
+// cursor: the report writes millions of these, and byte-by-byte appends were
+// a tenth of its time. Most texts are plain ASCII and fit the room first
+// made; the rest of another gets room for the longest form (six bytes for one
+// UTF-16 unit) and is cut to length.
 void appendQuoted(QByteArray &out, QStringView text, char prefix)
 {
     const char16_t *unit = text.utf16();
     const char16_t *const end = unit + text.size();
-    const char16_t *plainEnd = unit;
-    while (plainEnd != end && *plainEnd < 0x80 && plainAscii[*plainEnd])
-        ++plainEnd;
     const qsizetype start = out.size();
-    const qsizetype lead = prefix ? 1 : 0;
-    if (plainEnd == end) {
-        out.resize(start + lead + 2 + text.size());
-        char *cursor = out.data() + start;
-        if (prefix)
-            *cursor++ = prefix;
-        *cursor++ = '"';
-        for (; unit != end; ++unit)
-            *cursor++ = char(*unit);
-        *cursor = '"';
-        return;
-    }
-    out.resize(start + lead + 2 + 6 * text.size());
+    // Room for plain ASCII, written while it lasts.
+    out.resize(start + (prefix ? 1 : 0) + 2 + text.size());
     char *cursor = out.data() + start;
     if (prefix)
         *cursor++ = prefix;
     *cursor++ = '"';
+    for (; unit != end && *unit < 0x80 && plainAscii[*unit]; ++unit)
+        *cursor++ = char(*unit);
+    if (unit == end) {
+        *cursor = '"';
+        return;
+    }
+    // The rest may take the longest form.
+    const qsizetype written = cursor - out.constData();
+    out.resize(written + 6 * (end - unit) + 1);
+    cursor = out.data() + written;
     for (; unit != end; ++unit) {
         const char16_t u = *unit;
         if (u < 0x80 && plainAscii[u]) {
@@ -195,7 +192,7 @@ void JsonWriter::key(const JsonName &name)
 {
     // The name is kept with a comma before it, written or left out.
     const QByteArrayView withComma(name.m_text);
-    m_out.append(separator() ? withComma : withComma.sliced(1));
+    put(0, separator() ? withComma : withComma.sliced(1));
     m_afterKey = true;
 }
 
@@ -206,14 +203,21 @@ void JsonWriter::value(QStringView text)
 
 void JsonWriter::value(qint64 number)
 {
-    // One append, the comma (if any) in front of the digits.
     std::array<char, 24> digits;
-    char *const first = digits.data() + 1;
-    const auto written = std::to_chars(first, digits.data() + digits.size(), number);
-    char *from = first;
-    if (const char comma = separator())
-        *--from = comma;
-    m_out.append(from, qsizetype(written.ptr - from));
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    put(separator(), QByteArrayView(digits.data(), written.ptr - digits.data()));
+}
+
+void JsonWriter::put(char prefix, QByteArrayView bytes)
+{
+    // Resized and copied: QByteArray's own append of a view cost several
+    // times the copy of a short text.
+    const qsizetype start = m_out.size();
+    m_out.resize(start + (prefix ? 1 : 0) + bytes.size());
+    char *cursor = m_out.data() + start;
+    if (prefix)
+        *cursor++ = prefix;
+    std::memcpy(cursor, bytes.data(), std::size_t(bytes.size()));
 }
 
 void JsonWriter::boolean(bool truth)

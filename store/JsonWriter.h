@@ -47,6 +47,8 @@ private:
     // The comma the next member or element needs, 0 for none.
     char separator();
     void separate();
+    // Writes prefix (0 for none) and bytes.
+    void put(char prefix, QByteArrayView bytes);
 
     QByteArray &m_out;
     // One entry per open object or array: whether it has a member yet.
