@@ -134,6 +134,9 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
     // The list holds a row for each stored code the catalogue knows, in
     // stored order; row follows it.
     int row = 0;
+    // The slots before any item is placed, made once for all the items that
+    // did not fit.
+    bool emptyCleared = false;
     for (int n = 1; n <= WeaponSlotCount; ++n) {
         const QString code = design.text(weaponField(n)).trimmed();
         if (code.isEmpty())
@@ -160,7 +163,10 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
         } else if (loaded.messages.overfilledRows.contains(itemRow)) {
             // The room the location had when this item's turn came: the
             // items before it took theirs, each until the location was full.
-            m_emptyCriticals.ClearCriticals(design);
+            if (!emptyCleared) {
+                m_emptyCriticals.ClearCriticals(design);
+                emptyCleared = true;
+            }
             int free = m_emptyCriticals.CountFreeSlots(location);
             const QString position = LocationCode(location);
             for (int earlier = 0; earlier < itemRow; ++earlier) {
