@@ -40,7 +40,14 @@ void PackedRows::putRaw(const void *data, std::size_t size)
 
 template <typename T> void PackedRows::put(const T &value)
 {
-    putRaw(&value, sizeof value);
+    // A tag, a length or a number: four or eight bytes, no padding, copied
+    // in place rather than through putRaw's copy of any size, as the reader
+    // writes a few hundred of these per row.
+    static_assert(sizeof value % 4 == 0);
+    if (m_used + sizeof value > m_bytes.size())
+        m_bytes.resize(std::max({FirstRoom, 2 * m_bytes.size(), m_used + sizeof value}));
+    std::memcpy(m_bytes.data() + m_used, &value, sizeof value);
+    m_used += sizeof value;
 }
 
 void PackedRows::beginRow(const TableInfo &info, qint64 key)
