@@ -106,6 +106,13 @@ QString armorField(const QString &code)
     return QStringLiteral("Armor") + code;
 }
 
+QString locationArmorField(int location)
+{
+    if (location < 1 || location > LocationCount)
+        return armorField(LocationCode(location));
+    return *locations[std::size_t(location - 1)].armorField;
+}
+
 QString internalField(const QString &code)
 {
     // The constants themselves, as armorField gives them: a recalculation

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QVariant>
 
+#include <array>
 #include <iterator>
 #include <string>
 
@@ -202,11 +203,23 @@ Summary summarise(const DesignRecord &record, const WeaponList &weapons,
     s.weights = computeWeightBudget(record, weapons);
     for (int location = FirstSlotLocation; location <= LastSlotLocation; ++location)
         s.armor[std::size_t(location - FirstSlotLocation)] = locationArmor(record, location);
+    // LocationArmorWeight of each location, its points factor asked once.
+    const double pointsFactor = double(ArmorPointsFactor(record));
+    const auto armorTons = [&record, pointsFactor](int location) {
+        return toSingle(double(record.integer(locationArmorField(location))) * 0.0625 /
+                        pointsFactor);
+    };
+    static const std::array<int, std::size(armorLabelCodes)> armorLabelLocations = [] {
+        std::array<int, std::size(armorLabelCodes)> found{};
+        for (std::size_t i = 0; i < std::size(armorLabelCodes); ++i)
+            found[i] = LocationFromCode(armorCode(armorLabelCodes[i]));
+        return found;
+    }();
     for (std::size_t i = 0; i < std::size(armorLabelCodes); ++i) {
-        const int location = LocationFromCode(armorCode(armorLabelCodes[i]));
-        double tons = LocationArmorWeight(record, LocationCode(location));
+        const int location = armorLabelLocations[i];
+        double tons = armorTons(location);
         if (s.armorAt(location).hasRear)
-            tons += LocationArmorWeight(record, LocationCode(rearLocation(location)));
+            tons += armorTons(rearLocation(location));
         s.locationArmor[i] = toSingle(tons);
     }
     const int walking = record.integer(Field::Walking);

@@ -68,6 +68,7 @@ void tst_DesignRecord::locationCodes()
     QCOMPARE(LocationName(index), name);
     QCOMPARE(rearLocation(index), rear);
     QCOMPARE(frontLocation(index), front);
+    QCOMPARE(locationArmorField(index), armorField(code));
     // A rear's armour field is its torso's with an "r", and it shares the
     // torso's structure.
     if (rear != 0) {
@@ -142,12 +143,12 @@ void tst_DesignRecord::storedValuesRead_data()
     // What the engines hand over for an integer column.
     QTest::newRow("stored integer") << QVariant(qint64(75)) << 75 << true << u"75"_s;
     QTest::newRow("stored zero") << QVariant(qint64(0)) << 0 << false << u"0"_s;
-    QTest::newRow("stored above int") << QVariant(qint64(1) << 40) << INT_MAX << true
-                                      << u"1099511627776"_s;
-    QTest::newRow("stored below int") << QVariant(-(qint64(1) << 40)) << INT_MIN << true
-                                      << u"-1099511627776"_s;
-    QTest::newRow("stored int minimum") << QVariant(qint64(INT_MIN)) << INT_MIN << true
-                                        << u"-2147483648"_s;
+    QTest::newRow("stored above int")
+        << QVariant(qint64(1) << 40) << INT_MAX << true << u"1099511627776"_s;
+    QTest::newRow("stored below int")
+        << QVariant(-(qint64(1) << 40)) << INT_MIN << true << u"-1099511627776"_s;
+    QTest::newRow("stored int minimum")
+        << QVariant(qint64(INT_MIN)) << INT_MIN << true << u"-2147483648"_s;
 }
 
 void tst_DesignRecord::storedValuesRead()
