@@ -178,9 +178,10 @@ private:
 // 0 .. workers - 1 and never running twice at once, so each may keep tools of
 // its own. The row's texts borrow the batch's packed characters (no text of
 // its own per value): compute must not keep one, or a copy of one, past its
-// return; its result is to be made of texts of its own. deliver runs on the calling thread with
-// each batch's results, in row order, before the batch's rows are freed. Throws what the read, a
-// compute or a deliver throws, after every worker has stopped.
+// return; its result is to be made of texts of its own. deliver runs on the
+// calling thread with each batch's results, in row order, before the batch's
+// rows are freed. Throws what the read, a compute or a deliver throws, after
+// every worker has stopped.
 //
 // The reader runs on the calling thread: the read is a single statement on
 // one connection and cannot be shared out, so it runs beside the work instead
