@@ -92,36 +92,14 @@ TableInfo TableInfo::resolve(const QSqlDatabase &db, const QString &table,
     return info;
 }
 
-// Room for four times the design fields, so probes stay short.
-constexpr std::size_t FieldIndexSlots = 1024;
-
-std::size_t TableInfo::FieldIndex::slot(const QChar *text)
-{
-    // Fibonacci hashing of the address; its low bits are alignment.
-    return std::size_t((std::uintptr_t(text) >> 3) * 0x9E3779B97F4A7C15ull >> 54) &
-           (FieldIndexSlots - 1);
-}
-
 void TableInfo::FieldIndex::add(const QChar *text, int column)
 {
     if (m_slots.empty())
-        m_slots.assign(FieldIndexSlots, {nullptr, Unknown});
+        m_slots.assign(Slots, {nullptr, Unknown});
     std::size_t at = slot(text);
     while (m_slots[at].first && m_slots[at].first != text)
-        at = (at + 1) & (FieldIndexSlots - 1);
+        at = (at + 1) & (Slots - 1);
     m_slots[at] = {text, column};
-}
-
-int TableInfo::FieldIndex::find(const QChar *text) const
-{
-    if (m_slots.empty())
-        return Unknown;
-    for (std::size_t at = slot(text);; at = (at + 1) & (FieldIndexSlots - 1)) {
-        if (m_slots[at].first == text)
-            return m_slots[at].second;
-        if (!m_slots[at].first)
-            return Unknown;
-    }
 }
 
 void TableInfo::indexDesignFields()

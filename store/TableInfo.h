@@ -78,10 +78,28 @@ private:
     public:
         static constexpr int Unknown = -2;
         void add(const QChar *text, int column);
-        int find(const QChar *text) const;
+        // Inline: every field read of every rule asks.
+        int find(const QChar *text) const
+        {
+            if (m_slots.empty())
+                return Unknown;
+            for (std::size_t at = slot(text);; at = (at + 1) & (Slots - 1)) {
+                if (m_slots[at].first == text)
+                    return m_slots[at].second;
+                if (!m_slots[at].first)
+                    return Unknown;
+            }
+        }
 
     private:
-        static std::size_t slot(const QChar *text);
+        // Room for four times the design fields, so probes stay short.
+        static constexpr std::size_t Slots = 1024;
+        static std::size_t slot(const QChar *text)
+        {
+            // Fibonacci hashing of the address; its low bits are alignment.
+            return std::size_t((std::uintptr_t(text) >> 3) * 0x9E3779B97F4A7C15ull >> 54) &
+                   (Slots - 1);
+        }
         std::vector<std::pair<const QChar *, int>> m_slots;
     };
     void indexDesignFields();
