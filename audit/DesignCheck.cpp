@@ -57,9 +57,16 @@ public:
         if (findings.isEmpty())
             return checked;
         if (m_format == CheckFormat::Text) {
+            // One text for every line, encoded once.
             const QString name = shownName(design);
-            for (const Finding &finding : findings)
-                checked.text += (name + u": "_s + finding.reason + u'\n').toUtf8();
+            QString lines;
+            for (const Finding &finding : findings) {
+                lines += name;
+                lines += u": ";
+                lines += finding.reason;
+                lines += u'\n';
+            }
+            checked.text = lines.toUtf8();
             return checked;
         }
         const QString name = design.text(Field::Name);

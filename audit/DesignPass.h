@@ -55,8 +55,8 @@ template <typename Result> struct Batch {
 // handed to them, oldest first. Each worker takes the next row of the oldest
 // batch that has one, so the results land in row order however the work
 // falls, and a batch is given back whole. The rows stay packed where the
-// reader put them; a worker unpacks each on its own thread and frees what it
-// allocated (PackedRows).
+// reader put them; a worker unpacks each on its own thread, its texts
+// borrowing the packed characters, and frees what it allocated (PackedRows).
 // The first exception a worker meets stops the others and is thrown by
 // takeOldest(); the destructor stops and joins every worker, so a read that
 // fails halfway never leaves a thread running.
@@ -133,7 +133,8 @@ private:
             const std::size_t index = batch->next++;
             lock.unlock();
             try {
-                const StoredRow row = batch->rows.row(qsizetype(index));
+                const StoredRow row =
+                    batch->rows.row(qsizetype(index), PackedRows::Texts::Borrowed);
                 batch->results[index] = m_compute(worker, row);
             } catch (...) {
                 lock.lock();
@@ -175,9 +176,12 @@ private:
 
 // Runs compute(worker, row) for every design the selection takes, worker being
 // 0 .. workers - 1 and never running twice at once, so each may keep tools of
-// its own. deliver runs on the calling thread with each batch's results, in
-// row order, before the batch's rows are freed. Throws what the read, a
-// compute or a deliver throws, after every worker has stopped.
+// its own. The row's texts borrow the batch's packed characters (no text of
+// its own per value): compute must not keep one, or a copy of one, past its
+// return; its result is to be made of texts of its own. deliver runs on the
+// calling thread with each batch's results, in row order, before the batch's
+// rows are freed. Throws what the read, a compute or a deliver throws, after
+// every worker has stopped.
 //
 // The reader runs on the calling thread: the read is a single statement on
 // one connection and cannot be shared out, so it runs beside the work instead

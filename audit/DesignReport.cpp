@@ -28,25 +28,37 @@ StoreError writeFailure(const QIODevice &out)
 
 // The members of a design's object come out in the order a QJsonObject keeps
 // them, sorted by name, so the bytes match what QJsonDocument would write and
-// an audit can compare two reports with a plain diff.
-const QStringList &sortedLabelNames()
+// an audit can compare two reports with a plain diff. Each name comes with
+// the place of its text, and is written as JSON once for the whole pass.
+struct SortedName {
+    JsonName name;
+    qsizetype index;
+};
+
+const std::vector<SortedName> &sortedLabelNames()
 {
-    static const QStringList names = [] {
+    static const std::vector<SortedName> names = [] {
         QStringList sorted = summaryLabelNames();
         std::sort(sorted.begin(), sorted.end());
-        return sorted;
+        std::vector<SortedName> built;
+        for (const QString &name : sorted)
+            built.push_back({JsonName(name), summaryLabelIndex(name)});
+        return built;
     }();
     return names;
 }
 
-const std::vector<std::pair<QString, int>> &sortedSlotNames()
+const std::vector<SortedName> &sortedSlotNames()
 {
-    static const std::vector<std::pair<QString, int>> names = [] {
+    static const std::vector<SortedName> names = [] {
         std::vector<std::pair<QString, int>> sorted;
         for (int index = 1; index <= CriticalSlots::SlotCount; ++index)
             sorted.emplace_back(QStringLiteral("lblC") + QString::number(index), index);
         std::sort(sorted.begin(), sorted.end());
-        return sorted;
+        std::vector<SortedName> built;
+        for (const auto &[name, index] : sorted)
+            built.push_back({JsonName(name), index});
+        return built;
     }();
     return names;
 }
@@ -67,33 +79,36 @@ public:
         text.reserve(4096);
         JsonWriter json(text);
         json.beginObject();
-        json.key(u"Name");
+        static const JsonName nameKey(u"Name"), criticalsKey(u"criticals"),
+            damageKey(u"damageProfile"), labelsKey(u"labels"), messagesKey(u"messages"),
+            weaponsKey(u"weapons");
+        json.key(nameKey);
         json.value(design.text(Field::Name));
-        json.key(u"criticals");
+        json.key(criticalsKey);
         json.beginObject();
         for (const auto &[name, index] : sortedSlotNames()) {
             json.key(name);
-            json.value(loaded.criticals.slot(index).content);
+            json.value(loaded.criticals.slot(int(index)).content);
         }
         json.endObject();
-        json.key(u"damageProfile");
+        json.key(damageKey);
         json.beginArray();
         for (const int damage : summary.damagePoints)
             json.value(damage);
         json.endArray();
-        json.key(u"labels");
+        json.key(labelsKey);
         json.beginObject();
-        for (const QString &name : sortedLabelNames()) {
+        for (const auto &[name, index] : sortedLabelNames()) {
             json.key(name);
-            json.value(summary.label(name));
+            json.value(summary.labels[index]);
         }
         json.endObject();
-        json.key(u"messages");
+        json.key(messagesKey);
         json.beginArray();
         for (const QString &message : loaded.messages.texts)
             json.value(message);
         json.endArray();
-        json.key(u"weapons");
+        json.key(weaponsKey);
         json.beginArray();
         for (int row = 0; row < loaded.weapons.count(); ++row) {
             json.beginArray();

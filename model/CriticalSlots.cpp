@@ -6,6 +6,7 @@
 #include "model/NumberFormat.h"
 #include "model/WeaponList.h"
 
+#include <QMetaMethod>
 #include <QStringBuilder>
 
 namespace {
@@ -132,26 +133,34 @@ void CriticalSlots::setSlot(int index, const QString &content, SlotColour colour
     CriticalSlot &s = m_slots[std::size_t(index)];
     s.content = content;
     s.colour = colour;
-    emit slotChanged(index);
+    tellSlotChanged(index);
+}
+
+void CriticalSlots::listen()
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&CriticalSlots::slotChanged);
+    m_heard = isSignalConnected(signal);
 }
 
 void CriticalSlots::restore(const Table &saved)
 {
+    listen();
     for (int index = 1; index <= SlotCount; ++index) {
         if (m_slots[std::size_t(index)] == saved[std::size_t(index)])
             continue;
         m_slots[std::size_t(index)] = saved[std::size_t(index)];
-        emit slotChanged(index);
+        tellSlotChanged(index);
     }
 }
 
 void CriticalSlots::ClearCriticals(const DesignRecord &record)
 {
+    listen();
     for (int index = 1; index <= SlotCount; ++index) {
         if (isActuatorSlot(index))
             continue;
         m_slots[std::size_t(index)].content = freeMarker();
-        emit slotChanged(index);
+        tellSlotChanged(index);
     }
     setActuator(LeftLowerArmSlot, record.logical(Field::LowerArmLeft));
     setActuator(LeftHandSlot, record.logical(Field::HandLeft));
@@ -161,6 +170,7 @@ void CriticalSlots::ClearCriticals(const DesignRecord &record)
 
 void CriticalSlots::setActuator(int index, bool fitted)
 {
+    listen();
     if (!isActuatorSlot(index))
         return;
     if (!fitted) {
@@ -207,11 +217,12 @@ void CriticalSlots::PlaceWeapon(const WeaponList &weapons, int row, int location
 void CriticalSlots::PlaceWeapon(const WeaponList &weapons, int row, int location,
                                 const EquipmentItem &item, const MessageSink &report)
 {
+    listen();
     const int need = item.crits;
     if (need <= 0)
         return;
     const QString abbreviation = weapons.cell(row, WeaponList::Name);
-    const QString hint = detailHint(weapons, row, item);
+    const QString hint = hintFor(weapons, row, item);
     for (int placed = 0; placed < need; ++placed) {
         const int index = LastFreeSlot(location);
         if (index == 0) {
@@ -224,9 +235,31 @@ void CriticalSlots::PlaceWeapon(const WeaponList &weapons, int row, int location
     }
 }
 
+QString CriticalSlots::hintFor(const WeaponList &weapons, int row, const EquipmentItem &item)
+{
+    const QString &heat = weapons.cell(row, WeaponList::Heat);
+    const QString &damage = weapons.cell(row, WeaponList::Damage);
+    const QString &tons = weapons.cell(row, WeaponList::Tons);
+    const int cost = weapons.cellInteger(row, WeaponList::Cost);
+    auto known = m_hints.find(&item);
+    if (known != m_hints.end() && known->name == item.name && known->heat == heat &&
+        known->damage == damage && known->tons == tons && known->cost == cost &&
+        known->locale == weapons.locale())
+        return known->hint;
+    if (known == m_hints.end()) {
+        if (m_hints.size() >= 4096)
+            m_hints.clear();
+        known = m_hints.insert(&item, {});
+    }
+    *known = {
+        item.name, heat, damage, tons, cost, weapons.locale(), detailHint(weapons, row, item)};
+    return known->hint;
+}
+
 void CriticalSlots::RemoveWeapon(int location, const QString &code, WeaponList &weapons, int row,
                                  const EquipmentCatalog &catalog, const MessageSink &report)
 {
+    listen();
     const EquipmentItem *item = catalog.find(code);
     const int need = item ? item->crits : -1;
     const QString abbreviation = item ? item->abbrev : QString();

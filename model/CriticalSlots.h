@@ -2,7 +2,9 @@
 
 #include "model/MessageSink.h"
 
+#include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 
@@ -107,7 +109,33 @@ signals:
 
 private:
     void setSlot(int index, const QString &content, SlotColour colour);
+    // Asked as each change begins; connectNotify cannot ask, as Qt may call
+    // it under the lock isSignalConnected takes.
+    void listen();
+    void tellSlotChanged(int index)
+    {
+        if (m_heard)
+            emit slotChanged(index);
+    }
     static bool validIndex(int index) { return index >= 1 && index <= SlotCount; }
+    // The hint of a row's item, the same text as the last time the item came
+    // with the same cells: a load places every item anew, and forming its
+    // cost was most of placing it.
+    QString hintFor(const WeaponList &weapons, int row, const EquipmentItem &item);
 
     Table m_slots;
+    struct KnownHint {
+        QString name;
+        QString heat;
+        QString damage;
+        QString tons;
+        int cost = 0;
+        QLocale locale;
+        QString hint;
+    };
+    QHash<const EquipmentItem *, KnownHint> m_hints;
+    // Whether anything listens to slotChanged: the passes' tables have no
+    // window, and telling nobody of every slot of every load cost more
+    // than filling the slots.
+    bool m_heard = false;
 };

@@ -134,32 +134,39 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
     // The list holds a row for each stored code the catalogue knows, in
     // stored order; row follows it.
     int row = 0;
+    // The slots before any item is placed, made once for all the items that
+    // did not fit.
+    bool emptyCleared = false;
     for (int n = 1; n <= WeaponSlotCount; ++n) {
         const QString code = design.text(weaponField(n)).trimmed();
         if (code.isEmpty())
             continue;
-        const QString item = u"%1 \"%2\""_s.arg(weaponField(n), code);
+        // Made only for a finding: most items have none.
+        const auto item = [&n, &code] { return u"%1 \"%2\""_s.arg(weaponField(n), code); };
         const EquipmentItem *known = m_catalog.find(code);
         if (!known) {
-            add(FindingKind::UnknownItem, item + u" is not in Equipment"_s);
+            add(FindingKind::UnknownItem, item() + u" is not in Equipment"_s);
             continue;
         }
         if (const QString problem = weightProblem(known->weight, numbers); !problem.isEmpty())
-            add(FindingKind::ItemWeight, item + u' ' + problem);
+            add(FindingKind::ItemWeight, item() + u' ' + problem);
         const int itemRow = row++;
         const int location = design.integer(weaponPosField(n));
         if (location == 0) {
-            add(FindingKind::UnplacedItem, item + u" is not placed in any location"_s);
+            add(FindingKind::UnplacedItem, item() + u" is not placed in any location"_s);
         } else if (location < 0 || location > LocationCount) {
             add(FindingKind::UnplacedItem,
-                item + u" is stored at location %1, which does not exist"_s.arg(location));
+                item() + u" is stored at location %1, which does not exist"_s.arg(location));
         } else if (location > LastSlotLocation) {
             add(FindingKind::UnplacedItem,
-                item + u" is stored in the %1, which has no slots"_s.arg(LocationName(location)));
+                item() + u" is stored in the %1, which has no slots"_s.arg(LocationName(location)));
         } else if (loaded.messages.overfilledRows.contains(itemRow)) {
             // The room the location had when this item's turn came: the
             // items before it took theirs, each until the location was full.
-            m_emptyCriticals.ClearCriticals(design);
+            if (!emptyCleared) {
+                m_emptyCriticals.ClearCriticals(design);
+                emptyCleared = true;
+            }
             int free = m_emptyCriticals.CountFreeSlots(location);
             const QString position = LocationCode(location);
             for (int earlier = 0; earlier < itemRow; ++earlier) {
@@ -169,9 +176,9 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
                         free);
             }
             add(FindingKind::UnplacedItem,
-                item + u" does not fit in the %1: it needs %2 and %3"_s.arg(
-                           LocationName(location), slotCount(m_catalog.FindEquipment(code)),
-                           freeCount(free)));
+                item() + u" does not fit in the %1: it needs %2 and %3"_s.arg(
+                             LocationName(location), slotCount(m_catalog.FindEquipment(code)),
+                             freeCount(free)));
         }
     }
     return findings;

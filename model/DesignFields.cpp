@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <array>
+
 namespace {
 
 QList<FieldDef> buildFields()
@@ -40,13 +42,42 @@ QList<FieldDef> buildFields()
 
 } // namespace
 
+namespace {
+
+struct SlotFieldNames {
+    QString code;
+    QString position;
+};
+
+// Built once and handed out as copies, so every reader of a slot field
+// shares one text: a table finds such a name by its text's address
+// (TableInfo::columnIndex), and a load reads all 64 of them.
+const std::array<SlotFieldNames, WeaponSlotCount + 1> &slotFieldNames()
+{
+    static const std::array<SlotFieldNames, WeaponSlotCount + 1> names = [] {
+        std::array<SlotFieldNames, WeaponSlotCount + 1> built;
+        for (int n = 1; n <= WeaponSlotCount; ++n) {
+            built[std::size_t(n)].code = QStringLiteral("Weapon") + QString::number(n);
+            built[std::size_t(n)].position = built[std::size_t(n)].code + QStringLiteral("Pos");
+        }
+        return built;
+    }();
+    return names;
+}
+
+} // namespace
+
 QString weaponField(int n)
 {
+    if (n >= 1 && n <= WeaponSlotCount)
+        return slotFieldNames()[std::size_t(n)].code;
     return QStringLiteral("Weapon") + QString::number(n);
 }
 
 QString weaponPosField(int n)
 {
+    if (n >= 1 && n <= WeaponSlotCount)
+        return slotFieldNames()[std::size_t(n)].position;
     return weaponField(n) + QStringLiteral("Pos");
 }
 

@@ -24,6 +24,6 @@ DesignLoader::DesignLoader(const EquipmentCatalog &catalog, const QLocale &local
 const LoadedDesign &DesignLoader::load(const DesignRecord &design)
 {
     loadDesignItems(design, m_catalog, m_loaded.weapons, m_loaded.criticals, m_loaded.messages);
-    m_loaded.summary = computeSummary(design, m_loaded.weapons, m_catalog, m_numbers);
+    m_loaded.summary = computeSummary(design, m_loaded.weapons, m_catalog, m_figureTexts);
     return m_loaded;
 }

@@ -47,10 +47,14 @@ struct LoadedDesign {
 // Loads designs one after another in one notation. A whole-database pass
 // keeps one per thread: the list, the slot table and the looked-up notation
 // are reused by every load, so a design costs no allocations of its own for
-// them. The catalogue is shared read-only.
+// them, and the texts of the weights and costs it met before are copied. The
+// catalogue is shared read-only.
 class DesignLoader {
 public:
     explicit DesignLoader(const EquipmentCatalog &catalog, const QLocale &locale = QLocale::c());
+    // The remembered texts refer to the loader's own notation.
+    DesignLoader(const DesignLoader &) = delete;
+    DesignLoader &operator=(const DesignLoader &) = delete;
 
     const LoadedDesign &load(const DesignRecord &design);
 
@@ -59,5 +63,6 @@ public:
 private:
     const EquipmentCatalog &m_catalog;
     NumberFormat m_numbers;
+    FigureTexts m_figureTexts{m_numbers};
     LoadedDesign m_loaded;
 };

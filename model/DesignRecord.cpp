@@ -16,6 +16,23 @@ int clampToInt(double v)
     return int(std::lround(v));
 }
 
+// The same as clampToInt(double(v)), without the round trip: the engines
+// hand every integer column over as a 64-bit integer, and converting each
+// through QVariant's converters cost more than the rule that read it.
+int clampToInt(qint64 v)
+{
+    if (v >= qint64(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= qint64(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(v);
+}
+
+template <typename T> T held(const QVariant &value)
+{
+    return *static_cast<const T *>(value.constData());
+}
+
 } // namespace
 
 int fieldToInteger(const QVariant &value)
@@ -28,9 +45,11 @@ int fieldToInteger(const QVariant &value)
     case QMetaType::Int:
         return value.toInt();
     case QMetaType::Double:
+        return clampToInt(held<double>(value));
     case QMetaType::Float:
         return clampToInt(value.toDouble());
     case QMetaType::LongLong:
+        return clampToInt(held<qint64>(value));
     case QMetaType::ULongLong:
     case QMetaType::UInt:
         return clampToInt(value.toDouble());
@@ -53,8 +72,9 @@ bool fieldToLogical(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool();
-    case QMetaType::Int:
     case QMetaType::LongLong:
+        return held<qint64>(value) != 0;
+    case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Double:
@@ -84,6 +104,12 @@ double fieldToNumber(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return 0.0;
+    if (value.typeId() == QMetaType::Double) {
+        const double number = held<double>(value);
+        return std::isfinite(number) ? number : 0.0;
+    }
+    if (value.typeId() == QMetaType::LongLong)
+        return double(held<qint64>(value));
     bool ok = false;
     const double number = value.typeId() == QMetaType::QString
                               ? value.toString().trimmed().toDouble(&ok)

@@ -106,7 +106,26 @@ QString armorField(const QString &code)
     return QStringLiteral("Armor") + code;
 }
 
+QString locationArmorField(int location)
+{
+    if (location < 1 || location > LocationCount)
+        return armorField(LocationCode(location));
+    return *locations[std::size_t(location - 1)].armorField;
+}
+
 QString internalField(const QString &code)
 {
-    return QStringLiteral("Internal") + InternalSuffix(code);
+    // The constants themselves, as armorField gives them: a recalculation
+    // reads the structure fields for every location's cap.
+    // InternalSuffix, without a text of its own.
+    const QStringView suffix = code == u"H"                      ? QStringView(u"H")
+                               : code == u"CT" || code == u"CTr" ? QStringView(u"CT")
+                               : code.size() < 2                 ? QStringView()
+                                                                 : QStringView(code).sliced(1, 1);
+    for (const QString *field : {&Field::InternalH, &Field::InternalCT, &Field::InternalT,
+                                 &Field::InternalL, &Field::InternalA}) {
+        if (QStringView(*field).sliced(8) == suffix)
+            return *field;
+    }
+    return QStringLiteral("Internal") + suffix.toString();
 }

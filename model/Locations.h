@@ -27,3 +27,5 @@ QString InternalSuffix(const QString &code);
 // "Armor" + code and "Internal" + InternalSuffix(code).
 QString armorField(const QString &code);
 QString internalField(const QString &code);
+// armorField(LocationCode(location)), without looking the code up.
+QString locationArmorField(int location);

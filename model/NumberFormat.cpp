@@ -1,5 +1,7 @@
 #include "model/NumberFormat.h"
 
+#include <bit>
+
 #include "model/RuleMath.h"
 
 #include <QVarLengthArray>
@@ -326,4 +328,18 @@ QString NumberFormat::general(float value) const
         }
     }
     return text.text();
+}
+
+QString FigureTexts::remembered(std::unique_ptr<Table> &texts, float value, bool currency)
+{
+    if (!texts)
+        texts = std::make_unique<Table>();
+    const quint32 bits = std::bit_cast<quint32>(value);
+    Remembered &place = (*texts)[std::size_t(bits * 0x9E3779B1u >> 21) % Places];
+    if (!place.filled || place.bits != bits) {
+        place.text = currency ? m_format.currency(value) : m_format.weight(value);
+        place.bits = bits;
+        place.filled = true;
+    }
+    return place.text;
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 
 // Weights: fixed point with two decimals, at most 7 significant digits, exact
 // ties of the stored value to even (14.0625 shows "14.06"), the locale's decimal
@@ -65,4 +66,37 @@ private:
     // When the locale's currency text is not a plain function of its digits
     // (a shape did not reproduce a second probe), every figure asks the locale.
     bool m_currencyByLocale = false;
+};
+
+// The weight and cost texts of one notation that one thread has formed, kept
+// by the figure's bits. A pass formats about forty such figures per design,
+// and most recur from design to design (the parts of one tonnage, armour in
+// steps of a sixteenth): a text found again is a copy, not digits worked out
+// anew. Not to be shared between threads.
+class FigureTexts {
+public:
+    explicit FigureTexts(const NumberFormat &format) : m_format(format) {}
+
+    const NumberFormat &format() const { return m_format; }
+    QString weight(float value) { return remembered(m_weights, value, false); }
+    QString currency(float value) { return remembered(m_currencies, value, true); }
+
+private:
+    // Each figure has one place, by its bits, and a figure that comes to a
+    // taken place takes it over: a small table that stays in the cache and
+    // never grows, where a hash of every total a pass met missed the cache
+    // more often than formatting anew cost.
+    static constexpr std::size_t Places = 2048;
+    struct Remembered {
+        quint32 bits = 0;
+        bool filled = false;
+        QString text;
+    };
+    using Table = std::array<Remembered, Places>;
+    QString remembered(std::unique_ptr<Table> &texts, float value, bool currency);
+
+    const NumberFormat &m_format;
+    // Made on first use: a loader for one design needs none.
+    std::unique_ptr<Table> m_weights;
+    std::unique_ptr<Table> m_currencies;
 };

@@ -6,8 +6,10 @@
 #include "model/NumberFormat.h"
 #include "model/RuleMath.h"
 
+#include <QHash>
 #include <QVariant>
 
+#include <array>
 #include <iterator>
 #include <string>
 
@@ -113,15 +115,31 @@ const SummaryLabel summaryLabels[] = {
 };
 // clang-format on
 
-QString labelText(Format format, const QVariant &value, const NumberFormat &numbers)
+// The figures are the table's own: floats for weights and costs, ints for
+// the whole numbers, read as they are held rather than converted.
+float heldFloat(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Float ? *static_cast<const float *>(value.constData())
+                                              : value.toFloat();
+}
+
+int heldInt(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Int ? *static_cast<const int *>(value.constData())
+                                            : value.toInt();
+}
+
+// Numbers is a NumberFormat or a FigureTexts.
+template <typename Numbers>
+QString labelText(Format format, const QVariant &value, Numbers &numbers)
 {
     switch (format) {
     case Format::Weight:
-        return numbers.weight(value.toFloat());
+        return numbers.weight(heldFloat(value));
     case Format::Currency:
-        return numbers.currency(value.toFloat());
+        return numbers.currency(heldFloat(value));
     case Format::Whole:
-        return QString::number(value.toInt());
+        return QString::number(heldInt(value));
     case Format::Text:
         break;
     }
@@ -137,6 +155,24 @@ QVariant Summary::figure(const QString &name) const
             return label.value(*this);
     }
     return QVariant();
+}
+
+QString Summary::label(QStringView name) const
+{
+    const qsizetype index = summaryLabelIndex(name);
+    return index >= 0 && index < labels.size() ? labels[index] : QString();
+}
+
+qsizetype summaryLabelIndex(QStringView name)
+{
+    // The window asks for every label on every recalculation.
+    static const QHash<QStringView, qsizetype> indices = [] {
+        QHash<QStringView, qsizetype> built;
+        for (qsizetype index = 0; index < qsizetype(std::size(summaryLabels)); ++index)
+            built.insert(QStringView(summaryLabels[index].name), index);
+        return built;
+    }();
+    return indices.value(name, -1);
 }
 
 const QStringList &summaryLabelNames()
@@ -156,19 +192,34 @@ Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
     return computeSummary(record, weapons, catalog, NumberFormat(locale));
 }
 
-Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
-                       const EquipmentCatalog &catalog, const NumberFormat &format)
+namespace {
+
+template <typename Numbers>
+Summary summarise(const DesignRecord &record, const WeaponList &weapons,
+                  const EquipmentCatalog &catalog, Numbers &format)
 {
     Summary s;
     s.turretEnabled = record.logical(Field::Quad);
     s.weights = computeWeightBudget(record, weapons);
     for (int location = FirstSlotLocation; location <= LastSlotLocation; ++location)
         s.armor[std::size_t(location - FirstSlotLocation)] = locationArmor(record, location);
+    // LocationArmorWeight of each location, its points factor asked once.
+    const double pointsFactor = double(ArmorPointsFactor(record));
+    const auto armorTons = [&record, pointsFactor](int location) {
+        return toSingle(double(record.integer(locationArmorField(location))) * 0.0625 /
+                        pointsFactor);
+    };
+    static const std::array<int, std::size(armorLabelCodes)> armorLabelLocations = [] {
+        std::array<int, std::size(armorLabelCodes)> found{};
+        for (std::size_t i = 0; i < std::size(armorLabelCodes); ++i)
+            found[i] = LocationFromCode(armorCode(armorLabelCodes[i]));
+        return found;
+    }();
     for (std::size_t i = 0; i < std::size(armorLabelCodes); ++i) {
-        const int location = LocationFromCode(armorCode(armorLabelCodes[i]));
-        double tons = LocationArmorWeight(record, LocationCode(location));
+        const int location = armorLabelLocations[i];
+        double tons = armorTons(location);
         if (s.armorAt(location).hasRear)
-            tons += LocationArmorWeight(record, LocationCode(rearLocation(location)));
+            tons += armorTons(rearLocation(location));
         s.locationArmor[i] = toSingle(tons);
     }
     const int walking = record.integer(Field::Walking);
@@ -182,11 +233,22 @@ Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
     for (int r = 1; r <= ProfileRanges; ++r)
         s.damagePoints[std::size_t(r - 1)] = s.profile.entries[std::size_t(r)];
 
-    const QStringList &names = summaryLabelNames();
-    s.labels.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const SummaryLabel &label = summaryLabels[i];
-        s.labels.insert(names[i], labelText(label.format, label.value(s), format));
-    }
+    s.labels.reserve(qsizetype(std::size(summaryLabels)));
+    for (const SummaryLabel &label : summaryLabels)
+        s.labels.append(labelText(label.format, label.value(s), format));
     return s;
+}
+
+} // namespace
+
+Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
+                       const EquipmentCatalog &catalog, const NumberFormat &format)
+{
+    return summarise(record, weapons, catalog, format);
+}
+
+Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
+                       const EquipmentCatalog &catalog, FigureTexts &texts)
+{
+    return summarise(record, weapons, catalog, texts);
 }

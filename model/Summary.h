@@ -16,6 +16,7 @@
 
 class DesignRecord;
 class EquipmentCatalog;
+class FigureTexts;
 class NumberFormat;
 class WeaponList;
 
@@ -24,7 +25,9 @@ class WeaponList;
 // figures behind them. The windows and the headless report take their texts
 // from here, so the report prints exactly what a person sees.
 struct Summary {
-    QHash<QString, QString> labels;
+    // In the order of summaryLabelNames(). A list, not a hash by name: the
+    // report makes one for every design, and the names are the same each time.
+    QStringList labels;
     // Damage at the ranges 1..32.
     std::array<int, ProfileRanges> damagePoints{};
     // The "Has Turret" box is usable only on a four-legged design.
@@ -47,7 +50,8 @@ struct Summary {
     WeaponRange range;
     DamageProfile profile;
 
-    QString label(const QString &name) const { return labels.value(name); }
+    // The empty text for a name no label has.
+    QString label(QStringView name) const;
     // The figure behind a label, unformatted (a number; the class is a text),
     // so two designs compare by value and not by their texts; invalid for a
     // name no label has.
@@ -65,11 +69,18 @@ QString WeightClassName(int tonnage);
 
 // The names of every label a recalculation writes, in the order it writes them.
 const QStringList &summaryLabelNames();
+// The place of a label in summaryLabelNames() and Summary::labels, -1 for a
+// name no label has.
+qsizetype summaryLabelIndex(QStringView name);
 
 // The labels in the notation of format; a caller that recalculates often (the
 // window, the report) keeps one format instead of a locale.
 Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
                        const EquipmentCatalog &catalog, const NumberFormat &format);
+// For many recalculations on one thread (a pass): the weight and cost texts
+// come from texts, which remembers them.
+Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
+                       const EquipmentCatalog &catalog, FigureTexts &texts);
 // For a single recalculation: looks the locale's notation up first.
 Summary computeSummary(const DesignRecord &record, const WeaponList &weapons,
                        const EquipmentCatalog &catalog, const QLocale &locale);

@@ -182,6 +182,14 @@ int WeaponList::AddWeaponRow(const QString &name, const QString &pos, int heat, 
                              float tons, int rangeMin, int rangeS, int rangeM, int rangeL, float cv,
                              int cost, const QString &code)
 {
+    return appendRow(name, pos, heat, damage, tons, rangeMin, rangeS, rangeM, rangeL, cv, cost,
+                     decimalText(cost), code);
+}
+
+int WeaponList::appendRow(const QString &name, const QString &pos, int heat, int damage, float tons,
+                          int rangeMin, int rangeS, int rangeM, int rangeL, float cv, int cost,
+                          const QString &costText, const QString &code)
+{
     const GeneralCell tonsCell = generalCell(tons);
     const GeneralCell cvCell = generalCell(cv);
     const int row = count();
@@ -199,7 +207,7 @@ int WeaponList::AddWeaponRow(const QString &name, const QString &pos, int heat, 
                   decimalText(rangeM),
                   decimalText(rangeL),
                   cvCell.text,
-                  decimalText(cost),
+                  costText,
                   code};
     // A decimal integer's text reads back as the integer itself.
     added.whole[Heat] = heat;
@@ -217,9 +225,36 @@ int WeaponList::AddWeaponRow(const QString &name, const QString &pos, int heat, 
 
 int WeaponList::addEquipment(const EquipmentItem &item, const QString &pos)
 {
-    return AddWeaponRow(item.abbrev, pos, item.heatToUser, item.damageToTarget, item.weight,
-                        item.rangeMin, item.rangeS, item.rangeM, item.rangeL, item.cv, item.cost,
-                        item.code);
+    const ItemTexts &texts = itemTexts(item);
+    return appendRow(texts.abbrev, pos, item.heatToUser, item.damageToTarget, item.weight,
+                     item.rangeMin, item.rangeS, item.rangeM, item.rangeL, item.cv, item.cost,
+                     texts.cost, texts.code);
+}
+
+const WeaponList::ItemTexts &WeaponList::itemTexts(const EquipmentItem &item)
+{
+    const auto same = [](const QString &own, const QString &shared) {
+        return own == shared && own.isNull() == shared.isNull();
+    };
+    const auto copy = [](const QString &shared) {
+        return shared.isNull() ? QString() : QString(shared.constData(), shared.size());
+    };
+    auto found = m_itemTexts.find(&item);
+    // An item read again (another catalogue) may sit where one of before did.
+    if (found != m_itemTexts.end() && same(found->abbrev, item.abbrev) &&
+        same(found->code, item.code) && found->costFigure == item.cost)
+        return *found;
+    if (found == m_itemTexts.end()) {
+        if (m_itemTexts.size() >= 4096)
+            m_itemTexts.clear();
+        found = m_itemTexts.insert(&item, {});
+    }
+    // Copies of the characters, not of the catalogue's shared texts.
+    found->abbrev = copy(item.abbrev);
+    found->code = copy(item.code);
+    found->costFigure = item.cost;
+    found->cost = decimalText(item.cost);
+    return *found;
 }
 
 void WeaponList::removeItem(int row)

@@ -79,6 +79,9 @@ private:
         std::array<int, ColumnCount> whole{};
         std::array<float, ColumnCount> real{};
     };
+    int appendRow(const QString &name, const QString &pos, int heat, int damage, float tons,
+                  int rangeMin, int rangeS, int rangeM, int rangeL, float cv, int cost,
+                  const QString &costText, const QString &code);
     void setFigures(Row &row, int column);
     float realFigure(float value, const QString &text) const;
     // A "Tons" or "CV" cell: formatGeneral's text of a figure and what the
@@ -97,6 +100,19 @@ private:
     // their shortest digits cost more than the rest of a row. The list's own
     // (one thread's); a change of notation empties it.
     QHash<quint32, GeneralCell> m_generalCells;
+    // The abbreviation, code and cost text of each catalogue item this list has taken,
+    // as texts of its own. The catalogue is shared by a pass's workers, and
+    // every copy of one of its texts counted references on memory all of
+    // them wrote; the list's own copies count on memory of its thread.
+    // The cost's text too: most costs are beyond the ready-made decimals.
+    struct ItemTexts {
+        QString abbrev;
+        QString code;
+        int costFigure = 0;
+        QString cost;
+    };
+    const ItemTexts &itemTexts(const EquipmentItem &item);
+    QHash<const EquipmentItem *, ItemTexts> m_itemTexts;
 };
 
 class WeaponList::Contents {

@@ -1,6 +1,9 @@
 #include "store/JsonWriter.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include <QLocale>
 
@@ -59,22 +62,45 @@ char shortEscape(char16_t u)
     }
 }
 
-} // namespace
+// The ASCII characters that stand for themselves in a JSON string.
+constexpr std::array<bool, 0x80> plainAscii = [] {
+    std::array<bool, 0x80> plain{};
+    for (char16_t u = 0x20; u < 0x80; ++u)
+        plain[u] = u != u'"' && u != u'\\';
+    return plain;
+}();
 
-void appendJsonString(QByteArray &out, QStringView text)
+// The string after `prefix` (a separator, or 0 for none), written through a
+// cursor: the report writes millions of these, and byte-by-byte appends were
+// a tenth of its time. Most texts are plain ASCII and fit the room first
+// made; the rest of another gets room for the longest form (six bytes for one
+// UTF-16 unit) and is cut to length.
+void appendQuoted(QByteArray &out, QStringView text, char prefix)
 {
-    // Written through a cursor into room for the longest form (six bytes for
-    // one UTF-16 unit), then cut to length: the report writes millions of
-    // these, and byte-by-byte appends were a tenth of its time.
-    const qsizetype start = out.size();
-    out.resize(start + 2 + 6 * text.size());
-    char *cursor = out.data() + start;
-    *cursor++ = '"';
     const char16_t *unit = text.utf16();
     const char16_t *const end = unit + text.size();
+    const qsizetype start = out.size();
+    // Room for plain ASCII, written while it lasts.
+    out.resize(start + (prefix ? 1 : 0) + 2 + text.size());
+    char *cursor = out.data() + start;
+    if (prefix)
+        *cursor++ = prefix;
+    *cursor++ = '"';
+    for (; unit != end && *unit < 0x80 && plainAscii[*unit]; ++unit)
+        *cursor++ = char(*unit);
+    if (unit == end) {
+        *cursor = '"';
+        return;
+    }
+    // The rest may take the longest form.
+    const qsizetype written = cursor - out.constData();
+    out.resize(written + 6 * (end - unit) + 1);
+    cursor = out.data() + written;
     for (; unit != end; ++unit) {
         const char16_t u = *unit;
-        if (u >= 0x80) {
+        if (u < 0x80 && plainAscii[u]) {
+            *cursor++ = char(u);
+        } else if (u >= 0x80) {
             if (QChar::isHighSurrogate(u) && unit + 1 != end && QChar::isLowSurrogate(unit[1])) {
                 cursor = putUtf8(cursor, QChar::surrogateToUcs4(u, unit[1]));
                 ++unit;
@@ -87,27 +113,39 @@ void appendJsonString(QByteArray &out, QStringView text)
         } else if (const char escape = shortEscape(u)) {
             *cursor++ = '\\';
             *cursor++ = escape;
-        } else if (u < 0x20) {
-            cursor = putUnicodeEscape(cursor, u);
         } else {
-            *cursor++ = char(u);
+            cursor = putUnicodeEscape(cursor, u);
         }
     }
     *cursor++ = '"';
     out.resize(cursor - out.constData());
 }
 
-void JsonWriter::separate()
+} // namespace
+
+void appendJsonString(QByteArray &out, QStringView text)
+{
+    appendQuoted(out, text, 0);
+}
+
+char JsonWriter::separator()
 {
     if (m_afterKey) {
         m_afterKey = false;
-        return;
+        return 0;
     }
-    if (!m_hasMember.isEmpty()) {
-        if (m_hasMember.last())
-            m_out += ',';
-        m_hasMember.last() = true;
-    }
+    if (m_hasMember.isEmpty())
+        return 0;
+    bool &hasMember = m_hasMember.last();
+    const char comma = hasMember ? ',' : 0;
+    hasMember = true;
+    return comma;
+}
+
+void JsonWriter::separate()
+{
+    if (const char comma = separator())
+        m_out += comma;
 }
 
 void JsonWriter::beginObject()
@@ -144,16 +182,42 @@ void JsonWriter::key(QStringView name)
     m_afterKey = true;
 }
 
+JsonName::JsonName(QStringView name)
+{
+    appendQuoted(m_text, name, ',');
+    m_text += ':';
+}
+
+void JsonWriter::key(const JsonName &name)
+{
+    // The name is kept with a comma before it, written or left out.
+    const QByteArrayView withComma(name.m_text);
+    put(0, separator() ? withComma : withComma.sliced(1));
+    m_afterKey = true;
+}
+
 void JsonWriter::value(QStringView text)
 {
-    separate();
-    appendJsonString(m_out, text);
+    appendQuoted(m_out, text, separator());
 }
 
 void JsonWriter::value(qint64 number)
 {
-    separate();
-    m_out += QByteArray::number(number);
+    std::array<char, 24> digits;
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    put(separator(), QByteArrayView(digits.data(), written.ptr - digits.data()));
+}
+
+void JsonWriter::put(char prefix, QByteArrayView bytes)
+{
+    // Resized and copied: QByteArray's own append of a view cost several
+    // times the copy of a short text.
+    const qsizetype start = m_out.size();
+    m_out.resize(start + (prefix ? 1 : 0) + bytes.size());
+    char *cursor = m_out.data() + start;
+    if (prefix)
+        *cursor++ = prefix;
+    std::memcpy(cursor, bytes.data(), std::size_t(bytes.size()));
 }
 
 void JsonWriter::boolean(bool truth)

@@ -40,7 +40,14 @@ void PackedRows::putRaw(const void *data, std::size_t size)
 
 template <typename T> void PackedRows::put(const T &value)
 {
-    putRaw(&value, sizeof value);
+    // A tag, a length or a number: four or eight bytes, no padding, copied
+    // in place rather than through putRaw's copy of any size, as the reader
+    // writes a few hundred of these per row.
+    static_assert(sizeof value % 4 == 0);
+    if (m_used + sizeof value > m_bytes.size())
+        m_bytes.resize(std::max({FirstRoom, 2 * m_bytes.size(), m_used + sizeof value}));
+    std::memcpy(m_bytes.data() + m_used, &value, sizeof value);
+    m_used += sizeof value;
 }
 
 void PackedRows::beginRow(const TableInfo &info, qint64 key)
@@ -132,7 +139,7 @@ void PackedRows::add(const QVariant &value)
     }
 }
 
-StoredRow PackedRows::row(qsizetype row) const
+StoredRow PackedRows::row(qsizetype row, Texts texts) const
 {
     const std::size_t index = std::size_t(row);
     const char *cursor = m_bytes.data() + m_starts[index];
@@ -175,7 +182,10 @@ StoredRow PackedRows::row(qsizetype row) const
         case Tag::Text: {
             std::int32_t count;
             take(count);
-            values.append(QVariant(QString(reinterpret_cast<const QChar *>(cursor), count)));
+            const auto *units = reinterpret_cast<const QChar *>(cursor);
+            values.append(QVariant(texts == Texts::Borrowed && count > 0
+                                       ? QString::fromRawData(units, count)
+                                       : QString(units, count)));
             cursor += padded(std::size_t(count) * sizeof(char16_t));
             break;
         }

@@ -26,8 +26,12 @@ public:
     bool isEmpty() const { return m_keys.empty(); }
     qint64 key(qsizetype row) const { return m_keys[std::size_t(row)]; }
     // One row on its own; safe on any thread while nobody adds rows. Valid as
-    // long as the table description it was packed with.
-    StoredRow row(qsizetype row) const;
+    // long as the table description it was packed with. Its texts are its
+    // own, or borrow the packed characters, which spares an allocation per
+    // text: such a row, and every text taken from it, is valid only until
+    // the rows are cleared or filled again.
+    enum class Texts { Own, Borrowed };
+    StoredRow row(qsizetype row, Texts texts = Texts::Own) const;
     // Empty again, the room kept.
     void clear();
 

@@ -1,5 +1,7 @@
 #include "store/TableInfo.h"
 
+#include "model/DesignFields.h"
+
 #include "store/SqlSupport.h"
 #include "store/StoreError.h"
 
@@ -86,11 +88,34 @@ TableInfo TableInfo::resolve(const QSqlDatabase &db, const QString &table,
         throw DatabaseError(QStringLiteral("Table %1 lacks the column%2 %3")
                                 .arg(table, missing.size() == 1 ? QString() : QStringLiteral("s"),
                                      missing.join(QStringLiteral(", "))));
+    info.indexDesignFields();
     return info;
+}
+
+void TableInfo::FieldIndex::add(const QChar *text, int column)
+{
+    if (m_slots.empty())
+        m_slots.assign(Slots, {nullptr, Unknown});
+    std::size_t at = slot(text);
+    while (m_slots[at].first && m_slots[at].first != text)
+        at = (at + 1) & (Slots - 1);
+    m_slots[at] = {text, column};
+}
+
+void TableInfo::indexDesignFields()
+{
+    auto index = std::make_shared<FieldIndex>();
+    for (const FieldDef &field : designFields())
+        index->add(field.name.constData(), columnIndex(field.name));
+    m_fieldIndex = std::move(index);
 }
 
 int TableInfo::columnIndex(const QString &field) const
 {
+    if (m_fieldIndex) {
+        if (const int known = m_fieldIndex->find(field.constData()); known != FieldIndex::Unknown)
+            return known;
+    }
     const auto exact = m_byName.constFind(field);
     if (exact != m_byName.constEnd())
         return *exact;

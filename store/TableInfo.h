@@ -4,6 +4,10 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 // A table as the engine has it. Tables made by another program may differ in
 // letter case (PostgreSQL folds unquoted names) and column order, so the
 // program finds tables and columns by name without regard to case and quotes
@@ -64,7 +68,45 @@ public:
 private:
     QString likeTerm(const QString &quotedColumn, bool asciiText) const;
 
+    // The column of every design field, found by the address of the field
+    // name's text: the rules read a design's fields by the constants of
+    // DesignFields (Field::MaxTonnage, weaponField(n)), which all share the
+    // text of designFields(), so a read costs a few instructions instead of
+    // hashing and comparing a name. A name with other text (built at run
+    // time, or of another table) takes the lookup by name.
+    class FieldIndex {
+    public:
+        static constexpr int Unknown = -2;
+        void add(const QChar *text, int column);
+        // Inline: every field read of every rule asks.
+        int find(const QChar *text) const
+        {
+            if (m_slots.empty())
+                return Unknown;
+            for (std::size_t at = slot(text);; at = (at + 1) & (Slots - 1)) {
+                if (m_slots[at].first == text)
+                    return m_slots[at].second;
+                if (!m_slots[at].first)
+                    return Unknown;
+            }
+        }
+
+    private:
+        // Room for four times the design fields, so probes stay short.
+        static constexpr std::size_t Slots = 1024;
+        static std::size_t slot(const QChar *text)
+        {
+            // Fibonacci hashing of the address; its low bits are alignment.
+            return std::size_t((std::uintptr_t(text) >> 3) * 0x9E3779B97F4A7C15ull >> 54) &
+                   (Slots - 1);
+        }
+        std::vector<std::pair<const QChar *, int>> m_slots;
+    };
+    void indexDesignFields();
+
     QSqlDatabase m_db;
+    // Shared by copies: it is never changed once the table is resolved.
+    std::shared_ptr<const FieldIndex> m_fieldIndex;
     QString m_name;
     QString m_quotedTable;
     QStringList m_columns;

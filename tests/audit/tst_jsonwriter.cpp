@@ -80,7 +80,8 @@ void TestJsonWriter::randomTextMatchesQt()
 
 void TestJsonWriter::nestingMatchesQt()
 {
-    // Objects in arrays in objects, empty ones, numbers, sorted keys.
+    // Objects in arrays in objects, empty ones, numbers, sorted keys; names
+    // made once (JsonName) after a member and as the first one.
     const QJsonObject expected{
         {u"a"_s, QJsonArray{}},
         {u"b"_s, QJsonObject{}},
@@ -97,7 +98,8 @@ void TestJsonWriter::nestingMatchesQt()
     json.key(u"b");
     json.beginObject();
     json.endObject();
-    json.key(u"c");
+    const JsonName c(u"c"), k(u"k");
+    json.key(c);
     json.beginArray();
     json.value(1);
     json.value(-2);
@@ -107,7 +109,7 @@ void TestJsonWriter::nestingMatchesQt()
     json.value(u"y");
     json.endArray();
     json.beginObject();
-    json.key(u"k");
+    json.key(k);
     json.value(0);
     json.endObject();
     json.endArray();

@@ -3,6 +3,7 @@
 #include "model/Locations.h"
 #include "model/WeaponList.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +63,7 @@ private slots:
     void freeingWithBadParametersChangesNothing();
     void overfullPlacementReportsAndKeepsWhatFits();
     void hintDescribesTheItem();
+    void listenersHearEveryChange();
 };
 
 void TestCriticalSlots::rangesCoverEverySlotOnce()
@@ -247,6 +249,35 @@ void TestCriticalSlots::hintDescribesTheItem()
     QCOMPARE(bench.criticals.slot(3).hint, hint);
     QCOMPARE(bench.criticals.slot(2).hint, hint);
     QCOMPARE(bench.criticals.slot(1).hint, u"Head"_s);
+
+    // The same item again with a cell changed and in another notation: the
+    // hint follows them, not the one made before.
+    const int row = bench.weapons.addEquipment(*bench.catalog.find(u"ARC"_s), LocationCode(LT));
+    bench.weapons.setCell(row, WeaponList::Heat, u"9"_s);
+    bench.weapons.setLocale(QLocale(u"de_DE"_s));
+    bench.criticals.PlaceWeapon(bench.weapons, row, LT, bench.catalog, bench.report);
+    QCOMPARE(bench.criticals.slot(15).hint,
+             u"Arc Lance (full name)\rHeat: 9\rDamage: 8\rWeight: 5t\rCost: 200000,00"_s);
+}
+
+// The table tells only while someone listens (the Criticals window): one
+// that joins later, or stays after another left, must still hear each slot.
+void TestCriticalSlots::listenersHearEveryChange()
+{
+    Bench bench;
+    QSignalSpy spy(&bench.criticals, &CriticalSlots::slotChanged);
+    int left = 0;
+    const QMetaObject::Connection gone =
+        connect(&bench.criticals, &CriticalSlots::slotChanged, this, [&left] { ++left; });
+    disconnect(gone);
+
+    bench.criticals.ClearCriticals(MemoryRecord());
+    QCOMPARE(spy.count(), CriticalSlots::SlotCount);
+    spy.clear();
+    bench.place(u"SLG"_s, LT);
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(spy.first().first().toInt(), 15);
+    QCOMPARE(left, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCriticalSlots)

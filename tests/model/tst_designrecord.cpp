@@ -68,6 +68,7 @@ void tst_DesignRecord::locationCodes()
     QCOMPARE(LocationName(index), name);
     QCOMPARE(rearLocation(index), rear);
     QCOMPARE(frontLocation(index), front);
+    QCOMPARE(locationArmorField(index), armorField(code));
     // A rear's armour field is its torso's with an "r", and it shares the
     // torso's structure.
     if (rear != 0) {
@@ -139,6 +140,15 @@ void tst_DesignRecord::storedValuesRead_data()
     QTest::newRow("padded number") << QVariant(u" 75 "_s) << 75 << true << u" 75 "_s;
     QTest::newRow("real") << QVariant(74.6) << 75 << true << u"74.6"_s;
     QTest::newRow("huge") << QVariant(1e300) << INT_MAX << true << u"1e+300"_s;
+    // What the engines hand over for an integer column.
+    QTest::newRow("stored integer") << QVariant(qint64(75)) << 75 << true << u"75"_s;
+    QTest::newRow("stored zero") << QVariant(qint64(0)) << 0 << false << u"0"_s;
+    QTest::newRow("stored above int")
+        << QVariant(qint64(1) << 40) << INT_MAX << true << u"1099511627776"_s;
+    QTest::newRow("stored below int")
+        << QVariant(-(qint64(1) << 40)) << INT_MIN << true << u"-1099511627776"_s;
+    QTest::newRow("stored int minimum")
+        << QVariant(qint64(INT_MIN)) << INT_MIN << true << u"-2147483648"_s;
 }
 
 void tst_DesignRecord::storedValuesRead()
@@ -162,6 +172,7 @@ void tst_DesignRecord::storedRealsBecomeFloat_data()
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
     QTest::newRow("in range") << QVariant(9.2) << 9.2f;
+    QTest::newRow("stored integer") << QVariant(qint64(3)) << 3.0f;
     QTest::newRow("largest float") << QVariant(double(FLT_MAX)) << FLT_MAX;
     QTest::newRow("1e308") << QVariant(1e308) << FLT_MAX;
     QTest::newRow("-1e308") << QVariant(-1e308) << -FLT_MAX;

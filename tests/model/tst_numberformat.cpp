@@ -133,14 +133,20 @@ void TestNumberFormat::lookedUpFormatsMatchTheLocaleEverywhere()
 {
     // Every locale Qt knows, and the system's, with figures of every digit
     // count, both signs, the carries, the exponents and the fall-backs: the
-    // notation learnt once must give what asking the locale gives.
-    const float values[] = {0.0f,         -0.001f,      0.125f,
-                            1.0f,         -1.0f,        9.995f,
-                            12.5f,        -123.45f,     1234.5f,
-                            -12345.67f,   123456.7f,    1234567.875f,
-                            -7654321.0f,  12345679.0f,  99999992.0f,
-                            -99999992.0f, 123456792.0f, 16777216.0f,
-                            0.3f,         666666.69f,   std::numeric_limits<float>::infinity(),
+    // notation learnt once must give what asking the locale gives, and so
+    // must the texts a pass remembers (FigureTexts), asked twice, weights
+    // and costs of the same figure apart, 0 apart from -0.
+    const float values[] = {0.0f,         -0.0f,
+                            -0.001f,      0.125f,
+                            1.0f,         -1.0f,
+                            9.995f,       12.5f,
+                            -123.45f,     1234.5f,
+                            -12345.67f,   123456.7f,
+                            1234567.875f, -7654321.0f,
+                            12345679.0f,  99999992.0f,
+                            -99999992.0f, 123456792.0f,
+                            16777216.0f,  0.3f,
+                            666666.69f,   std::numeric_limits<float>::infinity(),
                             1e-10f,       -2.5e20f};
     QList<QLocale> locales =
         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
@@ -148,7 +154,15 @@ void TestNumberFormat::lookedUpFormatsMatchTheLocaleEverywhere()
     QStringList wrong;
     for (const QLocale &locale : std::as_const(locales)) {
         const NumberFormat format(locale);
+        FigureTexts remembered(format);
         for (const float value : values) {
+            for (int asked = 0; asked < 2; ++asked) {
+                if (remembered.weight(value) != formatWeight(value, locale) ||
+                    remembered.currency(value) != formatCurrency(value, locale))
+                    wrong.append(u"%1 remembered %2: %3 and %4"_s.arg(
+                        locale.name(), QString::number(value), remembered.weight(value),
+                        remembered.currency(value)));
+            }
             if (format.currency(value) != formatCurrency(value, locale))
                 wrong.append(u"%1 currency %2: %3 instead of %4"_s.arg(
                     locale.name(), QString::number(value), format.currency(value),

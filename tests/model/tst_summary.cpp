@@ -199,6 +199,7 @@ void TestSummary::everyLabelIsWrittenForAnyRecord()
     QCOMPARE(summary.labels.size(), summaryLabelNames().size());
     for (const QString &name : summaryLabelNames())
         QVERIFY2(!summary.label(name).isEmpty(), qPrintable(name));
+    QCOMPARE(summary.label(u"lblNoSuchLabel"_s), QString());
     if (!fill.isValid() || fill.typeId() == QMetaType::QString)
         QCOMPARE(summary.label(u"lblClass"_s), u"Cheat Mech"_s);
 }

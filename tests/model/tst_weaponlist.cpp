@@ -26,6 +26,7 @@ private slots:
     void rewrittenCellsAreReadAgain();
     void figuresWrittenAgainFollowANewLocale();
     void modelStaysConsistentThroughEdits();
+    void itemChangedInPlaceGivesItsNewTexts();
 };
 
 void TestWeaponList::headersAndWidths()
@@ -202,6 +203,28 @@ void TestWeaponList::modelStaysConsistentThroughEdits()
 
     weapons.ResetWeaponGrids();
     QCOMPARE(weapons.rowCount(), 0);
+}
+
+// The list keeps its own copies of an item's texts by the item's address; a
+// catalogue read again may put another item there (a null text apart from an
+// empty one, too).
+void TestWeaponList::itemChangedInPlaceGivesItsNewTexts()
+{
+    EquipmentCatalog catalog = sampleCatalog();
+    EquipmentItem item = *catalog.find(u"SLG"_s);
+    WeaponList weapons;
+    weapons.addEquipment(item, u"LA"_s);
+    weapons.addEquipment(item, u"LA"_s);
+    item.abbrev = QString();
+    item.code = u"SLG2"_s;
+    item.cost = 1234567;
+    weapons.addEquipment(item, u"LA"_s);
+    QCOMPARE(weapons.cell(1, WeaponList::Name), u"Slugger"_s);
+    QCOMPARE(weapons.cell(1, WeaponList::Cost), u"120000"_s);
+    QVERIFY(weapons.cell(2, WeaponList::Name).isNull());
+    QCOMPARE(weapons.cell(2, WeaponList::Code), u"SLG2"_s);
+    QCOMPARE(weapons.cell(2, WeaponList::Cost), u"1234567"_s);
+    QCOMPARE(weapons.cellInteger(2, WeaponList::Cost), 1234567);
 }
 
 QTEST_GUILESS_MAIN(TestWeaponList)

@@ -1032,6 +1032,14 @@ void tst_Dataset::tableMadeByAnotherProgram()
     QVERIFY(openDataset());
     QCOMPARE(m_dataset->text(u"Name"_s), u"Old"_s);
     QCOMPARE(m_dataset->integer(u"MaxTonnage"_s), 60);
+    // The rules' own constants find their columns apart from a name spelt
+    // out (TableInfo indexes them), and must land on the same ones; a
+    // field the table lacks still reads as 0.
+    QCOMPARE(m_dataset->text(Field::Name), u"Old"_s);
+    QCOMPARE(m_dataset->text(Field::Era), u"IS"_s);
+    QCOMPARE(m_dataset->integer(Field::MaxTonnage), 60);
+    QCOMPARE(m_dataset->integer(Field::Walking), 0);
+    QCOMPARE(m_dataset->text(weaponField(1)), QString());
     m_dataset->edit();
     m_dataset->setValue(u"MaxTonnage"_s, 65);
     m_dataset->post();

@@ -1,5 +1,6 @@
 #include "model/DesignFields.h"
 #include "store/DesignDatabase.h"
+#include "store/PackedRows.h"
 #include "store/SqlSupport.h"
 #include "store/StarterData.h"
 #include "store/StoreError.h"
@@ -169,6 +170,26 @@ void tst_PassRead::valuesAreQtsValues()
                     columns[i], QDebug::toString(value), QDebug::toString(expected[row][i]));
         }
         ++row;
+    });
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(row, expected.size());
+
+    // The workers' rows, whose texts borrow the packed characters, read the
+    // same, an empty text apart from a null one included.
+    row = 0;
+    PackedRows packed;
+    designs.readDesigns({}, packed, [&](PackedRows &read) {
+        for (qsizetype at = 0; at < read.size(); ++at, ++row) {
+            const StoredRow design = read.row(at, PackedRows::Texts::Borrowed);
+            for (int i = 0; mismatch.isEmpty() && row < expected.size() && i < columns.size();
+                 ++i) {
+                const QVariant value = design.value(columns[i]);
+                if (!sameValue(value, expected[row][i]))
+                    mismatch = u"borrowed row %1, %2: %3 where Qt reads %4"_s.arg(row).arg(
+                        columns[i], QDebug::toString(value), QDebug::toString(expected[row][i]));
+            }
+        }
+        read.clear();
     });
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QCOMPARE(row, expected.size());
