@@ -6,6 +6,7 @@
 #include "ui/widgets/ErrorGuard.h"
 #include "ui/widgets/GridKeys.h"
 #include "ui/widgets/Prompter.h"
+#include "ui/widgets/TextCellDelegate.h"
 #include "ui/widgets/WaitCursor.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@ DesignListPanel::DesignListPanel(QTableView *grid, Dataset &designs, Prompter &p
       m_sort(new QAction(QStringLiteral("&Sort by This Column"), grid))
 {
     grid->setModel(m_model);
+    grid->setItemDelegate(new TextCellDelegate(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

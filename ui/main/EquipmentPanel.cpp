@@ -10,6 +10,7 @@
 #include "ui/widgets/GridKeys.h"
 #include "ui/widgets/GridSelection.h"
 #include "ui/widgets/Prompter.h"
+#include "ui/widgets/TextCellDelegate.h"
 #include "ui/widgets/WaitCursor.h"
 
 #include <QHeaderView>
@@ -41,6 +42,7 @@ EquipmentPanel::EquipmentPanel(Parts parts, QObject *parent)
 {
     QTableView *list = m_parts.equipmentGrid;
     list->setModel(m_equipmentList);
+    list->setItemDelegate(new TextCellDelegate(list));
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -62,6 +64,7 @@ EquipmentPanel::EquipmentPanel(Parts parts, QObject *parent)
     m_parts.weapons.setLocale(m_parts.weaponGrid->locale());
     QTableView *grid = m_parts.weaponGrid;
     m_weaponSelection = new GridSelection(grid, &m_parts.weapons);
+    grid->setItemDelegate(new TextCellDelegate(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
