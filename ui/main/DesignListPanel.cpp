@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QTableView>
 
 #include <algorithm>
@@ -39,6 +40,7 @@ DesignListPanel::DesignListPanel(QTableView *grid, Dataset &designs, Prompter &p
     grid->horizontalHeader()->setDefaultSectionSize(64);
     grid->installEventFilter(this);
     showIndicatorChangesOnly(grid);
+    showTitleHighlightChangesOnly();
 
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
@@ -159,6 +161,73 @@ void DesignListPanel::showIndicatorChangesOnly(QTableView *grid)
             });
 }
 
+void DesignListPanel::showTitleHighlightChangesOnly()
+{
+    // A selected row highlights every column's title, so a selection moved
+    // to another row leaves them all as they were; the header, like any
+    // view, draws again the span of columns the change covers, all of them.
+    // The titles whose highlight changed are drawn, nothing else. The
+    // header connects by the slot's name; where a version of Qt does
+    // otherwise, it keeps its own way.
+    QHeaderView *titles = m_grid->horizontalHeader();
+    QItemSelectionModel *selection = m_grid->selectionModel();
+    if (!disconnect(selection, SIGNAL(selectionChanged(QItemSelection, QItemSelection)), titles,
+                    SLOT(selectionChanged(QItemSelection, QItemSelection))))
+        return;
+    titles->viewport()->installEventFilter(this);
+    connect(selection, &QItemSelectionModel::selectionChanged, this,
+            [this] { updateChangedTitles(); });
+}
+
+quint8 DesignListPanel::titleLook(int column) const
+{
+    // What of the selection a title shows: whether its column holds
+    // selected cells or is selected whole, and whether its neighbours are.
+    const QHeaderView *titles = m_grid->horizontalHeader();
+    const QItemSelectionModel *selection = m_grid->selectionModel();
+    const QModelIndex root = m_grid->rootIndex();
+    const auto selected = [&](int visual) {
+        const int logical = titles->logicalIndex(visual);
+        return logical >= 0 && selection->isColumnSelected(logical, root);
+    };
+    const int visual = titles->visualIndex(column);
+    return quint8((selection->columnIntersectsSelection(column, root) ? 1 : 0) |
+                  (selected(visual) ? 2 : 0) | (selected(visual - 1) ? 4 : 0) |
+                  (selected(visual + 1) ? 8 : 0));
+}
+
+void DesignListPanel::noteTitlesDrawn(const QRegion &region)
+{
+    const QHeaderView *titles = m_grid->horizontalHeader();
+    const int count = titles->count();
+    if (m_titleLooks.size() != count)
+        m_titleLooks.fill(0xff, count);
+    const int height = titles->viewport()->height();
+    for (int column = 0; column < count; ++column) {
+        if (region.intersects(QRect(titles->sectionViewportPosition(column), 0,
+                                    titles->sectionSize(column), height)))
+            m_titleLooks[column] = titleLook(column);
+    }
+}
+
+void DesignListPanel::updateChangedTitles()
+{
+    QHeaderView *titles = m_grid->horizontalHeader();
+    if (!titles->isVisible() || !titles->updatesEnabled())
+        return;
+    QWidget *viewport = titles->viewport();
+    const int count = titles->count();
+    if (m_titleLooks.size() != count) {
+        viewport->update();
+        return;
+    }
+    for (int column = 0; column < count; ++column) {
+        if (titleLook(column) != m_titleLooks[column])
+            viewport->update(titles->sectionViewportPosition(column), 0,
+                             titles->sectionSize(column), viewport->height());
+    }
+}
+
 void DesignListPanel::selectCurrentDesignRow()
 {
     const int row = m_designs.currentRow();
@@ -184,6 +253,8 @@ void DesignListPanel::selectCurrentDesignRow()
 
 bool DesignListPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_grid->horizontalHeader()->viewport() && event->type() == QEvent::Paint)
+        noteTitlesDrawn(static_cast<QPaintEvent *>(event)->region());
     if (watched == m_grid) {
         if (event->type() == QEvent::FocusOut && m_designs.state() == Dataset::State::Insert &&
             !m_designs.isModified())

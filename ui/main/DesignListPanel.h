@@ -45,6 +45,10 @@ protected:
 
 private:
     void showIndicatorChangesOnly(QTableView *grid);
+    void showTitleHighlightChangesOnly();
+    quint8 titleLook(int column) const;
+    void noteTitlesDrawn(const QRegion &region);
+    void updateChangedTitles();
     void runGuarded(const std::function<void()> &handler);
     void enableCompare();
 
@@ -56,4 +60,6 @@ private:
     QAction *m_compare;
     QAction *m_sort;
     bool m_syncingSelection = false;
+    // How each column's title was last drawn, as far as the selection goes.
+    QList<quint8> m_titleLooks;
 };

@@ -181,6 +181,9 @@ const TextCellDelegate::Layout &TextCellDelegate::layoutFor(const QStyleOptionVi
     entry->layout.setText(shown);
     entry->layout.setFont(option.font);
     entry->layout.setTextOption(textOption);
+    // Else the shaped glyphs go at the end of the layout, and each drawing
+    // shapes the text again.
+    entry->layout.setCacheEnabled(true);
     layOutLines(entry->layout, area.width());
     entry->position = position;
     return **m_layouts.insert(key, std::move(entry));
