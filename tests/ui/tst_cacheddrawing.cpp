@@ -1,8 +1,11 @@
+#include "ui/widgets/GroupBoxFrames.h"
 #include "ui/widgets/TextCellDelegate.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -36,17 +39,19 @@ QImage drawn(QTableView &view)
 
 } // namespace
 
-// The cached cells look exactly as the style draws them: the grids of the
-// main window must not change by a pixel for being drawn faster.
-class tst_TextCellDelegate : public QObject {
+// What is drawn from memory looks exactly as the style draws it: the main
+// window must not change by a pixel for being drawn faster.
+class tst_CachedDrawing : public QObject {
     Q_OBJECT
 
 private slots:
-    void drawsAsTheStyle_data();
-    void drawsAsTheStyle();
+    void cellsDrawAsTheStyle_data();
+    void cellsDrawAsTheStyle();
+    void groupBoxesDrawAsTheStyle_data();
+    void groupBoxesDrawAsTheStyle();
 };
 
-void tst_TextCellDelegate::drawsAsTheStyle_data()
+void tst_CachedDrawing::cellsDrawAsTheStyle_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("alignment");
@@ -80,7 +85,7 @@ void tst_TextCellDelegate::drawsAsTheStyle_data()
     }
 }
 
-void tst_TextCellDelegate::drawsAsTheStyle()
+void tst_CachedDrawing::cellsDrawAsTheStyle()
 {
     QFETCH(QString, text);
     QFETCH(int, alignment);
@@ -121,5 +126,49 @@ void tst_TextCellDelegate::drawsAsTheStyle()
     QVERIFY(delegate->cached > 0);
 }
 
-QTEST_MAIN(tst_TextCellDelegate)
-#include "tst_textcelldelegate.moc"
+void tst_CachedDrawing::groupBoxesDrawAsTheStyle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("checkable");
+    QTest::addColumn<bool>("bold");
+
+    QTest::newRow("titled") << u"Heat Sinks"_s << false << false;
+    QTest::newRow("bold title") << u"Armor"_s << false << true;
+    QTest::newRow("checkable") << u"Jump Jets"_s << true << false;
+    QTest::newRow("no title") << QString() << false << false;
+}
+
+void tst_CachedDrawing::groupBoxesDrawAsTheStyle()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, checkable);
+    QFETCH(bool, bold);
+    if (!GroupBoxFrameStyle::follows(QApplication::style()->name()))
+        QSKIP("The frames are drawn from memory under Fusion only");
+
+    // A box inside a box, as the armour table has them, each holding a label.
+    QWidget window;
+    window.resize(220, 160);
+    auto *outer = new QGroupBox(title, &window);
+    outer->setGeometry(4, 4, 210, 150);
+    outer->setCheckable(checkable);
+    auto *inner = new QGroupBox(title, outer);
+    inner->setGeometry(8, 24, 120, 80);
+    if (bold) {
+        QFont font = outer->font();
+        font.setBold(true);
+        outer->setFont(font);
+    }
+    (new QLabel(u"10"_s, inner))->move(12, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage expected = window.grab().toImage();
+
+    GroupBoxFrameStyle style(QApplication::style()->name());
+    outer->setStyle(&style);
+    inner->setStyle(&style);
+    QCOMPARE(window.grab().toImage(), expected);
+}
+
+QTEST_MAIN(tst_CachedDrawing)
+#include "tst_cacheddrawing.moc"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPixmap>
+#include <QProxyStyle>
+
+class QWidget;
+
+// The style's group box frame, drawn from its image loaded once: the style
+// loads the image by its name whenever a frame is drawn, which costs a
+// look-up of the file's details each time, and a label's repaint draws the
+// group boxes behind it (two or three deep in the armour table), so on a
+// move to another design that look-up was a sizeable part of the drawing.
+// Everything else, and any box without a title, is the style's own.
+class GroupBoxFrameStyle : public QProxyStyle {
+public:
+    // Based on a new instance of the style of that name.
+    explicit GroupBoxFrameStyle(const QString &styleName);
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+
+    // Whether the style of that name draws its frames as this one does.
+    static bool follows(const QString &styleName);
+
+private:
+    QPixmap m_frame;
+};
+
+// Gives every group box inside root the frame drawn from memory, where the
+// application runs the style it follows; elsewhere nothing changes.
+void drawGroupBoxFramesFromMemory(QWidget *root);
