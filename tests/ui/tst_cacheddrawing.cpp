@@ -159,15 +159,28 @@ void tst_CachedDrawing::groupBoxesDrawAsTheStyle()
         font.setBold(true);
         outer->setFont(font);
     }
-    (new QLabel(u"10"_s, inner))->move(12, 30);
+    auto *label = new QLabel(u"10"_s, inner);
+    label->move(12, 30);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QImage expected = window.grab().toImage();
+    // Whole, and as a label's repaint draws the boxes: its area alone.
+    const QRegion labelArea(QRect(label->mapTo(&window, QPoint()), label->size()));
+    const auto drawn = [&](const QRegion &region) {
+        QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        window.render(&image, QPoint(), region);
+        return image;
+    };
+    const QImage whole = drawn(QRegion(window.rect()));
+    const QImage part = drawn(labelArea);
 
     GroupBoxFrameStyle style(QApplication::style()->name());
-    outer->setStyle(&style);
-    inner->setStyle(&style);
-    QCOMPARE(window.grab().toImage(), expected);
+    for (QGroupBox *box : {outer, inner}) {
+        box->setStyle(&style);
+        box->installEventFilter(&style);
+    }
+    QCOMPARE(drawn(QRegion(window.rect())), whole);
+    QCOMPARE(drawn(labelArea), part);
 }
 
 QTEST_MAIN(tst_CachedDrawing)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -43,6 +44,35 @@ void GroupBoxFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOpt
                       QMargins(corner, corner, corner, corner), m_frame);
 }
 
+void GroupBoxFrameStyle::drawComplexControl(ComplexControl control,
+                                            const QStyleOptionComplex *option, QPainter *painter,
+                                            const QWidget *widget) const
+{
+    const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option);
+    if (control != CC_GroupBox || !box || !widget || widget != m_painted) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // With a margin for glyphs reaching past the title's box and for the
+    // focus frame around it.
+    QStyleOptionGroupBox drawn = *box;
+    for (const SubControl part : {SC_GroupBoxLabel, SC_GroupBoxCheckBox}) {
+        const QRect area = subControlRect(control, box, part, widget).adjusted(-4, -4, 4, 4);
+        if ((drawn.subControls & part) && !m_region.intersects(area))
+            drawn.subControls &= ~part;
+    }
+    QProxyStyle::drawComplexControl(control, &drawn, painter, widget);
+}
+
+bool GroupBoxFrameStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+        m_painted = static_cast<const QWidget *>(watched);
+        m_region = static_cast<QPaintEvent *>(event)->region();
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
+
 void drawGroupBoxFramesFromMemory(QWidget *root)
 {
     const QString styleName = QApplication::style()->name();
@@ -52,6 +82,8 @@ void drawGroupBoxFramesFromMemory(QWidget *root)
     // after its group boxes.
     auto *style = new GroupBoxFrameStyle(styleName);
     style->setParent(root);
-    for (QGroupBox *box : root->findChildren<QGroupBox *>())
+    for (QGroupBox *box : root->findChildren<QGroupBox *>()) {
         box->setStyle(style);
+        box->installEventFilter(style);
+    }
 }
