@@ -174,7 +174,8 @@ void DesignListPanel::showTitleHighlightChangesOnly()
     if (!disconnect(selection, SIGNAL(selectionChanged(QItemSelection, QItemSelection)), titles,
                     SLOT(selectionChanged(QItemSelection, QItemSelection))))
         return;
-    titles->viewport()->installEventFilter(this);
+    m_titlesViewport = titles->viewport();
+    m_titlesViewport->installEventFilter(this);
     connect(selection, &QItemSelectionModel::selectionChanged, this,
             [this] { updateChangedTitles(); });
 }
@@ -253,7 +254,9 @@ void DesignListPanel::selectCurrentDesignRow()
 
 bool DesignListPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid->horizontalHeader()->viewport() && event->type() == QEvent::Paint)
+    // By the event's type first: the grid's destruction passes here too,
+    // when its header may be gone.
+    if (event->type() == QEvent::Paint && watched == m_titlesViewport)
         noteTitlesDrawn(static_cast<QPaintEvent *>(event)->region());
     if (watched == m_grid) {
         if (event->type() == QEvent::FocusOut && m_designs.state() == Dataset::State::Insert &&
