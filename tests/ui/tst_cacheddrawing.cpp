@@ -124,6 +124,16 @@ void tst_CachedDrawing::cellsDrawAsTheStyle()
     QCOMPARE(drawn(view), expected);
     QCOMPARE(drawn(view), expected);
     QVERIFY(delegate->cached > 0);
+    // Measured as the style measures, twice for the cache.
+    QStyledItemDelegate plain;
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.rect = view.visualRect(model.index(0, 0));
+    if (wrap)
+        option.features |= QStyleOptionViewItem::WrapText;
+    for (int round = 0; round < 2; ++round)
+        QCOMPARE(delegate->sizeHint(option, model.index(0, 0)),
+                 plain.sizeHint(option, model.index(0, 0)));
 }
 
 void tst_CachedDrawing::groupBoxesDrawAsTheStyle_data()

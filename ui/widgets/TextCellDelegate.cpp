@@ -114,6 +114,29 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->restore();
 }
 
+QSize TextCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
+    const auto others =
+        QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+    if (!isFollowedStyle(style) || (cell.features & others) ||
+        index.data(Qt::SizeHintRole).isValid())
+        return QStyledItemDelegate::sizeHint(option, index);
+    // What the style's size reads: the text and its font, and the cell's
+    // size where the text wraps within it.
+    const bool wrap = cell.features & QStyleOptionViewItem::WrapText;
+    const Key key{
+        cell.text, cell.font, wrap ? cell.rect.size() : QSize(), 0, int(cell.decorationPosition),
+        wrap};
+    if (const auto found = m_sizes.constFind(key); found != m_sizes.cend())
+        return *found;
+    if (m_sizes.size() >= 4096)
+        m_sizes.clear();
+    return *m_sizes.insert(key, QStyledItemDelegate::sizeHint(option, index));
+}
+
 const TextCellDelegate::Layout &TextCellDelegate::layoutFor(const QStyleOptionViewItem &option,
                                                             const QRect &textRect) const
 {

@@ -24,6 +24,10 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // The style's size of a plain text cell, worked out once per text: the
+    // main window sizes the item grid's name column to its names again for
+    // every item a load appends.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // Whether a cell of this look is drawn from the cache; for tests, which
     // hold the cache's drawing to the style's.
@@ -52,4 +56,5 @@ private:
     const Layout &layoutFor(const QStyleOptionViewItem &option, const QRect &textRect) const;
 
     mutable QHash<Key, std::shared_ptr<Layout>> m_layouts;
+    mutable QHash<Key, QSize> m_sizes;
 };
