@@ -180,21 +180,30 @@ void DesignListPanel::showTitleHighlightChangesOnly()
             [this] { updateChangedTitles(); });
 }
 
-quint8 DesignListPanel::titleLook(int column) const
+QList<quint8> DesignListPanel::titleLooks() const
 {
-    // What of the selection a title shows: whether its column holds
+    // What of the selection each title shows: whether its column holds
     // selected cells or is selected whole, and whether its neighbours are.
+    // Asked once per column: over a long list a column selected whole
+    // takes a pass over its rows to tell.
     const QHeaderView *titles = m_grid->horizontalHeader();
     const QItemSelectionModel *selection = m_grid->selectionModel();
     const QModelIndex root = m_grid->rootIndex();
-    const auto selected = [&](int visual) {
+    const int count = titles->count();
+    QList<bool> selected(count);
+    for (int visual = 0; visual < count; ++visual) {
         const int logical = titles->logicalIndex(visual);
-        return logical >= 0 && selection->isColumnSelected(logical, root);
-    };
-    const int visual = titles->visualIndex(column);
-    return quint8((selection->columnIntersectsSelection(column, root) ? 1 : 0) |
-                  (selected(visual) ? 2 : 0) | (selected(visual - 1) ? 4 : 0) |
-                  (selected(visual + 1) ? 8 : 0));
+        selected[visual] = logical >= 0 && selection->isColumnSelected(logical, root);
+    }
+    const auto at = [&](int visual) { return visual >= 0 && visual < count && selected[visual]; };
+    QList<quint8> looks(count);
+    for (int column = 0; column < count; ++column) {
+        const int visual = titles->visualIndex(column);
+        looks[column] =
+            quint8((selection->columnIntersectsSelection(column, root) ? 1 : 0) |
+                   (at(visual) ? 2 : 0) | (at(visual - 1) ? 4 : 0) | (at(visual + 1) ? 8 : 0));
+    }
+    return looks;
 }
 
 void DesignListPanel::noteTitlesDrawn(const QRegion &region)
@@ -204,10 +213,11 @@ void DesignListPanel::noteTitlesDrawn(const QRegion &region)
     if (m_titleLooks.size() != count)
         m_titleLooks.fill(0xff, count);
     const int height = titles->viewport()->height();
+    const QList<quint8> looks = titleLooks();
     for (int column = 0; column < count; ++column) {
         if (region.intersects(QRect(titles->sectionViewportPosition(column), 0,
                                     titles->sectionSize(column), height)))
-            m_titleLooks[column] = titleLook(column);
+            m_titleLooks[column] = looks[column];
     }
 }
 
@@ -222,8 +232,9 @@ void DesignListPanel::updateChangedTitles()
         viewport->update();
         return;
     }
+    const QList<quint8> looks = titleLooks();
     for (int column = 0; column < count; ++column) {
-        if (titleLook(column) != m_titleLooks[column])
+        if (looks[column] != m_titleLooks[column])
             viewport->update(titles->sectionViewportPosition(column), 0,
                              titles->sectionSize(column), viewport->height());
     }

@@ -48,7 +48,7 @@ protected:
 private:
     void showIndicatorChangesOnly(QTableView *grid);
     void showTitleHighlightChangesOnly();
-    quint8 titleLook(int column) const;
+    QList<quint8> titleLooks() const;
     void noteTitlesDrawn(const QRegion &region);
     void updateChangedTitles();
     void runGuarded(const std::function<void()> &handler);

@@ -151,7 +151,8 @@ void EquipmentPanel::loadWeapons()
     // slots (copies told apart by a figure) would otherwise empty and fill
     // both item grids and draw them whole for nothing. The slots start as
     // they stand, since a load keeps the hints and colours of the plain ones.
-    m_loading.setLocale(m_parts.weapons.locale());
+    if (m_loading.locale() != m_parts.weapons.locale())
+        m_loading.setLocale(m_parts.weapons.locale());
     m_loadingSlots.restore(m_parts.criticals.table());
     loadDesignItems(m_parts.database.designs(), m_parts.database.catalog(), m_loading,
                     m_loadingSlots, messages);
