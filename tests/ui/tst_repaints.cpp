@@ -18,11 +18,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A 75-ton design with its structure; the two designs of the test differ in
-// their heat sinks alone, so a move between them changes two texts' worth of
-// figures and the row indicator.
+// A 75-ton design with its structure and two items; the two designs of the
+// test differ in their heat sinks alone, so a move between them changes two
+// texts' worth of figures and the row indicator, and neither the items nor
+// their slots.
 const QString twin = u"MaxTonnage=75 InternalH=3 InternalCT=23 InternalT=16 InternalA=12 "
-                     u"InternalL=16 Walking=4 Engine=300 JJ=0"_s;
+                     u"InternalL=16 Walking=4 Engine=300 JJ=0 Weapon1Pos=7 Weapon2Pos=8"_s;
+const QString twinItems = u"Weapon1=LSR-M Weapon2=LSR-S"_s;
 
 // What each widget of the application drew from its creation on, as the
 // region of each paint event.
@@ -72,6 +74,7 @@ class tst_Repaints : public QObject {
 private slots:
     void unchangedWidgetsAreNotDrawn_data();
     void unchangedWidgetsAreNotDrawn();
+    void titlesAreDrawnWhenTheirHighlightChanges();
 };
 
 void tst_Repaints::unchangedWidgetsAreNotDrawn_data()
@@ -82,14 +85,12 @@ void tst_Repaints::unchangedWidgetsAreNotDrawn_data()
     // The one column whose cells changed, or none when the rows change
     // whole (the indicator and selection colour every cell).
     QTest::addColumn<QString>("changedColumn");
-    // Whether the list's column titles may be drawn (its selection moves).
-    QTest::addColumn<bool>("titlesDrawn");
 
     // The second twin is the last row, the first the one before it.
     QTest::newRow("Prior to a design one figure apart")
-        << Gesture::Move << QList{-2, -1} << QString() << true;
-    QTest::newRow("Edit") << Gesture::Edit << QList{-1} << QString() << false;
-    QTest::newRow("heat sinks' up arrow") << Gesture::Spin << QList{-1} << u"HS"_s << false;
+        << Gesture::Move << QList{-2, -1} << QString();
+    QTest::newRow("Edit") << Gesture::Edit << QList{-1} << QString();
+    QTest::newRow("heat sinks' up arrow") << Gesture::Spin << QList{-1} << u"HS"_s;
 }
 
 void tst_Repaints::unchangedWidgetsAreNotDrawn()
@@ -97,11 +98,10 @@ void tst_Repaints::unchangedWidgetsAreNotDrawn()
     QFETCH(Gesture, gesture);
     QFETCH(QList<int>, changedRows);
     QFETCH(QString, changedColumn);
-    QFETCH(bool, titlesDrawn);
 
     WindowFixture fixture;
-    fixture.addDesign(u"Twin A"_s, twin + u" HS=10"_s);
-    fixture.addDesign(u"Twin B"_s, twin + u" HS=11"_s);
+    fixture.addDesign(u"Twin A"_s, twin + u" HS=10"_s, twinItems);
+    fixture.addDesign(u"Twin B"_s, twin + u" HS=11"_s, twinItems);
     fixture.start();
     TfrmMain &window = fixture.main();
     window.sqlMechs().last();
@@ -134,8 +134,9 @@ void tst_Repaints::unchangedWidgetsAreNotDrawn()
     // No option box changed its value.
     for (const TDBCheckBoxNew *box : window.findChildren<TDBCheckBoxNew *>())
         QVERIFY2(!log.painted(box), qPrintable(box->objectName()));
-    // Neither twin has items.
+    // The twins' items are the same: the item grid is not filled again.
     const auto *items = window.findChild<QTableView *>(u"grdWeapons"_s);
+    QCOMPARE(items->model()->rowCount(), 2);
     QVERIFY(!log.painted(items->viewport()));
 
     // The design list draws the rows that changed, nothing else.
@@ -162,8 +163,25 @@ void tst_Repaints::unchangedWidgetsAreNotDrawn()
     QCOMPARE(log.region(list->viewport()) - rows, QRegion());
     QCOMPARE(log.region(list->verticalHeader()->viewport()) - indicators, QRegion());
     QVERIFY(!log.painted(list));
-    if (!titlesDrawn)
-        QVERIFY(!log.painted(list->horizontalHeader()->viewport()));
+    // Every title is highlighted for the selected row, before and after.
+    QVERIFY(!log.painted(list->horizontalHeader()->viewport()));
+}
+
+void tst_Repaints::titlesAreDrawnWhenTheirHighlightChanges()
+{
+    WindowFixture fixture;
+    fixture.addDesign(u"Twin A"_s, twin + u" HS=10"_s, twinItems);
+    fixture.addDesign(u"Twin B"_s, twin + u" HS=11"_s, twinItems);
+    fixture.start();
+    auto *list = fixture.main().findChild<QTableView *>(u"DBGrid1"_s);
+    QWidget *titles = list->horizontalHeader()->viewport();
+    waitUntilStill();
+
+    // Every row selected selects every column: each title shows it.
+    PaintLog log;
+    list->selectAll();
+    QTest::qWait(50);
+    QCOMPARE(QRegion(titles->rect()) - log.region(titles), QRegion());
 }
 
 QTEST_MAIN(tst_Repaints)

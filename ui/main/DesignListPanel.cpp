@@ -6,11 +6,13 @@
 #include "ui/widgets/ErrorGuard.h"
 #include "ui/widgets/GridKeys.h"
 #include "ui/widgets/Prompter.h"
+#include "ui/widgets/TextCellDelegate.h"
 #include "ui/widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QTableView>
 
 #include <algorithm>
@@ -24,6 +26,7 @@ DesignListPanel::DesignListPanel(QTableView *grid, Dataset &designs, Prompter &p
       m_sort(new QAction(QStringLiteral("&Sort by This Column"), grid))
 {
     grid->setModel(m_model);
+    grid->setItemDelegate(new TextCellDelegate(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -37,6 +40,7 @@ DesignListPanel::DesignListPanel(QTableView *grid, Dataset &designs, Prompter &p
     grid->horizontalHeader()->setDefaultSectionSize(64);
     grid->installEventFilter(this);
     showIndicatorChangesOnly(grid);
+    showTitleHighlightChangesOnly();
 
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
@@ -157,6 +161,85 @@ void DesignListPanel::showIndicatorChangesOnly(QTableView *grid)
             });
 }
 
+void DesignListPanel::showTitleHighlightChangesOnly()
+{
+    // A selected row highlights every column's title, so a selection moved
+    // to another row leaves them all as they were; the header, like any
+    // view, draws again the span of columns the change covers, all of them.
+    // The titles whose highlight changed are drawn, nothing else. The
+    // header connects by the slot's name; where a version of Qt does
+    // otherwise, it keeps its own way.
+    QHeaderView *titles = m_grid->horizontalHeader();
+    QItemSelectionModel *selection = m_grid->selectionModel();
+    if (!disconnect(selection, SIGNAL(selectionChanged(QItemSelection, QItemSelection)), titles,
+                    SLOT(selectionChanged(QItemSelection, QItemSelection))))
+        return;
+    m_titlesViewport = titles->viewport();
+    m_titlesViewport->installEventFilter(this);
+    connect(selection, &QItemSelectionModel::selectionChanged, this,
+            [this] { updateChangedTitles(); });
+}
+
+QList<quint8> DesignListPanel::titleLooks() const
+{
+    // What of the selection each title shows: whether its column holds
+    // selected cells or is selected whole, and whether its neighbours are.
+    // Asked once per column: over a long list a column selected whole
+    // takes a pass over its rows to tell.
+    const QHeaderView *titles = m_grid->horizontalHeader();
+    const QItemSelectionModel *selection = m_grid->selectionModel();
+    const QModelIndex root = m_grid->rootIndex();
+    const int count = titles->count();
+    QList<bool> selected(count);
+    for (int visual = 0; visual < count; ++visual) {
+        const int logical = titles->logicalIndex(visual);
+        selected[visual] = logical >= 0 && selection->isColumnSelected(logical, root);
+    }
+    const auto at = [&](int visual) { return visual >= 0 && visual < count && selected[visual]; };
+    QList<quint8> looks(count);
+    for (int column = 0; column < count; ++column) {
+        const int visual = titles->visualIndex(column);
+        looks[column] =
+            quint8((selection->columnIntersectsSelection(column, root) ? 1 : 0) |
+                   (at(visual) ? 2 : 0) | (at(visual - 1) ? 4 : 0) | (at(visual + 1) ? 8 : 0));
+    }
+    return looks;
+}
+
+void DesignListPanel::noteTitlesDrawn(const QRegion &region)
+{
+    const QHeaderView *titles = m_grid->horizontalHeader();
+    const int count = titles->count();
+    if (m_titleLooks.size() != count)
+        m_titleLooks.fill(0xff, count);
+    const int height = titles->viewport()->height();
+    const QList<quint8> looks = titleLooks();
+    for (int column = 0; column < count; ++column) {
+        if (region.intersects(QRect(titles->sectionViewportPosition(column), 0,
+                                    titles->sectionSize(column), height)))
+            m_titleLooks[column] = looks[column];
+    }
+}
+
+void DesignListPanel::updateChangedTitles()
+{
+    QHeaderView *titles = m_grid->horizontalHeader();
+    if (!titles->isVisible() || !titles->updatesEnabled())
+        return;
+    QWidget *viewport = titles->viewport();
+    const int count = titles->count();
+    if (m_titleLooks.size() != count) {
+        viewport->update();
+        return;
+    }
+    const QList<quint8> looks = titleLooks();
+    for (int column = 0; column < count; ++column) {
+        if (looks[column] != m_titleLooks[column])
+            viewport->update(titles->sectionViewportPosition(column), 0,
+                             titles->sectionSize(column), viewport->height());
+    }
+}
+
 void DesignListPanel::selectCurrentDesignRow()
 {
     const int row = m_designs.currentRow();
@@ -182,6 +265,10 @@ void DesignListPanel::selectCurrentDesignRow()
 
 bool DesignListPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    // By the event's type first: the grid's destruction passes here too,
+    // when its header may be gone.
+    if (event->type() == QEvent::Paint && watched == m_titlesViewport)
+        noteTitlesDrawn(static_cast<QPaintEvent *>(event)->region());
     if (watched == m_grid) {
         if (event->type() == QEvent::FocusOut && m_designs.state() == Dataset::State::Insert &&
             !m_designs.isModified())

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -10,6 +11,7 @@ class QAction;
 class DesignListModel;
 class Prompter;
 class QTableView;
+class QWidget;
 
 // The design list of the main window (DBGrid1): one row per design of the
 // result set, its current row kept on the current design both ways, Ctrl+Del
@@ -45,6 +47,10 @@ protected:
 
 private:
     void showIndicatorChangesOnly(QTableView *grid);
+    void showTitleHighlightChangesOnly();
+    QList<quint8> titleLooks() const;
+    void noteTitlesDrawn(const QRegion &region);
+    void updateChangedTitles();
     void runGuarded(const std::function<void()> &handler);
     void enableCompare();
 
@@ -56,4 +62,7 @@ private:
     QAction *m_compare;
     QAction *m_sort;
     bool m_syncingSelection = false;
+    // How each column's title was last drawn, as far as the selection goes.
+    QList<quint8> m_titleLooks;
+    QPointer<QWidget> m_titlesViewport;
 };

@@ -10,6 +10,7 @@
 #include "ui/widgets/GridKeys.h"
 #include "ui/widgets/GridSelection.h"
 #include "ui/widgets/Prompter.h"
+#include "ui/widgets/TextCellDelegate.h"
 #include "ui/widgets/WaitCursor.h"
 
 #include <QHeaderView>
@@ -41,6 +42,7 @@ EquipmentPanel::EquipmentPanel(Parts parts, QObject *parent)
 {
     QTableView *list = m_parts.equipmentGrid;
     list->setModel(m_equipmentList);
+    list->setItemDelegate(new TextCellDelegate(list));
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -62,6 +64,7 @@ EquipmentPanel::EquipmentPanel(Parts parts, QObject *parent)
     m_parts.weapons.setLocale(m_parts.weaponGrid->locale());
     QTableView *grid = m_parts.weaponGrid;
     m_weaponSelection = new GridSelection(grid, &m_parts.weapons);
+    grid->setItemDelegate(new TextCellDelegate(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -141,15 +144,53 @@ void EquipmentPanel::resetForNewDesign()
 void EquipmentPanel::loadWeapons()
 {
     WaitCursor wait;
-    const GridSelection::Hold selectLastOnly(*m_weaponSelection);
     // A stored design may overfill a location many times over; its problems
     // are told in one box rather than one box per item.
     LoadMessages messages;
-    loadDesignItems(m_parts.database.designs(), m_parts.database.catalog(), m_parts.weapons,
-                    m_parts.criticals, messages);
+    // Loaded aside first: a move between designs with the same items and
+    // slots (copies told apart by a figure) would otherwise empty and fill
+    // both item grids and draw them whole for nothing. The slots start as
+    // they stand, since a load keeps the hints and colours of the plain ones.
+    if (m_loading.locale() != m_parts.weapons.locale())
+        m_loading.setLocale(m_parts.weapons.locale());
+    m_loadingSlots.restore(m_parts.criticals.table());
+    loadDesignItems(m_parts.database.designs(), m_parts.database.catalog(), m_loading,
+                    m_loadingSlots, messages);
+    if (sameItems(m_loading) && m_loadingSlots.table() == m_parts.criticals.table()) {
+        // Where a load leaves the grid: scrolled from the top to the last
+        // item, which is selected.
+        m_parts.weaponGrid->scrollToTop();
+        m_weaponSelection->selectLastRow();
+    } else {
+        // Loaded for real, item by item: the criticals window works out its
+        // offered locations as each item is appended, before it is placed.
+        const GridSelection::Hold selectLastOnly(*m_weaponSelection);
+        LoadMessages again;
+        loadDesignItems(m_parts.database.designs(), m_parts.database.catalog(), m_parts.weapons,
+                        m_parts.criticals, again);
+    }
     m_loadedRows = rows();
     if (!messages.texts.isEmpty())
         m_parts.slotMessage(summarised(messages.texts));
+}
+
+bool EquipmentPanel::sameItems(const WeaponList &other) const
+{
+    const WeaponList &shown = m_parts.weapons;
+    if (other.count() != shown.count())
+        return false;
+    // The figures too: the rules read them, not the texts.
+    for (int row = 0; row < shown.count(); ++row) {
+        for (int column = 0; column < WeaponList::ColumnCount; ++column) {
+            if (shown.cell(row, column) != other.cell(row, column))
+                return false;
+        }
+        for (const int column : {WeaponList::Tons, WeaponList::CV}) {
+            if (shown.cellFloat(row, column) != other.cellFloat(row, column))
+                return false;
+        }
+    }
+    return true;
 }
 
 void EquipmentPanel::storeWeapons()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/CriticalSlots.h"
+#include "model/WeaponList.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -8,7 +11,6 @@
 #include <functional>
 
 struct EquipmentItem;
-class CriticalSlots;
 class Dataset;
 class DesignDatabase;
 class EquipmentListModel;
@@ -16,7 +18,6 @@ class GridSelection;
 class Prompter;
 class QTableView;
 class SearchText;
-class WeaponList;
 
 // The equipment list and the weapon grid of the main window: the search of the
 // list, and the design's installed items, loaded from and stored into the 32
@@ -64,10 +65,15 @@ public:
 private:
     void showItems(const QList<EquipmentItem> &items);
     QList<QStringList> rows() const;
+    bool sameItems(const WeaponList &other) const;
 
     Parts m_parts;
     // The list as the last load or reset left it.
     QList<QStringList> m_loadedRows;
     EquipmentListModel *m_equipmentList;
     GridSelection *m_weaponSelection = nullptr;
+    // A design's items as a load would list and place them, worked out
+    // before the grids are touched.
+    WeaponList m_loading;
+    CriticalSlots m_loadingSlots;
 };

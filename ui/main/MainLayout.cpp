@@ -1,5 +1,7 @@
 #include "ui/main/MainLayout.h"
 
+#include "ui/widgets/GroupBoxFrames.h"
+
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -136,6 +138,7 @@ MainLayout::MainLayout(QMainWindow *window, QWidget *content, QScrollArea *scrol
         }
     };
     record(content, record);
+    drawGroupBoxFramesFromMemory(content);
 
     // A window narrower or lower than the form scrolls as a whole, so no
     // control is ever out of reach.

@@ -58,6 +58,24 @@ void GridSelection::selectRow(int row)
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+void GridSelection::selectLastRow()
+{
+    const QAbstractItemModel *model = m_grid->model();
+    const int last = model->rowCount() - 1;
+    QItemSelectionModel *selection = m_grid->selectionModel();
+    if (last < 0 || !selection)
+        return;
+    // Selected again, or scrolled to while in view, the current cell would
+    // be drawn again though nothing about it changed.
+    const QModelIndex first = model->index(last, 0);
+    const QItemSelection row(first, model->index(last, model->columnCount() - 1));
+    if (selection->currentIndex() != first || selection->selection() != row)
+        selectRow(last);
+    const QModelIndex current = m_grid->currentIndex();
+    if (!m_grid->viewport()->rect().contains(m_grid->visualRect(current)))
+        m_grid->scrollTo(current);
+}
+
 GridSelection::Hold::Hold(GridSelection &selection) : m_selection(selection)
 {
     ++m_selection.m_holds;

@@ -32,6 +32,10 @@ public:
         GridSelection &m_selection;
     };
 
+    // The last row selected and brought into view, as a load leaves the
+    // grid; nothing when the grid is empty.
+    void selectLastRow();
+
 private:
     void selectRow(int row);
 
