@@ -50,7 +50,11 @@ Dataset::Dataset(QObject *parent) : QObject(parent), m_keyReader(new QTimer(this
     m_keyReader->setInterval(0);
     connect(m_keyReader, &QTimer::timeout, this, [this] {
         try {
-            readMoreKeys(m_laterKeys);
+            // Batches grow from a few times the first keys up to their full
+            // size: the first runs before the window's first paint, which
+            // should not wait for a full batch and the list's growth by it.
+            readMoreKeys(int(std::min<qsizetype>(
+                m_laterKeys, 4 * std::max<qsizetype>(m_firstKeys, m_keys.size()))));
         } catch (const DatabaseError &) {
             // The keys read so far stay; the next step that needs the rest
             // reads them again, and its error reaches the user there.
