@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -57,7 +58,7 @@ QPolygonF triangleLeft(qreal right, qreal tip)
 
 // Drawn rather than taken from the style or a font: every platform (and the
 // offscreen one) then shows the same recognisable record glyphs.
-QIcon glyph(int index, const QColor &colour)
+QIcon drawGlyph(int index, const QColor &colour)
 {
     constexpr int Size = 12;
     QPixmap pixmap(Size * 2, Size * 2);
@@ -131,6 +132,18 @@ QIcon glyph(int index, const QColor &colour)
     }
     p.end();
     return QIcon(pixmap);
+}
+
+// The main window has five navigators in one colour, so each glyph is drawn
+// once per run rather than once per navigator.
+QIcon glyph(int index, const QColor &colour)
+{
+    static QHash<std::pair<int, QRgb>, QIcon> drawn;
+    const std::pair key(index, colour.rgba());
+    auto found = drawn.constFind(key);
+    if (found == drawn.cend())
+        found = drawn.insert(key, drawGlyph(index, colour));
+    return *found;
 }
 
 } // namespace
