@@ -34,6 +34,9 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+// After Qt's headers: the X11 ones define Bool, Status and others as macros.
+#include "bench/xlatency/XProbe.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -53,18 +56,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-struct Drawn {
-    Window window;
-    XRectangle area;
-    Clock::time_point at;
-};
+using namespace xprobe;
 
 struct Start {
     double mapped = -1;
@@ -191,8 +183,8 @@ private:
     {
         std::optional<Window> best;
         long bestArea = 0;
-        visit(DefaultRootWindow(m_display), [&](Window window) {
-            if (propertyCardinal(window, m_pidAtom) != pid)
+        visitWindows(m_display, DefaultRootWindow(m_display), [&](Window window) {
+            if (propertyCardinal(m_display, window, m_pidAtom) != pid)
                 return;
             XWindowAttributes attributes;
             if (!XGetWindowAttributes(m_display, window, &attributes) ||
@@ -207,68 +199,11 @@ private:
         return best;
     }
 
-    template <class F> void visit(Window window, const F &f)
-    {
-        f(window);
-        Window root = 0;
-        Window parent = 0;
-        Window *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
-            return;
-        for (unsigned i = 0; i < count; ++i)
-            visit(children[i], f);
-        if (children)
-            XFree(children);
-    }
-
-    qint64 propertyCardinal(Window window, Atom property)
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char *data = nullptr;
-        if (XGetWindowProperty(m_display, window, property, 0, 1, False, XA_CARDINAL, &type,
-                               &format, &items, &after, &data) != Success ||
-            !data)
-            return -1;
-        const qint64 value =
-            items == 1 && format == 32 ? qint64(*reinterpret_cast<long *>(data)) : -1;
-        XFree(data);
-        return value;
-    }
-
     Display *m_display = nullptr;
     bool m_ok = false;
     int m_damageEvent = 0;
     Atom m_pidAtom = 0;
 };
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
-}
-
-std::vector<double> pick(const std::vector<Start> &starts, double Start::*member)
-{
-    std::vector<double> values;
-    for (const Start &start : starts)
-        values.push_back(start.*member);
-    return values;
-}
 
 } // namespace
 
