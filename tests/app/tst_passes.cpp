@@ -31,26 +31,8 @@ constexpr int Copies = 300;
 
 bool fillWithCopies(QSqlDatabase db)
 {
-    QStringList columns;
-    QStringList copied;
-    for (const QString &field : designFieldNames()) {
-        const QString quoted = u'"' + field + u'"';
-        columns.append(quoted);
-        if (field == Field::Name)
-            copied.append(quoted + u" || ' #' || n"_s);
-        else if (field == Field::Walking)
-            copied.append(u"1 + n % 9"_s);
-        else
-            copied.append(quoted);
-    }
-    QSqlQuery sql(db);
-    const bool done = sql.exec(u"WITH RECURSIVE copy(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM "
-                               u"copy WHERE n < %1) INSERT INTO \"Mechs\" (%2) SELECT %3 FROM "
-                               u"\"Mechs\", copy ORDER BY n"_s.arg(Copies)
-                                   .arg(columns.join(u", "), copied.join(u", ")));
-    if (!done)
-        qWarning("%s", qPrintable(sql.lastError().text()));
-    return done;
+    return appendDesignCopies(
+        db, Copies, {{Field::Name, u"\"Name\" || ' #' || n"_s}, {Field::Walking, u"1 + n % 9"_s}});
 }
 
 // The names of the designs in key order, as the passes must visit them.

@@ -43,21 +43,7 @@ constexpr int Copies = 500;
 
 bool fillWithCopies(QSqlDatabase db)
 {
-    QStringList columns;
-    QStringList copied;
-    for (const QString &field : designFieldNames()) {
-        const QString quoted = u'"' + field + u'"';
-        columns.append(quoted);
-        copied.append(field == Field::Walking ? u"1 + n % 12"_s : quoted);
-    }
-    QSqlQuery sql(db);
-    if (sql.exec(u"WITH RECURSIVE copy(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM copy WHERE "
-                 u"n < %1) INSERT INTO \"Mechs\" (%2) SELECT %3 FROM \"Mechs\", copy ORDER BY n"_s
-                     .arg(Copies)
-                     .arg(columns.join(u", "), copied.join(u", "))))
-        return true;
-    qWarning("%s", qPrintable(sql.lastError().text()));
-    return false;
+    return appendDesignCopies(db, Copies, {{Field::Walking, u"1 + n % 12"_s}});
 }
 
 QList<qint64> selectedKeys(DesignDatabase &designs, const DesignSelection &selection)

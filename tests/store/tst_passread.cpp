@@ -267,13 +267,8 @@ void tst_PassRead::stoppedReadLeavesTheConnectionAsItWas()
     QVERIFY(database);
     QSqlDatabase db = database->connection();
     initDatabase(db);
-    QStringList columns = designFieldNames();
-    for (QString &column : columns)
-        column = u'"' + column + u'"';
-    QVERIFY(
-        exec(db, u"INSERT INTO \"Mechs\" (%1) SELECT %1 FROM \"Mechs\", (SELECT 1 FROM "
-                 u"\"Mechs\") AS a, (SELECT 1 FROM \"Mechs\") AS b"_s.arg(columns.join(u", "))));
-    const int stored = 10 + 10 * 10 * 10;
+    QVERIFY(appendDesignCopies(db, 100));
+    const int stored = 10 + 10 * 100;
 
     DesignDatabase designs(u"stopped"_s);
     designs.open(database->location(), DatabaseAccess::ReadOnly, SqliteBusyTimeoutMs,

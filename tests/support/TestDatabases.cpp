@@ -1,5 +1,6 @@
 #include "support/TestDatabases.h"
 
+#include "model/DesignFields.h"
 #include "store/DatabaseConnection.h"
 #include "store/SqlSupport.h"
 #include "store/StoreError.h"
@@ -166,4 +167,24 @@ bool insertTestRow(QSqlDatabase &db, const QString &table, const QVariantMap &va
         QTest::qFail(qPrintable(error.message()), __FILE__, __LINE__);
         return false;
     }
+}
+
+bool appendDesignCopies(QSqlDatabase db, int copies, const QHash<QString, QString> &varied)
+{
+    QStringList columns;
+    QStringList copied;
+    for (const QString &field : designFieldNames()) {
+        const QString quoted = QLatin1Char('"') + field + QLatin1Char('"');
+        columns.append(quoted);
+        copied.append(varied.value(field, quoted));
+    }
+    QSqlQuery sql(db);
+    if (sql.exec(QStringLiteral("WITH RECURSIVE copy(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM "
+                                "copy WHERE n < %1) INSERT INTO \"Mechs\" (%2) SELECT %3 FROM "
+                                "\"Mechs\", copy ORDER BY n")
+                     .arg(copies)
+                     .arg(columns.join(QStringLiteral(", ")), copied.join(QStringLiteral(", ")))))
+        return true;
+    qWarning("%s", qPrintable(sql.lastError().text()));
+    return false;
 }

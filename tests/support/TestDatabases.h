@@ -2,6 +2,7 @@
 
 #include "store/DatabaseLocation.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -64,3 +65,10 @@ private:
 // insertRow (store/SqlSupport.h) for a test: a refused row is recorded as the
 // running test's failure with the engine's message, and returns false.
 [[nodiscard]] bool insertTestRow(QSqlDatabase &db, const QString &table, const QVariantMap &values);
+
+// Appends `copies` copies of every design in db's Mechs, in the order of the
+// copies, so a long table is made in one statement. A field named in varied
+// takes that SQL expression instead of its stored value; it may use n, the
+// copy's number from 1. False, with the engine's words as a warning.
+[[nodiscard]] bool appendDesignCopies(QSqlDatabase db, int copies,
+                                      const QHash<QString, QString> &varied = {});
