@@ -1,12 +1,11 @@
 #include "model/NumberFormat.h"
 
-#include <bit>
-
 #include "model/RuleMath.h"
 
 #include <QVarLengthArray>
 #include <QtGlobal>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <optional>
