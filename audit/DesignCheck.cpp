@@ -108,9 +108,11 @@ CheckCounts writeDesignCheck(const DatabaseLocation &location, const DesignSelec
             throw writeFailure(out);
     };
     const std::size_t workers = designPassWorkers(jobs);
+    const std::vector<std::unique_ptr<EquipmentCatalog>> catalogs =
+        designPassCatalogs(database.catalog(), workers);
     std::vector<std::unique_ptr<DesignChecker>> checkers;
     for (std::size_t worker = 0; worker < workers; ++worker)
-        checkers.push_back(std::make_unique<DesignChecker>(database.catalog(), format));
+        checkers.push_back(std::make_unique<DesignChecker>(*catalogs[worker], format));
 
     const bool json = format == CheckFormat::Json;
     CheckCounts counts;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audit/DesignSelection.h"
+#include "model/EquipmentCatalog.h"
 #include "store/DesignDatabase.h"
 
 #include <QString>
@@ -38,6 +39,22 @@ inline std::size_t designPassWorkers(int jobs)
 // memory does not grow with the database.
 inline constexpr std::size_t DesignPassBatchesInFlight = 3;
 
+// Rows a worker takes from a batch at once: one lock of the pool's mutex per
+// row, taken by every worker in turn, moved its cache line from core to core
+// for each design.
+inline constexpr std::size_t DesignPassRowsTaken = 8;
+
+// A catalogue of its own for each worker (EquipmentCatalog::ownCopy).
+inline std::vector<std::unique_ptr<EquipmentCatalog>>
+designPassCatalogs(const EquipmentCatalog &catalog, std::size_t workers)
+{
+    std::vector<std::unique_ptr<EquipmentCatalog>> catalogs;
+    catalogs.reserve(workers);
+    for (std::size_t worker = 0; worker < workers; ++worker)
+        catalogs.push_back(std::make_unique<EquipmentCatalog>(catalog.ownCopy()));
+    return catalogs;
+}
+
 namespace designpass {
 
 // A batch of designs and, once computed, their results in the same order.
@@ -52,7 +69,7 @@ template <typename Result> struct Batch {
 };
 
 // Worker threads that live as long as the pass and compute the batches
-// handed to them, oldest first. Each worker takes the next row of the oldest
+// handed to them, oldest first. Each worker takes the next rows of the oldest
 // batch that has one, so the results land in row order however the work
 // falls, and a batch is given back whole. The rows stay packed where the
 // reader put them; a worker unpacks each on its own thread, its texts
@@ -130,12 +147,17 @@ private:
             m_work.wait(lock, [&] { return m_stopping || m_failure || (batch = withWork()); });
             if (m_stopping || m_failure)
                 return;
-            const std::size_t index = batch->next++;
+            const std::size_t first = batch->next;
+            const std::size_t end =
+                std::min(first + DesignPassRowsTaken, std::size_t(batch->rows.size()));
+            batch->next = end;
             lock.unlock();
             try {
-                const StoredRow row =
-                    batch->rows.row(qsizetype(index), PackedRows::Texts::Borrowed);
-                batch->results[index] = m_compute(worker, row);
+                for (std::size_t index = first; index < end; ++index) {
+                    const StoredRow row =
+                        batch->rows.row(qsizetype(index), PackedRows::Texts::Borrowed);
+                    batch->results[index] = m_compute(worker, row);
+                }
             } catch (...) {
                 lock.lock();
                 if (!m_failure)
@@ -145,7 +167,8 @@ private:
                 return;
             }
             lock.lock();
-            if (--batch->left == 0 && batch == m_queue.front())
+            batch->left -= end - first;
+            if (batch->left == 0 && batch == m_queue.front())
                 m_done.notify_all();
         }
     }
@@ -196,8 +219,13 @@ void runDesignPass(DesignDatabase &database, const DesignSelection &selection, s
     workers = std::max<std::size_t>(1, workers);
     std::vector<std::function<bool(const DesignRecord &)>> rules;
     rules.reserve(workers);
+    const std::vector<std::unique_ptr<EquipmentCatalog>> catalogs =
+        selection.obeysRules == DesignFilter::Choice::Any
+            ? std::vector<std::unique_ptr<EquipmentCatalog>>()
+            : designPassCatalogs(database.catalog(), workers);
     for (std::size_t worker = 0; worker < workers; ++worker)
-        rules.push_back(rulesTest(database.catalog(), selection.obeysRules));
+        rules.push_back(rulesTest(catalogs.empty() ? database.catalog() : *catalogs[worker],
+                                  selection.obeysRules));
     const typename designpass::WorkerPool<Result>::Compute selected =
         [&](std::size_t worker, const StoredRow &row) -> std::optional<Result> {
         if (!rules[worker](row))
