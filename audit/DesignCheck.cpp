@@ -30,7 +30,7 @@ struct CheckedDesign {
 };
 
 // A line per finding must stay one line whatever a name holds.
-QString shownName(const StoredRow &design)
+QString shownName(const PassRow &design)
 {
     QString name = design.text(Field::Name);
     if (name.trimmed().isEmpty())
@@ -50,7 +50,7 @@ public:
     {
     }
 
-    CheckedDesign check(const StoredRow &design)
+    CheckedDesign check(const PassRow &design)
     {
         const QList<Finding> findings = m_auditor.audit(design);
         CheckedDesign checked{QByteArray(), findings.size()};
@@ -119,7 +119,7 @@ CheckCounts writeDesignCheck(const DatabaseLocation &location, const DesignSelec
     bool opened = false;
     runDesignPass<CheckedDesign>(
         database, selection, workers,
-        [&checkers](std::size_t worker, const StoredRow &row) {
+        [&checkers](std::size_t worker, const PassRow &row) {
             return checkers[worker]->check(row);
         },
         [&](std::vector<CheckedDesign> &checked) {

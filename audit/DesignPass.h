@@ -72,7 +72,7 @@ template <typename Result> struct Batch {
 // handed to them, oldest first. Each worker takes the next rows of the oldest
 // batch that has one, so the results land in row order however the work
 // falls, and a batch is given back whole. The rows stay packed where the
-// reader put them; a worker unpacks each on its own thread, its texts
+// reader put them; a worker reads each where it lies (PassRow), its texts
 // borrowing the packed characters, and frees what it allocated (PackedRows).
 // The first exception a worker meets stops the others and is thrown by
 // takeOldest(); the destructor stops and joins every worker, so a read that
@@ -80,7 +80,7 @@ template <typename Result> struct Batch {
 template <typename Result> class WorkerPool {
 public:
     // compute(worker, row) returns nothing for a design the pass leaves out.
-    using Compute = std::function<std::optional<Result>(std::size_t worker, const StoredRow &row)>;
+    using Compute = std::function<std::optional<Result>(std::size_t worker, const PassRow &row)>;
 
     WorkerPool(std::size_t workers, const Compute &compute) : m_compute(compute)
     {
@@ -141,6 +141,7 @@ private:
 
     void work(std::size_t worker)
     {
+        PassRow row;
         std::unique_lock lock(m_mutex);
         for (;;) {
             Batch<Result> *batch = nullptr;
@@ -154,8 +155,7 @@ private:
             lock.unlock();
             try {
                 for (std::size_t index = first; index < end; ++index) {
-                    const StoredRow row =
-                        batch->rows.row(qsizetype(index), PackedRows::Texts::Borrowed);
+                    batch->rows.view(qsizetype(index), row);
                     batch->results[index] = m_compute(worker, row);
                 }
             } catch (...) {
@@ -212,7 +212,7 @@ private:
 // beside the work, so a --valid pass reads at the pace of one without it.
 template <typename Result>
 void runDesignPass(DesignDatabase &database, const DesignSelection &selection, std::size_t workers,
-                   const std::function<Result(std::size_t worker, const StoredRow &row)> &compute,
+                   const std::function<Result(std::size_t worker, const PassRow &row)> &compute,
                    const std::function<void(std::vector<Result> &results)> &deliver)
 {
     using Batch = designpass::Batch<Result>;
@@ -227,7 +227,7 @@ void runDesignPass(DesignDatabase &database, const DesignSelection &selection, s
         rules.push_back(rulesTest(catalogs.empty() ? database.catalog() : *catalogs[worker],
                                   selection.obeysRules));
     const typename designpass::WorkerPool<Result>::Compute selected =
-        [&](std::size_t worker, const StoredRow &row) -> std::optional<Result> {
+        [&](std::size_t worker, const PassRow &row) -> std::optional<Result> {
         if (!rules[worker](row))
             return std::nullopt;
         return compute(worker, row);

@@ -157,9 +157,7 @@ void writeDesignReport(const DatabaseLocation &location, const DesignSelection &
     QByteArray chunk;
     runDesignPass<QByteArray>(
         database, selection, workers,
-        [&writers](std::size_t worker, const StoredRow &row) {
-            return writers[worker]->write(row);
-        },
+        [&writers](std::size_t worker, const PassRow &row) { return writers[worker]->write(row); },
         [&](std::vector<QByteArray> &texts) {
             written += qint64(texts.size());
             qsizetype size = 16;
