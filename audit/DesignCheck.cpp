@@ -30,7 +30,7 @@ struct CheckedDesign {
 };
 
 // A line per finding must stay one line whatever a name holds.
-QString shownName(const StoredRow &design)
+QString shownName(const PassRow &design)
 {
     QString name = design.text(Field::Name);
     if (name.trimmed().isEmpty())
@@ -50,7 +50,7 @@ public:
     {
     }
 
-    CheckedDesign check(const StoredRow &design)
+    CheckedDesign check(const PassRow &design)
     {
         const QList<Finding> findings = m_auditor.audit(design);
         CheckedDesign checked{QByteArray(), findings.size()};
@@ -108,16 +108,18 @@ CheckCounts writeDesignCheck(const DatabaseLocation &location, const DesignSelec
             throw writeFailure(out);
     };
     const std::size_t workers = designPassWorkers(jobs);
+    const std::vector<std::unique_ptr<EquipmentCatalog>> catalogs =
+        designPassCatalogs(database.catalog(), workers);
     std::vector<std::unique_ptr<DesignChecker>> checkers;
     for (std::size_t worker = 0; worker < workers; ++worker)
-        checkers.push_back(std::make_unique<DesignChecker>(database.catalog(), format));
+        checkers.push_back(std::make_unique<DesignChecker>(*catalogs[worker], format));
 
     const bool json = format == CheckFormat::Json;
     CheckCounts counts;
     bool opened = false;
     runDesignPass<CheckedDesign>(
         database, selection, workers,
-        [&checkers](std::size_t worker, const StoredRow &row) {
+        [&checkers](std::size_t worker, const PassRow &row) {
             return checkers[worker]->check(row);
         },
         [&](std::vector<CheckedDesign> &checked) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audit/DesignSelection.h"
+#include "model/EquipmentCatalog.h"
 #include "store/DesignDatabase.h"
 
 #include <QString>
@@ -38,6 +39,22 @@ inline std::size_t designPassWorkers(int jobs)
 // memory does not grow with the database.
 inline constexpr std::size_t DesignPassBatchesInFlight = 3;
 
+// Rows a worker takes from a batch at once: one lock of the pool's mutex per
+// row, taken by every worker in turn, moved its cache line from core to core
+// for each design.
+inline constexpr std::size_t DesignPassRowsTaken = 8;
+
+// A catalogue of its own for each worker (EquipmentCatalog::ownCopy).
+inline std::vector<std::unique_ptr<EquipmentCatalog>>
+designPassCatalogs(const EquipmentCatalog &catalog, std::size_t workers)
+{
+    std::vector<std::unique_ptr<EquipmentCatalog>> catalogs;
+    catalogs.reserve(workers);
+    for (std::size_t worker = 0; worker < workers; ++worker)
+        catalogs.push_back(std::make_unique<EquipmentCatalog>(catalog.ownCopy()));
+    return catalogs;
+}
+
 namespace designpass {
 
 // A batch of designs and, once computed, their results in the same order.
@@ -52,10 +69,10 @@ template <typename Result> struct Batch {
 };
 
 // Worker threads that live as long as the pass and compute the batches
-// handed to them, oldest first. Each worker takes the next row of the oldest
+// handed to them, oldest first. Each worker takes the next rows of the oldest
 // batch that has one, so the results land in row order however the work
 // falls, and a batch is given back whole. The rows stay packed where the
-// reader put them; a worker unpacks each on its own thread, its texts
+// reader put them; a worker reads each where it lies (PassRow), its texts
 // borrowing the packed characters, and frees what it allocated (PackedRows).
 // The first exception a worker meets stops the others and is thrown by
 // takeOldest(); the destructor stops and joins every worker, so a read that
@@ -63,7 +80,7 @@ template <typename Result> struct Batch {
 template <typename Result> class WorkerPool {
 public:
     // compute(worker, row) returns nothing for a design the pass leaves out.
-    using Compute = std::function<std::optional<Result>(std::size_t worker, const StoredRow &row)>;
+    using Compute = std::function<std::optional<Result>(std::size_t worker, const PassRow &row)>;
 
     WorkerPool(std::size_t workers, const Compute &compute) : m_compute(compute)
     {
@@ -124,18 +141,23 @@ private:
 
     void work(std::size_t worker)
     {
+        PassRow row;
         std::unique_lock lock(m_mutex);
         for (;;) {
             Batch<Result> *batch = nullptr;
             m_work.wait(lock, [&] { return m_stopping || m_failure || (batch = withWork()); });
             if (m_stopping || m_failure)
                 return;
-            const std::size_t index = batch->next++;
+            const std::size_t first = batch->next;
+            const std::size_t end =
+                std::min(first + DesignPassRowsTaken, std::size_t(batch->rows.size()));
+            batch->next = end;
             lock.unlock();
             try {
-                const StoredRow row =
-                    batch->rows.row(qsizetype(index), PackedRows::Texts::Borrowed);
-                batch->results[index] = m_compute(worker, row);
+                for (std::size_t index = first; index < end; ++index) {
+                    batch->rows.view(qsizetype(index), row);
+                    batch->results[index] = m_compute(worker, row);
+                }
             } catch (...) {
                 lock.lock();
                 if (!m_failure)
@@ -145,7 +167,8 @@ private:
                 return;
             }
             lock.lock();
-            if (--batch->left == 0 && batch == m_queue.front())
+            batch->left -= end - first;
+            if (batch->left == 0 && batch == m_queue.front())
                 m_done.notify_all();
         }
     }
@@ -189,17 +212,22 @@ private:
 // beside the work, so a --valid pass reads at the pace of one without it.
 template <typename Result>
 void runDesignPass(DesignDatabase &database, const DesignSelection &selection, std::size_t workers,
-                   const std::function<Result(std::size_t worker, const StoredRow &row)> &compute,
+                   const std::function<Result(std::size_t worker, const PassRow &row)> &compute,
                    const std::function<void(std::vector<Result> &results)> &deliver)
 {
     using Batch = designpass::Batch<Result>;
     workers = std::max<std::size_t>(1, workers);
     std::vector<std::function<bool(const DesignRecord &)>> rules;
     rules.reserve(workers);
+    const std::vector<std::unique_ptr<EquipmentCatalog>> catalogs =
+        selection.obeysRules == DesignFilter::Choice::Any
+            ? std::vector<std::unique_ptr<EquipmentCatalog>>()
+            : designPassCatalogs(database.catalog(), workers);
     for (std::size_t worker = 0; worker < workers; ++worker)
-        rules.push_back(rulesTest(database.catalog(), selection.obeysRules));
+        rules.push_back(rulesTest(catalogs.empty() ? database.catalog() : *catalogs[worker],
+                                  selection.obeysRules));
     const typename designpass::WorkerPool<Result>::Compute selected =
-        [&](std::size_t worker, const StoredRow &row) -> std::optional<Result> {
+        [&](std::size_t worker, const PassRow &row) -> std::optional<Result> {
         if (!rules[worker](row))
             return std::nullopt;
         return compute(worker, row);

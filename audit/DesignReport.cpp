@@ -142,9 +142,11 @@ void writeDesignReport(const DatabaseLocation &location, const DesignSelection &
             throw writeFailure(out);
     };
     const std::size_t workers = designPassWorkers(jobs);
+    const std::vector<std::unique_ptr<EquipmentCatalog>> catalogs =
+        designPassCatalogs(database.catalog(), workers);
     std::vector<std::unique_ptr<DesignWriter>> writers;
     for (std::size_t worker = 0; worker < workers; ++worker)
-        writers.push_back(std::make_unique<DesignWriter>(database.catalog(), locale));
+        writers.push_back(std::make_unique<DesignWriter>(*catalogs[worker], locale));
 
     // Nothing is written before the designs could be read: a table that
     // cannot be read leaves the output empty.
@@ -155,9 +157,7 @@ void writeDesignReport(const DatabaseLocation &location, const DesignSelection &
     QByteArray chunk;
     runDesignPass<QByteArray>(
         database, selection, workers,
-        [&writers](std::size_t worker, const StoredRow &row) {
-            return writers[worker]->write(row);
-        },
+        [&writers](std::size_t worker, const PassRow &row) { return writers[worker]->write(row); },
         [&](std::vector<QByteArray> &texts) {
             written += qint64(texts.size());
             qsizetype size = 16;

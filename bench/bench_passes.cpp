@@ -6,6 +6,12 @@
 // names a server) against `COPY "Mechs" TO STDOUT` through libpq; the
 // passes' reader alone against the same yardsticks.
 //
+// The same passes as whole processes, as a user runs them, against the
+// user's own yardstick: `zentrovar report` / `check --database D --jobs 8`
+// (the Release program beside this one, in ../app) against
+// `sqlite3 D 'select * from Mechs'`, both writing to /dev/null, their CPU
+// time the children's own (wait4).
+//
 // Each iteration times the pass and its yardstick one after the other, the
 // order turning every iteration, so both meet the same state of the machine;
 // the counters are the medians of those pairs, wall and CPU time of the whole
@@ -29,13 +35,21 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +58,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -81,10 +96,10 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Runs the pass and its yardstick once each per iteration and reports the
-// medians. The benchmark's own time is the pass's.
-void comparePairs(benchmark::State &state, const std::function<void()> &pass,
-                  const std::function<void()> &yardstick)
+// Runs the pass and its yardstick once each per iteration, each timing
+// itself, and reports the medians. The benchmark's own time is the pass's.
+void compareTimedPairs(benchmark::State &state, const std::function<Times()> &pass,
+                       const std::function<Times()> &yardstick)
 {
     std::vector<double> passWall, passCpu, readWall, readCpu;
     bool passFirst = false;
@@ -93,10 +108,10 @@ void comparePairs(benchmark::State &state, const std::function<void()> &pass,
         Times read;
         Times computed;
         if (!passFirst)
-            read = timed(yardstick);
-        computed = timed(pass);
+            read = yardstick();
+        computed = pass();
         if (passFirst)
-            read = timed(yardstick);
+            read = yardstick();
         state.SetIterationTime(computed.wall);
         passWall.push_back(computed.wall);
         passCpu.push_back(computed.cpu);
@@ -113,6 +128,14 @@ void comparePairs(benchmark::State &state, const std::function<void()> &pass,
     state.counters["read_cpu_ms"] = mrc * 1e3;
     state.counters["wall_x"] = mpw / mrw;
     state.counters["cpu_x"] = mrc > 0 ? mpc / mrc : 0;
+}
+
+// The same for work done in this process.
+void comparePairs(benchmark::State &state, const std::function<void()> &pass,
+                  const std::function<void()> &yardstick)
+{
+    compareTimedPairs(
+        state, [&] { return timed(pass); }, [&] { return timed(yardstick); });
 }
 
 [[noreturn]] void giveUp(const char *what, const QString &why)
@@ -213,6 +236,82 @@ void BM_PassReadSqlite(benchmark::State &state)
             benchmark::DoNotOptimize(keys);
         },
         [&] { readRawSqlite(designs.path()); });
+}
+
+// One run of a program, its standard output to /dev/null, timed by the
+// wall clock and by its own user and system time. An exit code above
+// `highestExit` (check's 1 says it found something) ends the run.
+Times runProcess(const std::vector<std::string> &arguments, int highestExit = 0)
+{
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto wall = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        giveUp("Cannot start", QString::fromStdString(arguments[0]));
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child)
+        giveUp("Cannot wait for", QString::fromStdString(arguments[0]));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > highestExit)
+        giveUp("A timed program failed", QString::fromStdString(arguments[0]));
+    const auto cpu = [](const timeval &time) {
+        return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+    };
+    return {seconds, cpu(usage.ru_utime) + cpu(usage.ru_stime)};
+}
+
+// The Release program beside this benchmark (build/bench/app), empty when
+// it is not built.
+std::string programBesideBench()
+{
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../app/zentrovar");
+    return QFileInfo(program).isExecutable() ? QFileInfo(program).canonicalFilePath().toStdString()
+                                             : std::string();
+}
+
+void compareProcesses(benchmark::State &state, const char *command)
+{
+    const std::string program = programBesideBench();
+    const std::string shell =
+        QStandardPaths::findExecutable(QStringLiteral("sqlite3")).toStdString();
+    if (program.empty() || shell.empty()) {
+        state.SkipWithError(program.empty()
+                                ? "no zentrovar beside the benchmark (build the bench preset)"
+                                : "no sqlite3 on PATH (scripts/setup.sh installs it)");
+        return;
+    }
+    const std::string path = sqliteDesigns(int(state.range(0))).path().toStdString();
+    const std::string jobs = std::to_string(PassJobs);
+    const bool check = std::string_view(command) == "check";
+    compareTimedPairs(
+        state,
+        [&] {
+            return runProcess({program, command, "--database", path, "--jobs", jobs}, check);
+        },
+        [&] {
+            return runProcess({shell, path, "select * from Mechs"});
+        });
+}
+
+void BM_ReportProcess(benchmark::State &state)
+{
+    compareProcesses(state, "report");
+}
+
+void BM_CheckProcess(benchmark::State &state)
+{
+    compareProcesses(state, "check");
 }
 
 // The 10,000 designs copied into a database of the run's own on the server
@@ -391,7 +490,9 @@ int main(int argc, char **argv)
                argv);
     for (const auto &[name, function] : {std::pair{"BM_ReportSqlite", &BM_ReportSqlite},
                                          std::pair{"BM_CheckSqlite", &BM_CheckSqlite},
-                                         std::pair{"BM_PassReadSqlite", &BM_PassReadSqlite}}) {
+                                         std::pair{"BM_PassReadSqlite", &BM_PassReadSqlite},
+                                         std::pair{"BM_ReportProcess", &BM_ReportProcess},
+                                         std::pair{"BM_CheckProcess", &BM_CheckProcess}}) {
         benchmark::RegisterBenchmark(name, function)
             ->Arg(10000)
             ->Iterations(9)

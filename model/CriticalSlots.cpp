@@ -138,8 +138,20 @@ void CriticalSlots::setSlot(int index, const QString &content, SlotColour colour
 
 void CriticalSlots::listen()
 {
+    if (!m_connectionsChanged.exchange(false))
+        return;
     static const QMetaMethod signal = QMetaMethod::fromSignal(&CriticalSlots::slotChanged);
     m_heard = isSignalConnected(signal);
+}
+
+void CriticalSlots::connectNotify(const QMetaMethod &)
+{
+    m_connectionsChanged = true;
+}
+
+void CriticalSlots::disconnectNotify(const QMetaMethod &)
+{
+    m_connectionsChanged = true;
 }
 
 void CriticalSlots::restore(const Table &saved)

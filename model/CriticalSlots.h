@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 
 class DesignRecord;
 class EquipmentCatalog;
@@ -107,10 +108,16 @@ public:
 signals:
     void slotChanged(int index);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
     void setSlot(int index, const QString &content, SlotColour colour);
-    // Asked as each change begins; connectNotify cannot ask, as Qt may call
-    // it under the lock isSignalConnected takes.
+    // Asked as each change begins, and only after a connection came or went:
+    // isSignalConnected takes one of Qt's global locks, which the workers of
+    // a pass, placing items for every design, passed from core to core.
+    // connectNotify itself cannot ask, as Qt may call it under that lock.
     void listen();
     void tellSlotChanged(int index)
     {
@@ -138,4 +145,6 @@ private:
     // window, and telling nobody of every slot of every load cost more
     // than filling the slots.
     bool m_heard = false;
+    // Set by connectNotify and disconnectNotify, on whichever thread connects.
+    std::atomic<bool> m_connectionsChanged = false;
 };

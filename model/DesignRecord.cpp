@@ -28,6 +28,15 @@ int clampToInt(qint64 v)
     return int(v);
 }
 
+} // namespace
+
+int fieldIntegerToInteger(qint64 value)
+{
+    return clampToInt(value);
+}
+
+namespace {
+
 template <typename T> T held(const QVariant &value)
 {
     return *static_cast<const T *>(value.constData());

@@ -13,6 +13,8 @@ int fieldToInteger(const QVariant &value);
 bool fieldToLogical(const QVariant &value);
 QString fieldToText(const QVariant &value);
 double fieldToNumber(const QVariant &value);
+// fieldToInteger of a 64-bit integer, without the QVariant.
+int fieldIntegerToInteger(qint64 value);
 
 class DesignRecord {
 public:
@@ -21,17 +23,19 @@ public:
     virtual QVariant value(const QString &field) const = 0;
     virtual void setValue(const QString &field, const QVariant &value) = 0;
 
-    int integer(const QString &field) const { return fieldToInteger(checked(field)); }
-    bool logical(const QString &field) const { return fieldToLogical(checked(field)); }
-    QString text(const QString &field) const { return fieldToText(checked(field)); }
-    double number(const QString &field) const { return fieldToNumber(checked(field)); }
+    // A record that holds its values in another form than QVariant may read
+    // them without making one, as long as it reads what these read.
+    virtual int integer(const QString &field) const { return fieldToInteger(checked(field)); }
+    virtual bool logical(const QString &field) const { return fieldToLogical(checked(field)); }
+    virtual QString text(const QString &field) const { return fieldToText(checked(field)); }
+    virtual double number(const QString &field) const { return fieldToNumber(checked(field)); }
 
     void setInteger(const QString &field, int v) { setValue(requireKnown(field), v); }
     void setLogical(const QString &field, bool v) { setValue(requireKnown(field), v); }
     void setText(const QString &field, const QString &v) { setValue(requireKnown(field), v); }
     void setNumber(const QString &field, double v) { setValue(requireKnown(field), v); }
 
-private:
+protected:
     // A column some other program's table lacks reads as 0 on purpose; a name
     // that is no design field at all is a slip in the code that would read 0
     // just as quietly, so debug builds stop on it. Release builds skip the
@@ -41,6 +45,8 @@ private:
         Q_ASSERT_X(findDesignField(field), "DesignRecord", qPrintable(field));
         return field;
     }
+
+private:
     QVariant checked(const QString &field) const { return value(requireKnown(field)); }
 };
 

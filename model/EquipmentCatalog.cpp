@@ -37,3 +37,26 @@ QString EquipmentCatalog::EquipmentName(const QString &code) const
     const EquipmentItem *item = find(code);
     return item ? item->name : QString();
 }
+
+namespace {
+
+QString unshared(const QString &text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
+
+} // namespace
+
+EquipmentCatalog EquipmentCatalog::ownCopy() const
+{
+    EquipmentCatalog copy;
+    copy.m_items.reserve(m_items.size());
+    for (const EquipmentItem &item : m_items) {
+        EquipmentItem own = item;
+        for (QString *text : {&own.code, &own.abbrev, &own.name, &own.kind, &own.era,
+                              &own.description1, &own.description2})
+            *text = unshared(*text);
+        copy.add(own);
+    }
+    return copy;
+}

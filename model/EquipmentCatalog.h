@@ -44,6 +44,12 @@ public:
     QString EquipmentAbbrev(const QString &code) const;
     QString EquipmentName(const QString &code) const;
 
+    // The same items, sharing no text with this catalogue, for a thread of
+    // its own: every copy of a shared text counts its references on one
+    // cache line, which the workers of a pass, copying item names and
+    // abbreviations for every design, took from one another's caches.
+    EquipmentCatalog ownCopy() const;
+
 private:
     QList<EquipmentItem> m_items;
     QHash<QString, qsizetype> m_byCode;

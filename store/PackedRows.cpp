@@ -1,8 +1,12 @@
 #include "store/PackedRows.h"
 
+#include "store/TableInfo.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -139,80 +143,195 @@ void PackedRows::add(const QVariant &value)
     }
 }
 
+namespace {
+
+template <typename T> T read(const char *&cursor)
+{
+    T value;
+    std::memcpy(&value, cursor, sizeof value);
+    cursor += sizeof value;
+    return value;
+}
+
+// The value at the cursor, the cursor moved past it.
+QVariant decode(const char *&cursor, PackedRows::Texts texts, const std::vector<QVariant> &others)
+{
+    switch (read<Tag>(cursor)) {
+    case Tag::Null:
+        return QVariant(QMetaType(read<std::int32_t>(cursor)));
+    case Tag::Integer:
+        return QVariant(read<qint64>(cursor));
+    case Tag::Int:
+        return QVariant(int(read<std::int32_t>(cursor)));
+    case Tag::Real:
+        return QVariant(read<double>(cursor));
+    case Tag::Text: {
+        const std::int32_t count = read<std::int32_t>(cursor);
+        const auto *units = reinterpret_cast<const QChar *>(cursor);
+        cursor += padded(std::size_t(count) * sizeof(char16_t));
+        return QVariant(texts == PackedRows::Texts::Borrowed && count > 0
+                            ? QString::fromRawData(units, count)
+                            : QString(units, count));
+    }
+    case Tag::NullText:
+        return QVariant(QString());
+    case Tag::Utf8: {
+        const std::int32_t count = read<std::int32_t>(cursor);
+        const char *bytes = cursor;
+        cursor += padded(std::size_t(count));
+        return QVariant(QString::fromUtf8(bytes, count));
+    }
+    case Tag::Bytes: {
+        const std::int32_t count = read<std::int32_t>(cursor);
+        const char *bytes = cursor;
+        cursor += padded(std::size_t(count));
+        return QVariant(QByteArray(bytes, count));
+    }
+    case Tag::Other:
+        return others[read<std::uint32_t>(cursor)];
+    }
+    return QVariant();
+}
+
+// The cursor moved past the value at it.
+void skip(const char *&cursor)
+{
+    switch (read<Tag>(cursor)) {
+    case Tag::Null:
+    case Tag::Int:
+    case Tag::Other:
+        cursor += 4;
+        return;
+    case Tag::Integer:
+    case Tag::Real:
+        cursor += 8;
+        return;
+    case Tag::Text:
+        cursor += padded(std::size_t(read<std::int32_t>(cursor)) * sizeof(char16_t));
+        return;
+    case Tag::Utf8:
+    case Tag::Bytes:
+        cursor += padded(std::size_t(read<std::int32_t>(cursor)));
+        return;
+    case Tag::NullText:
+        return;
+    }
+}
+
+Tag tagAt(const char *cursor)
+{
+    return read<Tag>(cursor);
+}
+
+template <typename T> T payloadAt(const char *cursor)
+{
+    cursor += sizeof(Tag);
+    return read<T>(cursor);
+}
+
+} // namespace
+
 StoredRow PackedRows::row(qsizetype row, Texts texts) const
 {
     const std::size_t index = std::size_t(row);
     const char *cursor = m_bytes.data() + m_starts[index];
     const char *const end =
         m_bytes.data() + (index + 1 < m_starts.size() ? m_starts[index + 1] : m_used);
-    const auto take = [&cursor]<typename T>(T &into) {
-        std::memcpy(&into, cursor, sizeof into);
-        cursor += sizeof into;
-    };
     QVector<QVariant> values;
     values.reserve(m_info->columns().size());
-    while (cursor < end) {
-        Tag tag;
-        take(tag);
-        switch (tag) {
-        case Tag::Null: {
-            std::int32_t type;
-            take(type);
-            values.append(QVariant(QMetaType(type)));
-            break;
-        }
-        case Tag::Integer: {
-            qint64 value;
-            take(value);
-            values.append(QVariant(value));
-            break;
-        }
-        case Tag::Int: {
-            std::int32_t value;
-            take(value);
-            values.append(QVariant(int(value)));
-            break;
-        }
-        case Tag::Real: {
-            double value;
-            take(value);
-            values.append(QVariant(value));
-            break;
-        }
-        case Tag::Text: {
-            std::int32_t count;
-            take(count);
-            const auto *units = reinterpret_cast<const QChar *>(cursor);
-            values.append(QVariant(texts == Texts::Borrowed && count > 0
-                                       ? QString::fromRawData(units, count)
-                                       : QString(units, count)));
-            cursor += padded(std::size_t(count) * sizeof(char16_t));
-            break;
-        }
-        case Tag::NullText:
-            values.append(QVariant(QString()));
-            break;
-        case Tag::Utf8: {
-            std::int32_t count;
-            take(count);
-            values.append(QVariant(QString::fromUtf8(cursor, count)));
-            cursor += padded(std::size_t(count));
-            break;
-        }
-        case Tag::Bytes: {
-            std::int32_t count;
-            take(count);
-            values.append(QVariant(QByteArray(cursor, count)));
-            cursor += padded(std::size_t(count));
-            break;
-        }
-        case Tag::Other: {
-            std::uint32_t other;
-            take(other);
-            values.append(m_others[other]);
-            break;
-        }
-        }
-    }
+    while (cursor < end)
+        values.append(decode(cursor, texts, m_others));
     return StoredRow(*m_info, std::move(values), m_keys[index]);
+}
+
+void PackedRows::view(qsizetype row, PassRow &into) const
+{
+    const std::size_t index = std::size_t(row);
+    const char *cursor = m_bytes.data() + m_starts[index];
+    const char *const end =
+        m_bytes.data() + (index + 1 < m_starts.size() ? m_starts[index + 1] : m_used);
+    into.m_rows = this;
+    into.m_info = m_info;
+    into.m_key = m_keys[index];
+    into.m_values.clear();
+    while (cursor < end) {
+        into.m_values.push_back(cursor);
+        skip(cursor);
+    }
+}
+
+const char *PassRow::at(const QString &field) const
+{
+    const int index = m_info->columnIndex(requireKnown(field));
+    return index >= 0 && std::size_t(index) < m_values.size() ? m_values[std::size_t(index)]
+                                                              : nullptr;
+}
+
+QVariant PassRow::decoded(const char *cursor) const
+{
+    return cursor ? decode(cursor, PackedRows::Texts::Borrowed, m_rows->m_others) : QVariant();
+}
+
+QVariant PassRow::value(const QString &field) const
+{
+    const int index = m_info->columnIndex(field);
+    return index >= 0 && std::size_t(index) < m_values.size()
+               ? decoded(m_values[std::size_t(index)])
+               : QVariant();
+}
+
+void PassRow::setValue(const QString &, const QVariant &)
+{
+    throw std::logic_error("a pass's rows are read-only");
+}
+
+// The numbers and the NULLs the engines give are read from the bytes; every
+// other value goes through the QVariant the row's StoredRow holds, so both
+// read alike by construction.
+int PassRow::integer(const QString &field) const
+{
+    const char *cursor = at(field);
+    if (cursor && tagAt(cursor) == Tag::Integer)
+        return fieldIntegerToInteger(payloadAt<qint64>(cursor));
+    if (cursor && tagAt(cursor) == Tag::Null)
+        return 0;
+    return fieldToInteger(decoded(cursor));
+}
+
+bool PassRow::logical(const QString &field) const
+{
+    const char *cursor = at(field);
+    if (cursor && tagAt(cursor) == Tag::Integer)
+        return payloadAt<qint64>(cursor) != 0;
+    if (cursor && tagAt(cursor) == Tag::Null)
+        return false;
+    return fieldToLogical(decoded(cursor));
+}
+
+QString PassRow::text(const QString &field) const
+{
+    const char *cursor = at(field);
+    if (cursor && tagAt(cursor) == Tag::Text) {
+        const char *units = cursor + sizeof(Tag) + sizeof(std::int32_t);
+        const std::int32_t count = payloadAt<std::int32_t>(cursor);
+        return count > 0 ? QString::fromRawData(reinterpret_cast<const QChar *>(units), count)
+                         : QString(reinterpret_cast<const QChar *>(units), count);
+    }
+    if (cursor && tagAt(cursor) == Tag::Null)
+        return QString();
+    return fieldToText(decoded(cursor));
+}
+
+double PassRow::number(const QString &field) const
+{
+    const char *cursor = at(field);
+    if (cursor && tagAt(cursor) == Tag::Real) {
+        const double number = payloadAt<double>(cursor);
+        return std::isfinite(number) ? number : 0.0;
+    }
+    if (cursor && tagAt(cursor) == Tag::Integer)
+        return double(payloadAt<qint64>(cursor));
+    if (cursor && tagAt(cursor) == Tag::Null)
+        return 0.0;
+    return fieldToNumber(decoded(cursor));
 }

@@ -8,7 +8,38 @@
 #include <cstddef>
 #include <vector>
 
+class PackedRows;
 class TableInfo;
+
+// One packed row read where it lies, for a pass's worker: a field is decoded
+// when a rule reads it, and a number straight from the packed bytes, so no
+// QVariant is made and dropped for each of a design's hundred columns. It
+// reads exactly what the row's StoredRow reads. Filled by PackedRows::view,
+// again and again, and valid only while the rows stay as they were; its
+// texts borrow the packed characters. Read-only: a pass never writes.
+class PassRow : public DesignRecord {
+public:
+    qint64 key() const { return m_key; }
+    QVariant value(const QString &field) const override;
+    // Throws std::logic_error.
+    void setValue(const QString &field, const QVariant &value) override;
+    int integer(const QString &field) const override;
+    bool logical(const QString &field) const override;
+    QString text(const QString &field) const override;
+    double number(const QString &field) const override;
+
+private:
+    friend class PackedRows;
+    // Where the field's value begins; nullptr for a column the table lacks.
+    const char *at(const QString &field) const;
+    QVariant decoded(const char *cursor) const;
+
+    const PackedRows *m_rows = nullptr;
+    const TableInfo *m_info = nullptr;
+    qint64 m_key = 0;
+    // Each column's tag, in the table's order.
+    std::vector<const char *> m_values;
+};
 
 // Rows of a table as read, their values packed one after another into a
 // buffer that is filled again and again without allocating anew. A pass's
@@ -32,6 +63,8 @@ public:
     // the rows are cleared or filled again.
     enum class Texts { Own, Borrowed };
     StoredRow row(qsizetype row, Texts texts = Texts::Own) const;
+    // The same row as a PassRow, its room reused.
+    void view(qsizetype row, PassRow &into) const;
     // Empty again, the room kept.
     void clear();
 
@@ -50,6 +83,7 @@ public:
     void addBytes(const char *bytes, qsizetype count);
 
 private:
+    friend class PassRow;
     template <typename T> void put(const T &value);
     void putRaw(const void *data, std::size_t size);
 

@@ -109,7 +109,7 @@ void tst_DesignPass::resultsComeInKeyOrder()
     QList<qint64> delivered;
     runDesignPass<qint64>(
         designs, selection, std::size_t(workers),
-        [&](std::size_t worker, const StoredRow &row) {
+        [&](std::size_t worker, const PassRow &row) {
             if (worker >= busy.size()) {
                 strayWorker = true;
                 return row.key();
@@ -154,7 +154,7 @@ void tst_DesignPass::failureEndsThePass()
     try {
         runDesignPass<qint64>(
             designs, {}, std::size_t(workers),
-            [&](std::size_t, const StoredRow &row) {
+            [&](std::size_t, const PassRow &row) {
                 ++computing;
                 if (inCompute && row.key() == failing) {
                     --computing;

@@ -265,14 +265,16 @@ void TestCriticalSlots::hintDescribesTheItem()
 void TestCriticalSlots::listenersHearEveryChange()
 {
     Bench bench;
+    // Changes nobody hears first, so the table has asked and found nobody.
+    bench.criticals.ClearCriticals(MemoryRecord());
     QSignalSpy spy(&bench.criticals, &CriticalSlots::slotChanged);
+    bench.criticals.ClearCriticals(MemoryRecord());
+    QCOMPARE(spy.count(), CriticalSlots::SlotCount);
+
     int left = 0;
     const QMetaObject::Connection gone =
         connect(&bench.criticals, &CriticalSlots::slotChanged, this, [&left] { ++left; });
     disconnect(gone);
-
-    bench.criticals.ClearCriticals(MemoryRecord());
-    QCOMPARE(spy.count(), CriticalSlots::SlotCount);
     spy.clear();
     bench.place(u"SLG"_s, LT);
     QCOMPARE(spy.count(), 3);

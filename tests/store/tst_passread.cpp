@@ -174,19 +174,34 @@ void tst_PassRead::valuesAreQtsValues()
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QCOMPARE(row, expected.size());
 
-    // The workers' rows, whose texts borrow the packed characters, read the
-    // same, an empty text apart from a null one included.
+    // The workers' rows, read where they lie, their texts borrowing the
+    // packed characters, read the same, an empty text apart from a null one
+    // included, and each design field reads as the rules read Qt's value:
+    // the odd values above (a real, a text or a blob in a number column)
+    // take every way through the typed reads.
     row = 0;
     PackedRows packed;
+    PassRow design;
     designs.readDesigns({}, packed, [&](PackedRows &read) {
         for (qsizetype at = 0; at < read.size(); ++at, ++row) {
-            const StoredRow design = read.row(at, PackedRows::Texts::Borrowed);
+            read.view(at, design);
             for (int i = 0; mismatch.isEmpty() && row < expected.size() && i < columns.size();
                  ++i) {
-                const QVariant value = design.value(columns[i]);
-                if (!sameValue(value, expected[row][i]))
-                    mismatch = u"borrowed row %1, %2: %3 where Qt reads %4"_s.arg(row).arg(
-                        columns[i], QDebug::toString(value), QDebug::toString(expected[row][i]));
+                const QString &column = columns[i];
+                const QVariant &qts = expected[row][i];
+                const QVariant value = design.value(column);
+                if (!sameValue(value, qts))
+                    mismatch = u"packed row %1, %2: %3 where Qt reads %4"_s.arg(row).arg(
+                        column, QDebug::toString(value), QDebug::toString(qts));
+                if (!findDesignField(column))
+                    continue;
+                const QString text = design.text(column);
+                if (design.integer(column) != fieldToInteger(qts) ||
+                    design.logical(column) != fieldToLogical(qts) || text != fieldToText(qts) ||
+                    text.isNull() != fieldToText(qts).isNull() ||
+                    design.number(column) != fieldToNumber(qts))
+                    mismatch = u"packed row %1, %2 reads otherwise than %3"_s.arg(row).arg(
+                        column, QDebug::toString(qts));
             }
         }
         read.clear();
