@@ -6,6 +6,7 @@
 #include "store/StarterData.h"
 #include "store/StoreError.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,6 +92,7 @@ private slots:
     void theTextNamesTheItemsAndTheProof();
     void refusesBadInputInWords_data();
     void refusesBadInputInWords();
+    void namesTheSolversLibraryWhenItIsMissing();
 
 private:
     QTemporaryDir m_folder;
@@ -227,6 +229,22 @@ void tst_SuggestCommand::refusesBadInputInWords()
         QStringList{u"suggest"_s, u"--database"_s, m_database} + arguments, m_folder.path());
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(words), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+}
+
+// The solver is in the library the program opens on first use; a copy of
+// the program without it beside says so, rather than stopping half-way.
+void tst_SuggestCommand::namesTheSolversLibraryWhenItIsMissing()
+{
+    QTemporaryDir alone;
+    const QString program = alone.filePath(u"zentrovar"_s);
+    QVERIFY(QFile::copy(QStringLiteral(ZENTROVAR_PROGRAM), program));
+    const ProgramRun run =
+        runIn(m_folder.path(), program,
+              {u"suggest"_s, u"--database"_s, m_database, u"--design"_s, u"Harrow"_s});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"zentrovar-late.so"_s), qPrintable(run.err));
+    QVERIFY2(run.err.contains(alone.path()), qPrintable(run.err));
     QCOMPARE(run.out, QString());
 }
 
