@@ -27,7 +27,8 @@ const LateParts &openLateParts()
         programDir + QStringLiteral("/zentrovar-late.so"),
         QDir::cleanPath(programDir +
                         QStringLiteral("/" ZENTROVAR_LATE_RELATIVE_DIR "/zentrovar-late.so"))};
-    QString reasons;
+    // Without a closing full stop, as every message: a message box adds it.
+    QStringList reasons;
     for (const QString &path : candidates) {
         if (!QFileInfo::exists(path))
             continue;
@@ -36,7 +37,7 @@ const LateParts &openLateParts()
         void *library =
             dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!library) {
-            reasons += QStringLiteral(" ") + QString::fromLocal8Bit(dlerror());
+            reasons.append(QString::fromLocal8Bit(dlerror()));
             continue;
         }
         using Entry = const LateParts *(*)();
@@ -44,14 +45,15 @@ const LateParts &openLateParts()
         const LateParts *parts = entry ? entry() : nullptr;
         if (parts && parts->version == LateParts::Version)
             return *parts;
-        reasons += QStringLiteral(" %1 is from another build of the program.").arg(path);
+        reasons.append(QStringLiteral("%1 is from another build of the program").arg(path));
     }
     if (reasons.isEmpty())
-        reasons = QStringLiteral(" It is in neither %1 nor %2.").arg(candidates[0], candidates[1]);
+        reasons.append(
+            QStringLiteral("it is in neither %1 nor %2").arg(candidates[0], candidates[1]));
     throw std::runtime_error(
         QStringLiteral("The charts, printing and loadout search could not be loaded: the "
-                       "library zentrovar-late.so is missing or broken.%1")
-            .arg(reasons)
+                       "library zentrovar-late.so is missing or broken (%1)")
+            .arg(reasons.join(QStringLiteral("; ")))
             .toStdString());
 }
 
