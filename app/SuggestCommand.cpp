@@ -10,6 +10,7 @@
 #include "store/JsonWriter.h"
 #include "store/SearchText.h"
 #include "store/StoreError.h"
+#include "ui/late/LateParts.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -230,7 +232,8 @@ int suggestCommand(int argc, char **argv)
         }
         problem.design = &*design;
         problem.catalog = &database.catalog();
-        const LoadoutResult result = searchLoadouts(problem);
+        // GLPK comes with the late parts, opened here.
+        const LoadoutResult result = lateParts().searchLoadouts(problem);
         if (!result.error.isEmpty()) {
             printError(result.error);
             return ExitFailure;
@@ -245,6 +248,10 @@ int suggestCommand(int argc, char **argv)
                        .arg(problem.timeLimitSeconds);
     } catch (const StoreError &error) {
         printError(error.message());
+        return ExitFailure;
+    } catch (const std::runtime_error &error) {
+        // The late parts' library missing or from another build.
+        printError(QString::fromStdString(error.what()));
         return ExitFailure;
     }
     return 0;

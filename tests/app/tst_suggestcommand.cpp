@@ -6,6 +6,7 @@
 #include "store/StarterData.h"
 #include "store/StoreError.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,6 +92,8 @@ private slots:
     void theTextNamesTheItemsAndTheProof();
     void refusesBadInputInWords_data();
     void refusesBadInputInWords();
+    void namesTheSolversLibraryWhenItIsMissing_data();
+    void namesTheSolversLibraryWhenItIsMissing();
 
 private:
     QTemporaryDir m_folder;
@@ -226,6 +229,38 @@ void tst_SuggestCommand::refusesBadInputInWords()
     const ProgramRun run = runProgram(
         QStringList{u"suggest"_s, u"--database"_s, m_database} + arguments, m_folder.path());
     QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(words), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+}
+
+void tst_SuggestCommand::namesTheSolversLibraryWhenItIsMissing_data()
+{
+    QTest::addColumn<QByteArray>("besideIt");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("missing") << QByteArray() << u"it is in neither"_s;
+    QTest::newRow("not a library") << QByteArray("no ELF here\n") << u"zentrovar-late.so:"_s;
+}
+
+// The solver is in the library the program opens on first use; a copy of
+// the program without it beside says so, rather than stopping half-way.
+void tst_SuggestCommand::namesTheSolversLibraryWhenItIsMissing()
+{
+    QFETCH(QByteArray, besideIt);
+    QFETCH(QString, words);
+    QTemporaryDir alone;
+    const QString program = alone.filePath(u"zentrovar"_s);
+    QVERIFY(QFile::copy(QStringLiteral(ZENTROVAR_PROGRAM), program));
+    if (!besideIt.isEmpty()) {
+        QFile library(alone.filePath(u"zentrovar-late.so"_s));
+        QVERIFY(library.open(QIODevice::WriteOnly));
+        library.write(besideIt);
+    }
+    const ProgramRun run =
+        runIn(m_folder.path(), program,
+              {u"suggest"_s, u"--database"_s, m_database, u"--design"_s, u"Harrow"_s});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"zentrovar-late.so is missing or broken"_s), qPrintable(run.err));
+    QVERIFY2(run.err.contains(alone.path()), qPrintable(run.err));
     QVERIFY2(run.err.contains(words), qPrintable(run.err));
     QCOMPARE(run.out, QString());
 }

@@ -22,6 +22,7 @@ endif()
 execute_process(COMMAND ${DPKG_DEB} -c ${deb} OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 set(expected
   /usr/bin/zentrovar
+  /usr/${LATE_DIR}/zentrovar-late.so
   /usr/share/applications/${APP_ID}.desktop
   /usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
   /usr/share/metainfo/${APP_ID}.metainfo.xml
@@ -46,8 +47,9 @@ endforeach()
 # dpkg-shlibdeps missing makes CPack drop the libraries without a word.
 execute_process(COMMAND ${DPKG_DEB} -f ${deb} Depends OUTPUT_VARIABLE depends
   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-foreach(name libc6 libqt6widgets6 libqt6printsupport6 libqt6sql6 libqt6sql6-sqlite
-             libqt6sql6-psql libpq5 qt6-qpa-plugins fonts-dejavu-core)
+# Qt Charts and GLPK only zentrovar-late.so links, so they show that it was scanned.
+foreach(name libc6 libqt6widgets6 libqt6printsupport6 libqt6charts6 libglpk40 libqt6sql6
+             libqt6sql6-sqlite libqt6sql6-psql libpq5 qt6-qpa-plugins fonts-dejavu-core)
   if(NOT ", ${depends}," MATCHES ", ${name}[ ,]")
     message(FATAL_ERROR "The package does not depend on ${name}: ${depends}")
   endif()

@@ -5,6 +5,7 @@
 #include "ui/widgets/TSpinButton.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -75,6 +76,8 @@ private slots:
     void unchangedWidgetsAreNotDrawn_data();
     void unchangedWidgetsAreNotDrawn();
     void titlesAreDrawnWhenTheirHighlightChanges();
+    void activationDrawsViewsOnlyWhenColoursDiffer_data();
+    void activationDrawsViewsOnlyWhenColoursDiffer();
 };
 
 void tst_Repaints::unchangedWidgetsAreNotDrawn_data()
@@ -182,6 +185,52 @@ void tst_Repaints::titlesAreDrawnWhenTheirHighlightChanges()
     list->selectAll();
     QTest::qWait(50);
     QCOMPARE(QRegion(titles->rect()) - log.region(titles), QRegion());
+}
+
+void tst_Repaints::activationDrawsViewsOnlyWhenColoursDiffer_data()
+{
+    QTest::addColumn<bool>("coloursDiffer");
+    QTest::newRow("same active and inactive colours") << false;
+    QTest::newRow("an inactive selection of its own") << true;
+}
+
+// The window manager activates the window right after its first image: the
+// item views draw nothing again unless their inactive colours differ.
+void tst_Repaints::activationDrawsViewsOnlyWhenColoursDiffer()
+{
+    QFETCH(bool, coloursDiffer);
+
+    WindowFixture fixture;
+    fixture.addDesign(u"Twin A"_s, twin + u" HS=10"_s, twinItems);
+    fixture.start();
+    TfrmMain &window = fixture.main();
+    if (coloursDiffer) {
+        QPalette colours = window.palette();
+        colours.setColor(QPalette::Inactive, QPalette::Highlight, Qt::darkGray);
+        window.setPalette(colours);
+    }
+    waitUntilStill();
+
+    PaintLog log;
+    for (const QEvent::Type type : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(&window, &event);
+    }
+    QTest::qWait(50);
+
+    // A view with colours of its own keeps them whatever the window's say.
+    const auto *list = window.findChild<QTableView *>(u"DBGrid1"_s);
+    QCOMPARE(!list->viewport()->palette().isEqual(QPalette::Active, QPalette::Inactive),
+             coloursDiffer);
+    const QList<QAbstractItemView *> views = window.findChildren<QAbstractItemView *>();
+    QVERIFY(views.size() >= 3);
+    for (const QAbstractItemView *view : views) {
+        const QWidget *viewport = view->viewport();
+        if (view->isVisible())
+            QVERIFY2(log.painted(viewport) ==
+                         !viewport->palette().isEqual(QPalette::Active, QPalette::Inactive),
+                     qPrintable(view->objectName()));
+    }
 }
 
 QTEST_MAIN(tst_Repaints)

@@ -8,11 +8,11 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
+class ComparePlot;
 class QChart;
-class QChartView;
 class QPainter;
-class QValueAxis;
 
 // The damage staircases of the compared designs, overlaid, as the Details
 // window draws one: a series per design, each in its own colour and line
@@ -27,9 +27,10 @@ public:
     };
 
     explicit CompareChart(QWidget *parent = nullptr);
+    ~CompareChart() override;
 
     void show(const QList<Design> &designs);
-    QChart *chart() const { return m_chart; }
+    QChart *chart() const;
     // The pen of the n-th design; the styles run out after four, the most
     // the window compares.
     static QPen penOf(int index);
@@ -37,8 +38,6 @@ public:
     void render(QPainter &painter, const QRectF &target) const;
 
 private:
-    QChartView *m_view;
-    QChart *m_chart;
-    QValueAxis *m_axisX;
-    QValueAxis *m_axisY;
+    // Qt Charts' drawing, in the late parts.
+    std::unique_ptr<ComparePlot> m_plot;
 };

@@ -5,8 +5,10 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <memory>
+
+class DamagePlot;
 class QChart;
-class QChartView;
 class QLineSeries;
 class QValueAxis;
 
@@ -15,13 +17,14 @@ class QValueAxis;
 // replaces it; at most 600 are kept. Between begin() and finish() plotting is
 // off: points are collected and nothing is redrawn, so the 32 points of a
 // recalculation cost one redraw. A hidden chart draws its last points when it
-// is shown.
+// is shown. The drawing itself is Qt Charts', in the late parts.
 class DamageChart : public QWidget {
     Q_OBJECT
 public:
     static constexpr int MaxPoints = 600;
 
     explicit DamageChart(QWidget *parent = nullptr);
+    ~DamageChart() override;
 
     void begin();
     // False when the series is full and the point was refused.
@@ -35,11 +38,11 @@ public:
     // The same outline for any points keyed by x (the compare window draws
     // several).
     static QList<QPointF> staircaseOf(const QMap<double, double> &points);
-    QValueAxis *axisX() const { return m_axisX; }
-    QValueAxis *axisY() const { return m_axisY; }
-    QChart *chart() const { return m_chart; }
+    QValueAxis *axisX() const;
+    QValueAxis *axisY() const;
+    QChart *chart() const;
     bool isPlotting() const { return m_plotting; }
-    QLineSeries *series() const { return m_series; }
+    QLineSeries *series() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -47,14 +50,9 @@ protected:
 
 private:
     void plot();
-    void applyPalette();
     QColor lineColour() const;
 
-    QChartView *m_view;
-    QChart *m_chart;
-    QLineSeries *m_series;
-    QValueAxis *m_axisX;
-    QValueAxis *m_axisY;
+    std::unique_ptr<DamagePlot> m_plot;
     QMap<double, double> m_points;
     QList<QPointF> m_outline;
     bool m_plotting = true;

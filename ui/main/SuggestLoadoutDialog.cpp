@@ -4,6 +4,7 @@
 #include "model/EquipmentCatalog.h"
 #include "model/Locations.h"
 #include "ui/details/DamageChart.h"
+#include "ui/late/LateParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -233,9 +234,12 @@ void SuggestLoadoutDialog::search()
         QMetaObject::invokeMethod(
             this, [this, progress] { showProgress(progress); }, Qt::QueuedConnection);
     };
+    // The solver is one of the late parts: looked up here, so a missing
+    // library is told on the window's thread before any search starts.
+    const auto search = lateParts().searchLoadouts;
     m_pending = std::make_unique<LoadoutResult>();
     m_thread =
-        QThread::create([asked, pending = m_pending.get()] { *pending = searchLoadouts(asked); });
+        QThread::create([asked, search, pending = m_pending.get()] { *pending = search(asked); });
     connect(m_thread, &QThread::finished, this, &SuggestLoadoutDialog::searchEnded);
     m_thread->start();
     updateControls();

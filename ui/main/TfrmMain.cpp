@@ -24,6 +24,7 @@
 #include "ui/misc/TfrmSysInfo.h"
 #include "ui/misc/TfrmTitle.h"
 #include "ui/widgets/Accessibility.h"
+#include "ui/widgets/ActivationRepaints.h"
 #include "ui/widgets/ColourContrast.h"
 #include "ui/widgets/DataControls.h"
 #include "ui/widgets/ErrorGuard.h"
@@ -129,6 +130,7 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
         new MainLayout(this, ui->centralwidget, ui->ScrollBox1, ui->pnlDesign,
                        {ui->DBGrid1, ui->DBGrid2, ui->grdWeapons}, {ui->DBGrid2, ui->grdWeapons});
     m_layout->setListBar(m_filterBar);
+    skipActivationRepaintsOfSameColours(this);
 
     resize(m_layout->defaultWindowSize().boundedTo(screen() ? screen()->availableSize()
                                                             : m_layout->defaultWindowSize()));

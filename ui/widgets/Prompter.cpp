@@ -1,12 +1,12 @@
 #include "ui/widgets/Prompter.h"
 
+#include "ui/late/LateParts.h"
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 
 namespace {
@@ -153,18 +153,6 @@ bool MessageBoxPrompter::printPage(const QString &caption, const QString &docume
                                    const QPageSize &initialPage,
                                    const std::function<void(QPainter &, const QPageSize &)> &paint)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    // The page keeps its own margins; the printer's would move and shrink it.
-    printer.setFullPage(true);
-    printer.setPageSize(initialPage);
-    printer.setDocName(documentName);
-    QPrintPreviewDialog preview(&printer, m_parent);
-    preview.setWindowTitle(caption);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&paint](QPrinter *target) {
-                         QPainter painter;
-                         if (painter.begin(target))
-                             paint(painter, target->pageLayout().pageSize());
-                     });
-    return preview.exec() == QDialog::Accepted;
+    // Qt Print Support is one of the late parts, loaded the first time.
+    return lateParts().printPage(m_parent, caption, documentName, initialPage, paint);
 }
