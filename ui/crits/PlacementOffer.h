@@ -23,6 +23,9 @@ public:
     // The grid's selected row, -1 for none.
     int row() const { return m_row; }
     const QList<int> &locations() const { return m_locations; }
+    // A load handed over whole (EquipmentPanel::loaded): its row and what was
+    // offered for it as it was appended.
+    void takeLoad(int row, const QList<int> &locations);
 
 private:
     void offer(int row);

@@ -424,6 +424,25 @@ void TfrmCrits::FillLocationList()
         m_locationBoxStale = true;
 }
 
+void TfrmCrits::takeLoad(int row, const QList<int> &locations)
+{
+    if (!m_weapons)
+        return;
+    // As a load appending item by item leaves the grid: from the top to its
+    // last row, selected.
+    QTableView *grid = ui->grdWeapons;
+    grid->scrollToTop();
+    if (row >= 0)
+        grid->selectionModel()->setCurrentIndex(m_weapons->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+    m_locations = locations;
+    if (isVisible())
+        drawLocationList();
+    else
+        m_locationBoxStale = true;
+}
+
 void TfrmCrits::drawLocationList()
 {
     m_locationBoxStale = false;
