@@ -1,12 +1,15 @@
 #include "ui/widgets/GroupBoxFrames.h"
+#include "ui/widgets/LabelGrounds.h"
 #include "ui/widgets/TextCellDelegate.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QStandardItemModel>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QTest>
 
@@ -49,6 +52,8 @@ private slots:
     void cellsDrawAsTheStyle();
     void groupBoxesDrawAsTheStyle_data();
     void groupBoxesDrawAsTheStyle();
+    void groundedLabelsDrawAsQtDoes_data();
+    void groundedLabelsDrawAsQtDoes();
 };
 
 void tst_CachedDrawing::cellsDrawAsTheStyle_data()
@@ -191,6 +196,139 @@ void tst_CachedDrawing::groupBoxesDrawAsTheStyle()
     }
     QCOMPARE(drawn(QRegion(window.rect())), whole);
     QCOMPARE(drawn(labelArea), part);
+}
+
+namespace {
+
+enum class Change { Text, Resize, Move, Palette, Style, Disable };
+
+// Two boxes deep, as the armour table, with a figure in each and one box
+// whose size follows the window's, so a resize changes what is under the
+// figures.
+struct BoxedFigures {
+    QWidget window;
+    QGroupBox *outer;
+    QGroupBox *inner;
+    QList<QLabel *> labels;
+
+    BoxedFigures()
+    {
+        window.resize(240, 170);
+        outer = new QGroupBox(u"Armor"_s, &window);
+        inner = new QGroupBox(u"External"_s, outer);
+        labels = {new QLabel(u"8"_s, inner), new QLabel(u"0.50"_s, inner),
+                  new QLabel(u"Head"_s, outer)};
+        labels[0]->setGeometry(6, 22, 30, 15);
+        labels[1]->setGeometry(60, 22, 40, 15);
+        labels[2]->setGeometry(6, 110, 60, 15);
+        layOut();
+    }
+    void layOut()
+    {
+        outer->setGeometry(4, 4, window.width() - 8, window.height() - 8);
+        inner->setGeometry(8, 20, outer->width() - 16, 80);
+    }
+    void change(Change change)
+    {
+        switch (change) {
+        case Change::Text:
+            labels[0]->setText(u"10"_s);
+            labels[1]->setText(u"0.63"_s);
+            break;
+        case Change::Resize:
+            window.resize(300, 200);
+            layOut();
+            break;
+        case Change::Move:
+            labels[1]->move(70, 40);
+            break;
+        case Change::Palette: {
+            QPalette palette = window.palette();
+            palette.setColor(QPalette::Window, QColor(0xd8, 0xe0, 0xc8));
+            window.setPalette(palette);
+            break;
+        }
+        case Change::Style:
+            window.setStyle(QStyleFactory::create(u"Windows"_s));
+            for (QWidget *child : window.findChildren<QWidget *>())
+                child->setStyle(window.style());
+            break;
+        case Change::Disable:
+            inner->setEnabled(false);
+            break;
+        }
+    }
+    // What the window shows once its updates are drawn: its backing store,
+    // where the grounds are copied from, rather than QWidget::render, which
+    // draws everything anew.
+    QImage shown()
+    {
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+        return static_cast<QImage *>(window.backingStore()->paintDevice())->copy();
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+void tst_CachedDrawing::groundedLabelsDrawAsQtDoes_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::newRow("new texts") << Change::Text;
+    QTest::newRow("window resized") << Change::Resize;
+    QTest::newRow("label moved") << Change::Move;
+    QTest::newRow("palette") << Change::Palette;
+    QTest::newRow("style") << Change::Style;
+    QTest::newRow("box disabled") << Change::Disable;
+}
+
+// A grounded label, drawn alone after the change, shows the ground Qt draws
+// behind a plain label in the same state, and the boxes under it were not
+// drawn for it.
+void tst_CachedDrawing::groundedLabelsDrawAsQtDoes()
+{
+    QFETCH(Change, change);
+    BoxedFigures plain;
+    BoxedFigures grounded;
+    LabelGrounds grounds;
+    for (QLabel *label : grounded.labels)
+        grounds.ground(label);
+    for (BoxedFigures *figures : {&plain, &grounded}) {
+        figures->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&figures->window));
+    }
+    QCOMPARE(grounded.shown(), plain.shown());
+    for (const QLabel *label : grounded.labels)
+        QVERIFY(grounds.grounded(label));
+
+    plain.change(change);
+    grounded.change(change);
+    const QImage expected = plain.shown();
+    QCOMPARE(grounded.shown(), expected);
+    for (const QLabel *label : grounded.labels)
+        QVERIFY2(grounds.grounded(label), qPrintable(label->text()));
+
+    // The texts change once more, now over the renewed grounds.
+    int boxPaints = 0;
+    struct Counter : QObject {
+        int &paints;
+        explicit Counter(int &paints) : paints(paints) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(boxPaints);
+    grounded.outer->installEventFilter(&counter);
+    grounded.inner->installEventFilter(&counter);
+    for (BoxedFigures *figures : {&plain, &grounded}) {
+        figures->labels[0]->setText(u"12"_s);
+        figures->labels[2]->setText(u"Center Torso"_s);
+    }
+    QCOMPARE(grounded.shown(), plain.shown());
+    QCOMPARE(boxPaints, 0);
 }
 
 QTEST_MAIN(tst_CachedDrawing)

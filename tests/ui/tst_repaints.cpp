@@ -7,6 +7,7 @@
 #include "ui/widgets/TSpinButton.h"
 
 #include <QAbstractButton>
+#include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -136,6 +137,17 @@ void tst_Repaints::unchangedWidgetsAreNotDrawn()
     QVERIFY(heatSinksWeight);
     QCOMPARE(log.painted(heatSinksWeight), gesture != Gesture::Edit);
 
+    // The figures that changed draw their own ground: no box is drawn again
+    // under a label (a line edit's rounded frame still needs its box).
+    if (gesture == Gesture::Move) {
+        for (const QGroupBox *box : window.findChildren<QGroupBox *>()) {
+            for (const QLabel *label : box->findChildren<QLabel *>()) {
+                const QRect area(label->mapTo(box, QPoint()), label->size());
+                QVERIFY2(!log.region(box).intersects(area),
+                         qPrintable(box->objectName() + u" under "_s + label->objectName()));
+            }
+        }
+    }
     // No option box changed its value.
     for (const TDBCheckBoxNew *box : window.findChildren<TDBCheckBoxNew *>())
         QVERIFY2(!log.painted(box), qPrintable(box->objectName()));
