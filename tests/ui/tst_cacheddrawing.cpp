@@ -1,13 +1,15 @@
+#include "ui/widgets/ControlGrounds.h"
 #include "ui/widgets/GroupBoxFrames.h"
-#include "ui/widgets/LabelGrounds.h"
 #include "ui/widgets/TextCellDelegate.h"
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QTableView>
@@ -52,8 +54,8 @@ private slots:
     void cellsDrawAsTheStyle();
     void groupBoxesDrawAsTheStyle_data();
     void groupBoxesDrawAsTheStyle();
-    void groundedLabelsDrawAsQtDoes_data();
-    void groundedLabelsDrawAsQtDoes();
+    void groundedControlsDrawAsQtDoes_data();
+    void groundedControlsDrawAsQtDoes();
 };
 
 void tst_CachedDrawing::cellsDrawAsTheStyle_data()
@@ -200,7 +202,7 @@ void tst_CachedDrawing::groupBoxesDrawAsTheStyle()
 
 namespace {
 
-enum class Change { Text, Resize, Move, Palette, Style, Disable };
+enum class Change { Text, Resize, Move, MoveUnder, Palette, Style, Disable };
 
 // Two boxes deep, as the armour table, with a figure in each and one box
 // whose size follows the window's, so a resize changes what is under the
@@ -210,6 +212,8 @@ struct BoxedFigures {
     QGroupBox *outer;
     QGroupBox *inner;
     QList<QLabel *> labels;
+    // The labels, a line edit and a check box.
+    QList<QWidget *> controls;
 
     BoxedFigures()
     {
@@ -221,6 +225,15 @@ struct BoxedFigures {
         labels[0]->setGeometry(6, 22, 30, 15);
         labels[1]->setGeometry(60, 22, 40, 15);
         labels[2]->setGeometry(6, 110, 60, 15);
+        auto *edit = new QLineEdit(u"Harrow"_s, outer);
+        edit->setGeometry(80, 106, 90, 20);
+        auto *check = new QCheckBox(u"XL Engine"_s, inner);
+        check->setGeometry(6, 50, 90, 18);
+        controls = {labels[0], labels[1], labels[2], edit, check};
+        // Of the two windows only one is active: neither takes the focus,
+        // which would show a cursor and a focus frame in one of them.
+        edit->setFocusPolicy(Qt::NoFocus);
+        check->setFocusPolicy(Qt::NoFocus);
         layOut();
     }
     void layOut()
@@ -240,6 +253,10 @@ struct BoxedFigures {
             layOut();
             break;
         case Change::Move:
+            labels[1]->move(110, 26);
+            break;
+        case Change::MoveUnder:
+            // Under the check box, which is drawn over it.
             labels[1]->move(70, 40);
             break;
         case Change::Palette: {
@@ -273,42 +290,47 @@ struct BoxedFigures {
 
 Q_DECLARE_METATYPE(Change)
 
-void tst_CachedDrawing::groundedLabelsDrawAsQtDoes_data()
+void tst_CachedDrawing::groundedControlsDrawAsQtDoes_data()
 {
     QTest::addColumn<Change>("change");
     QTest::newRow("new texts") << Change::Text;
     QTest::newRow("window resized") << Change::Resize;
     QTest::newRow("label moved") << Change::Move;
+    QTest::newRow("label moved under a neighbour") << Change::MoveUnder;
     QTest::newRow("palette") << Change::Palette;
     QTest::newRow("style") << Change::Style;
     QTest::newRow("box disabled") << Change::Disable;
 }
 
-// A grounded label, drawn alone after the change, shows the ground Qt draws
-// behind a plain label in the same state, and the boxes under it were not
+// A grounded control, drawn alone after the change, shows the ground Qt draws
+// behind a plain one in the same state, and the boxes under it were not
 // drawn for it.
-void tst_CachedDrawing::groundedLabelsDrawAsQtDoes()
+void tst_CachedDrawing::groundedControlsDrawAsQtDoes()
 {
     QFETCH(Change, change);
     BoxedFigures plain;
     BoxedFigures grounded;
-    LabelGrounds grounds;
-    for (QLabel *label : grounded.labels)
-        grounds.ground(label);
+    ControlGrounds grounds;
+    for (QWidget *control : grounded.controls)
+        grounds.ground(control);
     for (BoxedFigures *figures : {&plain, &grounded}) {
         figures->window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&figures->window));
     }
     QCOMPARE(grounded.shown(), plain.shown());
-    for (const QLabel *label : grounded.labels)
-        QVERIFY(grounds.grounded(label));
+    for (const QWidget *control : grounded.controls)
+        QVERIFY(grounds.grounded(control));
 
     plain.change(change);
     grounded.change(change);
     const QImage expected = plain.shown();
     QCOMPARE(grounded.shown(), expected);
-    for (const QLabel *label : grounded.labels)
-        QVERIFY2(grounds.grounded(label), qPrintable(label->text()));
+    // A control over another cannot keep its ground: the one under it
+    // draws there.
+    for (const QWidget *control : grounded.controls) {
+        if (change != Change::MoveUnder || control != grounded.controls[4])
+            QVERIFY2(grounds.grounded(control), control->metaObject()->className());
+    }
 
     // The texts change once more, now over the renewed grounds.
     int boxPaints = 0;
@@ -326,9 +348,12 @@ void tst_CachedDrawing::groundedLabelsDrawAsQtDoes()
     for (BoxedFigures *figures : {&plain, &grounded}) {
         figures->labels[0]->setText(u"12"_s);
         figures->labels[2]->setText(u"Center Torso"_s);
+        static_cast<QLineEdit *>(figures->controls[3])->setText(u"Harrow II"_s);
+        static_cast<QCheckBox *>(figures->controls[4])->setChecked(true);
     }
     QCOMPARE(grounded.shown(), plain.shown());
-    QCOMPARE(boxPaints, 0);
+    // The check box left without its ground draws its box as Qt does.
+    QCOMPARE(boxPaints == 0, change != Change::MoveUnder);
 }
 
 QTEST_MAIN(tst_CachedDrawing)

@@ -1,7 +1,7 @@
 #include "ui/main/MainLayout.h"
 
+#include "ui/widgets/ControlGrounds.h"
 #include "ui/widgets/GroupBoxFrames.h"
-#include "ui/widgets/LabelGrounds.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>
@@ -140,7 +140,7 @@ MainLayout::MainLayout(QMainWindow *window, QWidget *content, QScrollArea *scrol
     };
     record(content, record);
     drawGroupBoxFramesFromMemory(content);
-    groundLabelsInGroupBoxes(content);
+    groundControlsInGroupBoxes(content);
 
     // A window narrower or lower than the form scrolls as a whole, so no
     // control is ever out of reach.
