@@ -66,10 +66,17 @@ bool ControlGrounds::eventFilter(QObject *watched, QEvent *event)
             break;
         [[fallthrough]];
     }
+    case QEvent::ActivationChange:
+        // Every click into the window from another one activates it; most
+        // palettes draw both states alike, and then nothing under a control
+        // changes.
+        if (static_cast<QWidget *>(watched)->palette().isEqual(QPalette::Active,
+                                                               QPalette::Inactive))
+            break;
+        [[fallthrough]];
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
     case QEvent::EnabledChange:
-    case QEvent::ActivationChange:
         if (auto *control = static_cast<QWidget *>(watched); m_grounds.contains(control))
             renew(control);
         if (const auto holder = m_holders.constFind(static_cast<QWidget *>(watched));
