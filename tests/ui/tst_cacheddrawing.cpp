@@ -1,12 +1,17 @@
+#include "ui/widgets/ControlGrounds.h"
 #include "ui/widgets/GroupBoxFrames.h"
 #include "ui/widgets/TextCellDelegate.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStandardItemModel>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QTest>
 
@@ -49,6 +54,8 @@ private slots:
     void cellsDrawAsTheStyle();
     void groupBoxesDrawAsTheStyle_data();
     void groupBoxesDrawAsTheStyle();
+    void groundedControlsDrawAsQtDoes_data();
+    void groundedControlsDrawAsQtDoes();
 };
 
 void tst_CachedDrawing::cellsDrawAsTheStyle_data()
@@ -191,6 +198,162 @@ void tst_CachedDrawing::groupBoxesDrawAsTheStyle()
     }
     QCOMPARE(drawn(QRegion(window.rect())), whole);
     QCOMPARE(drawn(labelArea), part);
+}
+
+namespace {
+
+enum class Change { Text, Resize, Move, MoveUnder, Palette, Style, Disable };
+
+// Two boxes deep, as the armour table, with a figure in each and one box
+// whose size follows the window's, so a resize changes what is under the
+// figures.
+struct BoxedFigures {
+    QWidget window;
+    QGroupBox *outer;
+    QGroupBox *inner;
+    QList<QLabel *> labels;
+    // The labels, a line edit and a check box.
+    QList<QWidget *> controls;
+
+    BoxedFigures()
+    {
+        window.resize(240, 170);
+        outer = new QGroupBox(u"Armor"_s, &window);
+        inner = new QGroupBox(u"External"_s, outer);
+        labels = {new QLabel(u"8"_s, inner), new QLabel(u"0.50"_s, inner),
+                  new QLabel(u"Head"_s, outer)};
+        labels[0]->setGeometry(6, 22, 30, 15);
+        labels[1]->setGeometry(60, 22, 40, 15);
+        labels[2]->setGeometry(6, 110, 60, 15);
+        auto *edit = new QLineEdit(u"Harrow"_s, outer);
+        edit->setGeometry(80, 106, 90, 20);
+        auto *check = new QCheckBox(u"XL Engine"_s, inner);
+        check->setGeometry(6, 50, 90, 18);
+        controls = {labels[0], labels[1], labels[2], edit, check};
+        // Of the two windows only one is active: neither takes the focus,
+        // which would show a cursor and a focus frame in one of them.
+        edit->setFocusPolicy(Qt::NoFocus);
+        check->setFocusPolicy(Qt::NoFocus);
+        layOut();
+    }
+    void layOut()
+    {
+        outer->setGeometry(4, 4, window.width() - 8, window.height() - 8);
+        inner->setGeometry(8, 20, outer->width() - 16, 80);
+    }
+    void change(Change change)
+    {
+        switch (change) {
+        case Change::Text:
+            labels[0]->setText(u"10"_s);
+            labels[1]->setText(u"0.63"_s);
+            break;
+        case Change::Resize:
+            window.resize(300, 200);
+            layOut();
+            break;
+        case Change::Move:
+            labels[1]->move(110, 26);
+            break;
+        case Change::MoveUnder:
+            // Under the check box, which is drawn over it.
+            labels[1]->move(70, 40);
+            break;
+        case Change::Palette: {
+            QPalette palette = window.palette();
+            palette.setColor(QPalette::Window, QColor(0xd8, 0xe0, 0xc8));
+            window.setPalette(palette);
+            break;
+        }
+        case Change::Style:
+            window.setStyle(QStyleFactory::create(u"Windows"_s));
+            for (QWidget *child : window.findChildren<QWidget *>())
+                child->setStyle(window.style());
+            break;
+        case Change::Disable:
+            inner->setEnabled(false);
+            break;
+        }
+    }
+    // What the window shows once its updates are drawn: its backing store,
+    // where the grounds are copied from, rather than QWidget::render, which
+    // draws everything anew.
+    QImage shown()
+    {
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+        return static_cast<QImage *>(window.backingStore()->paintDevice())->copy();
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+void tst_CachedDrawing::groundedControlsDrawAsQtDoes_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::newRow("new texts") << Change::Text;
+    QTest::newRow("window resized") << Change::Resize;
+    QTest::newRow("label moved") << Change::Move;
+    QTest::newRow("label moved under a neighbour") << Change::MoveUnder;
+    QTest::newRow("palette") << Change::Palette;
+    QTest::newRow("style") << Change::Style;
+    QTest::newRow("box disabled") << Change::Disable;
+}
+
+// A grounded control, drawn alone after the change, shows the ground Qt draws
+// behind a plain one in the same state, and the boxes under it were not
+// drawn for it.
+void tst_CachedDrawing::groundedControlsDrawAsQtDoes()
+{
+    QFETCH(Change, change);
+    BoxedFigures plain;
+    BoxedFigures grounded;
+    ControlGrounds grounds;
+    for (QWidget *control : grounded.controls)
+        grounds.ground(control);
+    for (BoxedFigures *figures : {&plain, &grounded}) {
+        figures->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&figures->window));
+    }
+    QCOMPARE(grounded.shown(), plain.shown());
+    for (const QWidget *control : grounded.controls)
+        QVERIFY(grounds.grounded(control));
+
+    plain.change(change);
+    grounded.change(change);
+    const QImage expected = plain.shown();
+    QCOMPARE(grounded.shown(), expected);
+    // A control over another cannot keep its ground: the one under it
+    // draws there.
+    for (const QWidget *control : grounded.controls) {
+        if (change != Change::MoveUnder || control != grounded.controls[4])
+            QVERIFY2(grounds.grounded(control), control->metaObject()->className());
+    }
+
+    // The texts change once more, now over the renewed grounds.
+    int boxPaints = 0;
+    struct Counter : QObject {
+        int &paints;
+        explicit Counter(int &paints) : paints(paints) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(boxPaints);
+    grounded.outer->installEventFilter(&counter);
+    grounded.inner->installEventFilter(&counter);
+    for (BoxedFigures *figures : {&plain, &grounded}) {
+        figures->labels[0]->setText(u"12"_s);
+        figures->labels[2]->setText(u"Center Torso"_s);
+        static_cast<QLineEdit *>(figures->controls[3])->setText(u"Harrow II"_s);
+        static_cast<QCheckBox *>(figures->controls[4])->setChecked(true);
+    }
+    QCOMPARE(grounded.shown(), plain.shown());
+    // The check box left without its ground draws its box as Qt does.
+    QCOMPARE(boxPaints == 0, change != Change::MoveUnder);
 }
 
 QTEST_MAIN(tst_CachedDrawing)

@@ -1,4 +1,5 @@
 #include "model/CriticalSlots.h"
+#include "model/DesignLoad.h"
 #include "model/EquipmentCatalog.h"
 #include "model/Locations.h"
 #include "model/SlotPlacement.h"
@@ -633,8 +634,9 @@ void tst_CritsWindow::randomWalkAgreesWithTheRules()
 
     // What the rules hold: each grid's selected row and the locations last
     // computed. An appended row is selected in both grids and computes the
-    // list at once, before a load places the item; emptying the grids
-    // selects the header row, which offers nothing.
+    // list at once; emptying the grids selects the header row, which offers
+    // nothing. A load arrives whole and ends on its last row, offered what
+    // loading the items one by one offered it: appended before it is placed.
     struct Rules {
         int mainRow = -1;
         int critsRow = -1;
@@ -647,9 +649,23 @@ void tst_CritsWindow::randomWalkAgreesWithTheRules()
                 rules.mainRow = rules.critsRow = last;
                 rules.offered = locationsWithRoom(table, weapons, last, catalog);
             });
+    // The slots as they stood before the load: the list is handed over first.
     connect(&weapons, &QAbstractItemModel::modelReset, &observer, [&] {
-        rules.mainRow = rules.critsRow = -1;
+        rules.mainRow = rules.critsRow = weapons.count() - 1;
         rules.offered.clear();
+        if (weapons.count() == 0)
+            return;
+        WeaponList oneByOne;
+        oneByOne.setLocale(weapons.locale());
+        CriticalSlots placed;
+        placed.restore(table.table());
+        QObject replay;
+        connect(&oneByOne, &QAbstractItemModel::rowsInserted, &replay,
+                [&](const QModelIndex &, int, int last) {
+                    rules.offered = locationsWithRoom(placed, oneByOne, last, catalog);
+                });
+        LoadMessages messages;
+        loadDesignItems(main.sqlMechs(), catalog, oneByOne, placed, messages);
     });
     const auto offerAgain = [&] {
         rules.offered = locationsWithRoom(table, weapons, rules.critsRow, catalog);

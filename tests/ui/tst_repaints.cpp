@@ -1,3 +1,5 @@
+#include "model/CriticalSlots.h"
+#include "model/WeaponList.h"
 #include "store/Dataset.h"
 #include "support/WindowFixture.h"
 #include "ui/main/TfrmMain.h"
@@ -6,11 +8,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -78,6 +83,7 @@ private slots:
     void titlesAreDrawnWhenTheirHighlightChanges();
     void activationDrawsViewsOnlyWhenColoursDiffer_data();
     void activationDrawsViewsOnlyWhenColoursDiffer();
+    void aLoadHandsTheItemsOverWhole();
 };
 
 void tst_Repaints::unchangedWidgetsAreNotDrawn_data()
@@ -134,6 +140,17 @@ void tst_Repaints::unchangedWidgetsAreNotDrawn()
     QVERIFY(heatSinksWeight);
     QCOMPARE(log.painted(heatSinksWeight), gesture != Gesture::Edit);
 
+    // The figures that changed draw their own ground: no box is drawn again
+    // under a label (a line edit's rounded frame still needs its box).
+    if (gesture == Gesture::Move) {
+        for (const QGroupBox *box : window.findChildren<QGroupBox *>()) {
+            for (const QLabel *label : box->findChildren<QLabel *>()) {
+                const QRect area(label->mapTo(box, QPoint()), label->size());
+                QVERIFY2(!log.region(box).intersects(area),
+                         qPrintable(box->objectName() + u" under "_s + label->objectName()));
+            }
+        }
+    }
     // No option box changed its value.
     for (const TDBCheckBoxNew *box : window.findChildren<TDBCheckBoxNew *>())
         QVERIFY2(!log.painted(box), qPrintable(box->objectName()));
@@ -235,3 +252,39 @@ void tst_Repaints::activationDrawsViewsOnlyWhenColoursDiffer()
 
 QTEST_MAIN(tst_Repaints)
 #include "tst_repaints.moc"
+
+// A shown grid that gets a design's items one by one lays itself out, moves
+// its selection and scrolls for each, and the slots were written twice over:
+// a load hands the list, the selection and the slots over once.
+void tst_Repaints::aLoadHandsTheItemsOverWhole()
+{
+    WindowFixture fixture;
+    fixture.addDesign(u"Pair A"_s, twin + u" HS=10"_s, twinItems);
+    fixture.addDesign(u"Pair B"_s, twin + u" HS=10"_s,
+                      u"Weapon1=LSR-S Weapon2=LSR-M Weapon3=FLM"_s);
+    fixture.start();
+    TfrmMain &window = fixture.main();
+    window.sqlMechs().last();
+    QCOMPARE(window.weapons().count(), 3);
+    waitUntilStill();
+
+    const auto *items = window.findChild<QTableView *>(u"grdWeapons"_s);
+    QSignalSpy resets(&window.weapons(), &QAbstractItemModel::modelReset);
+    QSignalSpy appended(&window.weapons(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy selected(items->selectionModel(), &QItemSelectionModel::currentRowChanged);
+    QSignalSpy slotWrites(&window.criticals(), &CriticalSlots::slotChanged);
+    fixture.clickNav("DBNavigatorSpec2", "nbPrior");
+
+    QCOMPARE(window.weapons().count(), 2);
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(appended.count(), 0);
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(items->currentIndex().row(), 1);
+    QVERIFY(!slotWrites.isEmpty());
+    QSet<int> written;
+    for (const QList<QVariant> &write : slotWrites) {
+        const int index = write.at(0).toInt();
+        QVERIFY2(!written.contains(index), qPrintable(u"slot %1 written twice"_s.arg(index)));
+        written.insert(index);
+    }
+}

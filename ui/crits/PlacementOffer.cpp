@@ -29,3 +29,9 @@ void PlacementOffer::offer(int row)
     m_row = row;
     m_locations = locationsWithRoom(m_criticals, m_weapons, row, m_catalog);
 }
+
+void PlacementOffer::takeLoad(int row, const QList<int> &locations)
+{
+    m_row = row;
+    m_locations = locations;
+}

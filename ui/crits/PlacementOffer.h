@@ -11,10 +11,11 @@ class WeaponList;
 // made yet, so the window made on its first opening offers what it would
 // have offered had it been there from the start. It offers the locations
 // computed when its selected row last changed, not those the slots leave
-// now: a design's items are selected one by one as they are appended, before
-// each is placed, so a loaded item in the Head is offered the Head. Its grid
-// selects every appended row, and after a removal the row nearest the one
-// removed; nothing else moves its selection while it is not made.
+// now: an appended item is offered locations before it is placed, and a load
+// brings the offer its last item had as it was appended (takeLoad), so a
+// loaded item in the Head is offered the Head. Its grid selects every
+// appended row, a load's last row, and after a removal the row nearest the
+// one removed; nothing else moves its selection while it is not made.
 class PlacementOffer : public QObject {
 public:
     PlacementOffer(const WeaponList &weapons, const CriticalSlots &criticals,
@@ -23,6 +24,9 @@ public:
     // The grid's selected row, -1 for none.
     int row() const { return m_row; }
     const QList<int> &locations() const { return m_locations; }
+    // A load handed over whole (EquipmentPanel::loaded): its row and what was
+    // offered for it as it was appended.
+    void takeLoad(int row, const QList<int> &locations);
 
 private:
     void offer(int row);

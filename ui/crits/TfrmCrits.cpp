@@ -413,11 +413,30 @@ void TfrmCrits::FillLocationList()
     // leaving of it, shown or not: it is a few comparisons,
     // and what the box offers on showing depends on when it was computed (an
     // item loaded into the Head is offered the Head, which it fills only once
-    // placed). Loading a design selects each of its items in turn, so a hidden
-    // window fills the box itself once, when it is shown.
+    // placed, so a load brings its own offer: takeLoad). A hidden window fills
+    // the box itself once, when it is shown.
     m_locations.clear();
     if (m_weapons)
         m_locations = locationsWithRoom(*m_criticals, *m_weapons, selectedRow(), *m_catalog);
+    if (isVisible())
+        drawLocationList();
+    else
+        m_locationBoxStale = true;
+}
+
+void TfrmCrits::takeLoad(int row, const QList<int> &locations)
+{
+    if (!m_weapons)
+        return;
+    // As a load appending item by item leaves the grid: from the top to its
+    // last row, selected.
+    QTableView *grid = ui->grdWeapons;
+    grid->scrollToTop();
+    if (row >= 0)
+        grid->selectionModel()->setCurrentIndex(m_weapons->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+    m_locations = locations;
     if (isVisible())
         drawLocationList();
     else

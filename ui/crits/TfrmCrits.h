@@ -51,6 +51,9 @@ public:
 
     void FormShow();
     void FillLocationList();
+    // A load handed over whole (EquipmentPanel::loaded): the grid goes to its
+    // row and the box offers what was offered for it as it was appended.
+    void takeLoad(int row, const QList<int> &locations);
     void cmdAllocateClick();
 
 protected:

@@ -3,6 +3,7 @@
 #include "model/CriticalSlots.h"
 #include "model/DesignFields.h"
 #include "model/DesignLoad.h"
+#include "model/SlotPlacement.h"
 #include "model/WeaponList.h"
 #include "model/WeaponStorage.h"
 #include "store/DesignDatabase.h"
@@ -147,28 +148,46 @@ void EquipmentPanel::loadWeapons()
     // A stored design may overfill a location many times over; its problems
     // are told in one box rather than one box per item.
     LoadMessages messages;
-    // Loaded aside first: a move between designs with the same items and
-    // slots (copies told apart by a figure) would otherwise empty and fill
-    // both item grids and draw them whole for nothing. The slots start as
+    // Loaded aside, then handed over: a move between designs with the same
+    // items and slots (copies told apart by a figure) leaves both item grids
+    // untouched, where they were drawn whole for nothing. The slots start as
     // they stand, since a load keeps the hints and colours of the plain ones.
     if (m_loading.locale() != m_parts.weapons.locale())
         m_loading.setLocale(m_parts.weapons.locale());
     m_loadingSlots.restore(m_parts.criticals.table());
+    // What a placement offers after a load is what it offered the last item
+    // when that item was appended, before it was placed: an item loaded into
+    // the Head is offered the Head.
+    int offeredRow = -1;
+    QList<int> offered;
+    const auto offer = [&](int row) {
+        offeredRow = row;
+        offered = locationsWithRoom(m_loadingSlots, m_loading, row, m_parts.database.catalog());
+    };
+    const QMetaObject::Connection reset =
+        connect(&m_loading, &QAbstractItemModel::modelReset, this, [&] { offer(-1); });
+    const QMetaObject::Connection appended =
+        connect(&m_loading, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &parent, int, int last) {
+                    if (!parent.isValid())
+                        offer(last);
+                });
     loadDesignItems(m_parts.database.designs(), m_parts.database.catalog(), m_loading,
                     m_loadingSlots, messages);
-    if (sameItems(m_loading) && m_loadingSlots.table() == m_parts.criticals.table()) {
-        // Where a load leaves the grid: scrolled from the top to the last
-        // item, which is selected.
-        m_parts.weaponGrid->scrollToTop();
-        m_weaponSelection->selectLastRow();
-    } else {
-        // Loaded for real, item by item: the criticals window works out its
-        // offered locations as each item is appended, before it is placed.
-        const GridSelection::Hold selectLastOnly(*m_weaponSelection);
-        LoadMessages again;
-        loadDesignItems(m_parts.database.designs(), m_parts.database.catalog(), m_parts.weapons,
-                        m_parts.criticals, again);
+    disconnect(reset);
+    disconnect(appended);
+    if (!sameItems(m_loading) || m_loadingSlots.table() != m_parts.criticals.table()) {
+        // Handed over in one step: a shown grid appending and selecting item
+        // by item laid itself out and scrolled for each, and every slot was
+        // written twice over.
+        m_parts.weapons.restore(m_loading.contents());
+        m_parts.criticals.restore(m_loadingSlots.table());
+        emit loaded(offeredRow, offered);
     }
+    // Where a load leaves the grid: scrolled from the top to the last item,
+    // which is selected.
+    m_parts.weaponGrid->scrollToTop();
+    m_weaponSelection->selectLastRow();
     m_loadedRows = rows();
     if (!messages.texts.isEmpty())
         m_parts.slotMessage(summarised(messages.texts));

@@ -62,6 +62,13 @@ public:
 
     EquipmentListModel &equipmentList() { return *m_equipmentList; }
 
+signals:
+    // A load changed the items or slots; its last row (-1 for none) is
+    // selected, and locations are what a placement offers for it. The list
+    // arrives whole, so a view working the offer out from the slots would
+    // find that item already placed.
+    void loaded(int row, const QList<int> &locations);
+
 private:
     void showItems(const QList<EquipmentItem> &items);
     QList<QStringList> rows() const;

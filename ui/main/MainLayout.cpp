@@ -1,5 +1,6 @@
 #include "ui/main/MainLayout.h"
 
+#include "ui/widgets/ControlGrounds.h"
 #include "ui/widgets/GroupBoxFrames.h"
 
 #include <QAbstractItemModel>
@@ -139,6 +140,7 @@ MainLayout::MainLayout(QMainWindow *window, QWidget *content, QScrollArea *scrol
     };
     record(content, record);
     drawGroupBoxFramesFromMemory(content);
+    groundControlsInGroupBoxes(content);
 
     // A window narrower or lower than the form scrolls as a whole, so no
     // control is ever out of reach.

@@ -93,6 +93,13 @@ TfrmMain::TfrmMain(Prompter &prompter, const QString &databaseValue, QWidget *pa
                                 this);
     m_history = new EditHistory({m_sqlMechs, m_weapons, m_criticals, m_database.catalog()}, this);
     m_placementOffer = new PlacementOffer(m_weapons, m_criticals, m_database.catalog(), this);
+    connect(m_equipment, &EquipmentPanel::loaded, this,
+            [this](int row, const QList<int> &locations) {
+                if (m_frmCrits)
+                    m_frmCrits->takeLoad(row, locations);
+                else if (m_placementOffer)
+                    m_placementOffer->takeLoad(row, locations);
+            });
     // Whether to replace a design someone else changed meanwhile is the user's
     // call; the dataset asks, the Prompter shows the question.
     m_sqlMechs.setDeletedQuestion([this](const QString &text) {

@@ -19,11 +19,7 @@ GridSelection::GridSelection(QAbstractItemView *grid, QAbstractItemModel *model)
     grid->setModel(model);
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &parent, int, int last) {
-                if (parent.isValid())
-                    return;
-                if (m_holds > 0)
-                    m_heldRow = last;
-                else
+                if (!parent.isValid())
                     selectRow(last);
             });
     connect(model, &QAbstractItemModel::rowsRemoved, this,
@@ -33,7 +29,6 @@ GridSelection::GridSelection(QAbstractItemView *grid, QAbstractItemModel *model)
                 selectRow(std::min(m_removedFrom, m_grid->model()->rowCount() - 1));
                 m_removedFrom = -1;
             });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_heldRow = -1; });
     // Ctrl+click would take the selection off the current row, and "Remove"
     // would then remove nothing: an item grid always has its row selected.
     connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -74,18 +69,4 @@ void GridSelection::selectLastRow()
     const QModelIndex current = m_grid->currentIndex();
     if (!m_grid->viewport()->rect().contains(m_grid->visualRect(current)))
         m_grid->scrollTo(current);
-}
-
-GridSelection::Hold::Hold(GridSelection &selection) : m_selection(selection)
-{
-    ++m_selection.m_holds;
-}
-
-GridSelection::Hold::~Hold()
-{
-    if (--m_selection.m_holds > 0 || m_selection.m_heldRow < 0)
-        return;
-    m_selection.selectRow(m_selection.m_heldRow);
-    m_selection.m_grid->scrollTo(m_selection.m_grid->currentIndex());
-    m_selection.m_heldRow = -1;
 }
