@@ -185,9 +185,20 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
     // The room each location had when an item's turn came: the items before
     // it took theirs, each until the location was full. Counted from the
     // slots before any item is placed, row by row up to the item that did
-    // not fit, made only when one did not.
+    // not fit, made only when one did not, and each location's count only
+    // when an item stands in it.
+    bool emptyCleared = false;
     std::array<int, LastSlotLocation + 1> freeSlots{};
-    int counted = -1;
+    std::array<bool, LastSlotLocation + 1> freeCounted{};
+    const auto roomAt = [this, &freeSlots, &freeCounted](int place) -> int & {
+        const auto at = std::size_t(place);
+        if (!freeCounted[at]) {
+            freeSlots[at] = m_emptyCriticals.CountFreeSlots(place);
+            freeCounted[at] = true;
+        }
+        return freeSlots[at];
+    };
+    int counted = 0;
     for (int n = 1; n <= WeaponSlotCount; ++n) {
         const QString code = design.text(weaponField(n)).trimmed();
         if (code.isEmpty())
@@ -226,17 +237,15 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
             reason += u", which has no slots";
             add(FindingKind::UnplacedItem, std::move(reason));
         } else if (loaded.messages.overfilledRows.contains(itemRow)) {
-            if (counted < 0) {
+            if (!emptyCleared) {
                 m_emptyCriticals.ClearCriticals(design);
-                for (int place = FirstSlotLocation; place <= LastSlotLocation; ++place)
-                    freeSlots[std::size_t(place)] = m_emptyCriticals.CountFreeSlots(place);
-                counted = 0;
+                emptyCleared = true;
             }
             for (; counted < itemRow; ++counted) {
                 const int earlier = LocationFromCode(loaded.weapons.cell(counted, WeaponList::Pos));
                 if (earlier < FirstSlotLocation || earlier > LastSlotLocation)
                     continue;
-                int &room = freeSlots[std::size_t(earlier)];
+                int &room = roomAt(earlier);
                 room -= std::clamp(
                     m_catalog.FindEquipment(loaded.weapons.cell(counted, WeaponList::Code)), 0,
                     room);
@@ -245,9 +254,9 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
             reason += u" does not fit in the ";
             reason += LocationName(location);
             reason += u": it needs ";
-            appendSlotCount(reason, m_catalog.FindEquipment(code));
+            appendSlotCount(reason, known->crits);
             reason += u" and ";
-            appendFreeCount(reason, freeSlots[std::size_t(location)]);
+            appendFreeCount(reason, roomAt(location));
             add(FindingKind::UnplacedItem, std::move(reason));
         }
     }
