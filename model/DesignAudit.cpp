@@ -105,6 +105,10 @@ QString findingKindName(FindingKind kind)
 DesignAuditor::DesignAuditor(const EquipmentCatalog &catalog)
     : m_catalog(catalog), m_loader(catalog)
 {
+    for (int n = 1; n <= WeaponSlotCount; ++n) {
+        m_codeFields[std::size_t(n)] = weaponField(n);
+        m_positionFields[std::size_t(n)] = weaponPosField(n);
+    }
 }
 
 QList<Finding> DesignAuditor::audit(const DesignRecord &design)
@@ -200,14 +204,15 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
     };
     int counted = 0;
     for (int n = 1; n <= WeaponSlotCount; ++n) {
-        const QString code = design.text(weaponField(n)).trimmed();
+        const QString &codeField = m_codeFields[std::size_t(n)];
+        const QString code = design.text(codeField).trimmed();
         if (code.isEmpty())
             continue;
         // Made only for a finding: most items have none.
-        const auto item = [&n, &code] {
+        const auto item = [&codeField, &code] {
             QString reason;
             reason.reserve(96);
-            reason += weaponField(n);
+            reason += codeField;
             reason += u" \"";
             reason += code;
             reason += u'"';
@@ -221,7 +226,7 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
         if (const QString problem = weightProblem(known->weight, numbers); !problem.isEmpty())
             add(FindingKind::ItemWeight, item() + u' ' + problem);
         const int itemRow = row++;
-        const int location = design.integer(weaponPosField(n));
+        const int location = design.integer(m_positionFields[std::size_t(n)]);
         if (location == 0) {
             add(FindingKind::UnplacedItem, item() + u" is not placed in any location"_s);
         } else if (location < 0 || location > LocationCount) {
