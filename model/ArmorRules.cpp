@@ -21,13 +21,13 @@ int armorCap(const DesignRecord &record, int front)
 
 QString rearField(int front)
 {
-    return armorField(LocationCode(rearLocation(front)));
+    return locationArmorField(rearLocation(front));
 }
 
 // A value at the top of int would overflow with one more point, so it takes none.
 bool canTakePoint(const DesignRecord &record, int location)
 {
-    if (record.integer(armorField(LocationCode(location))) == std::numeric_limits<int>::max())
+    if (record.integer(locationArmorField(location)) == std::numeric_limits<int>::max())
         return false;
     const LocationArmor armor = locationArmor(record, location);
     return armor.points() < armor.cap;
@@ -39,7 +39,7 @@ int TotalArmor(const DesignRecord &record)
 {
     qint64 sum = 0;
     for (int index = 1; index <= LocationCount; ++index)
-        sum += record.integer(armorField(LocationCode(index)));
+        sum += record.integer(locationArmorField(index));
     return saturateToInt(sum);
 }
 
@@ -61,7 +61,7 @@ LocationArmor locationArmor(const DesignRecord &record, int location)
     const int front = frontLocation(location);
     if (front == 0)
         return armor;
-    armor.front = record.integer(armorField(LocationCode(front)));
+    armor.front = record.integer(locationArmorField(front));
     if (rearLocation(front) != 0) {
         armor.hasRear = true;
         armor.rear = record.integer(rearField(front));
@@ -113,7 +113,7 @@ void ClampTorsoArmor(DesignRecord &record, const QString &code)
         fromRear = excess - both;
     }
     if (fromFront > 0)
-        record.setInteger(armorField(LocationCode(location)), int(front - fromFront));
+        record.setInteger(locationArmorField(location), int(front - fromFront));
     if (fromRear > 0)
         record.setInteger(rearField(location), int(rear - fromRear));
 }
@@ -157,7 +157,7 @@ int FillMaxArmor(DesignRecord &record, const std::function<void()> &afterWrite)
     };
     const auto outOfTonnage = [&] { return FreeTonnageWithoutEquipment(record) <= 0.0f; };
 
-    const QString headField = armorField(LocationCode(HeadLocation));
+    const QString headField = locationArmorField(HeadLocation);
     while (added < FillPointLimit && TotalArmor(record) < MaxTotalArmor(record)) {
         if (record.integer(headField) < HeadArmorCap) {
             addPoint(headField);
@@ -168,7 +168,7 @@ int FillMaxArmor(DesignRecord &record, const std::function<void()> &afterWrite)
         const int before = added;
         for (int location = HeadLocation + 1; location <= LocationCount; ++location) {
             if (canTakePoint(record, location))
-                addPoint(armorField(LocationCode(location)));
+                addPoint(locationArmorField(location));
             if (outOfTonnage())
                 return added;
         }

@@ -6,26 +6,59 @@
 #include "model/EquipmentCatalog.h"
 #include "model/Locations.h"
 #include "model/MovementRules.h"
+#include "model/RuleMath.h"
 #include "model/StructureRules.h"
 #include "model/Summary.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString slotCount(int count)
+// The check words tens of thousands of findings a pass: each reason is
+// appended into one text in place of a chain of arg() calls, each of which
+// scans its pattern and makes a text of its own.
+void appendNumber(QString &text, qint64 value)
 {
-    return count == 1 ? u"1 slot"_s : u"%1 slots"_s.arg(count);
+    char16_t digits[24];
+    char16_t *const end = digits + std::size(digits);
+    char16_t *begin = end;
+    // Negated digit by digit, so the most negative value needs no care.
+    const bool negative = value < 0;
+    do {
+        const int digit = int(value % 10);
+        *--begin = char16_t(u'0' + (negative ? -digit : digit));
+        value /= 10;
+    } while (value != 0);
+    if (negative)
+        *--begin = u'-';
+    text.append(QStringView(begin, end));
 }
 
-QString freeCount(int count)
+void appendSlotCount(QString &text, int count)
 {
-    if (count == 0)
-        return u"none is free"_s;
-    return count == 1 ? u"only 1 is free"_s : u"only %1 are free"_s.arg(count);
+    if (count == 1) {
+        text += u"1 slot";
+        return;
+    }
+    appendNumber(text, count);
+    text += u" slots";
+}
+
+void appendFreeCount(QString &text, int count)
+{
+    if (count == 0) {
+        text += u"none is free";
+    } else if (count == 1) {
+        text += u"only 1 is free";
+    } else {
+        text += u"only ";
+        appendNumber(text, count);
+        text += u" are free";
+    }
 }
 
 // Why no design can carry an item of this weight, empty when one can. The
@@ -72,13 +105,17 @@ QString findingKindName(FindingKind kind)
 DesignAuditor::DesignAuditor(const EquipmentCatalog &catalog)
     : m_catalog(catalog), m_loader(catalog)
 {
+    for (int n = 1; n <= WeaponSlotCount; ++n) {
+        m_codeFields[std::size_t(n)] = weaponField(n);
+        m_positionFields[std::size_t(n)] = weaponPosField(n);
+    }
 }
 
 QList<Finding> DesignAuditor::audit(const DesignRecord &design)
 {
     QList<Finding> findings;
-    const auto add = [&findings](FindingKind kind, const QString &reason) {
-        findings.append({kind, reason});
+    const auto add = [&findings](FindingKind kind, QString reason) {
+        findings.append({kind, std::move(reason)});
     };
 
     const int tonnage = design.integer(Field::MaxTonnage);
@@ -95,11 +132,19 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
     // The window marks "Still Available" red exactly when it is below zero.
     if (const float available = summary.weights.available; available < 0.0f) {
         const QString excess = numbers.weight(-available);
-        const QString shown = summary.label(u"lblWeightAvailable"_s);
-        add(FindingKind::Overweight,
-            excess == u"0.00"
-                ? u"over the tonnage by less than 0.01 t (\"Still Available\" is %1)"_s.arg(shown)
-                : u"over the tonnage by %1 t (\"Still Available\" is %2)"_s.arg(excess, shown));
+        QString reason;
+        reason.reserve(64);
+        if (excess == u"0.00") {
+            reason += u"over the tonnage by less than 0.01 t";
+        } else {
+            reason += u"over the tonnage by ";
+            reason += excess;
+            reason += u" t";
+        }
+        reason += u" (\"Still Available\" is ";
+        reason += summary.label(u"lblWeightAvailable"_s);
+        reason += u')';
+        add(FindingKind::Overweight, std::move(reason));
     }
 
     const int walking = design.integer(Field::Walking);
@@ -110,9 +155,15 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
                 .arg(needed)
                 .arg(MaxEngineRating));
 
-    // The window marks the same locations red, from the same summary.
+    // The window marks the same locations red, from the same summary. The
+    // totals come from it too: every location's points and cap, the rears
+    // with their torsos, as TotalArmor and MaxTotalArmor sum them.
+    qint64 total = 0;
+    qint64 maximum = 0;
     for (int index = FirstSlotLocation; index <= LastSlotLocation; ++index) {
         const LocationArmor &armor = summary.armorAt(index);
+        total += armor.points();
+        maximum += armor.cap;
         if (!armor.overCap)
             continue;
         QString reason = LocationName(index) + u" armour "_s;
@@ -125,24 +176,48 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
             reason += structure >= 0 ? u" (twice the structure, %1)"_s.arg(structure)
                                      : u" (the structure is %1)"_s.arg(structure);
         }
-        add(FindingKind::LocationArmor, reason);
+        add(FindingKind::LocationArmor, std::move(reason));
     }
-    if (const int total = TotalArmor(design), maximum = MaxTotalArmor(design); total > maximum)
+    if (saturateToInt(total) > saturateToInt(maximum))
         add(FindingKind::TotalArmor,
-            u"total armour %1 is above the maximum of %2"_s.arg(total).arg(maximum));
+            u"total armour %1 is above the maximum of %2"_s.arg(saturateToInt(total))
+                .arg(saturateToInt(maximum)));
 
     // The list holds a row for each stored code the catalogue knows, in
     // stored order; row follows it.
     int row = 0;
-    // The slots before any item is placed, made once for all the items that
-    // did not fit.
+    // The room each location had when an item's turn came: the items before
+    // it took theirs, each until the location was full. Counted from the
+    // slots before any item is placed, row by row up to the item that did
+    // not fit, made only when one did not, and each location's count only
+    // when an item stands in it.
     bool emptyCleared = false;
+    std::array<int, LastSlotLocation + 1> freeSlots{};
+    std::array<bool, LastSlotLocation + 1> freeCounted{};
+    const auto roomAt = [this, &freeSlots, &freeCounted](int place) -> int & {
+        const auto at = std::size_t(place);
+        if (!freeCounted[at]) {
+            freeSlots[at] = m_emptyCriticals.CountFreeSlots(place);
+            freeCounted[at] = true;
+        }
+        return freeSlots[at];
+    };
+    int counted = 0;
     for (int n = 1; n <= WeaponSlotCount; ++n) {
-        const QString code = design.text(weaponField(n)).trimmed();
+        const QString &codeField = m_codeFields[std::size_t(n)];
+        const QString code = design.text(codeField).trimmed();
         if (code.isEmpty())
             continue;
         // Made only for a finding: most items have none.
-        const auto item = [&n, &code] { return u"%1 \"%2\""_s.arg(weaponField(n), code); };
+        const auto item = [&codeField, &code] {
+            QString reason;
+            reason.reserve(96);
+            reason += codeField;
+            reason += u" \"";
+            reason += code;
+            reason += u'"';
+            return reason;
+        };
         const EquipmentItem *known = m_catalog.find(code);
         if (!known) {
             add(FindingKind::UnknownItem, item() + u" is not in Equipment"_s);
@@ -151,34 +226,43 @@ QList<Finding> DesignAuditor::audit(const DesignRecord &design)
         if (const QString problem = weightProblem(known->weight, numbers); !problem.isEmpty())
             add(FindingKind::ItemWeight, item() + u' ' + problem);
         const int itemRow = row++;
-        const int location = design.integer(weaponPosField(n));
+        const int location = design.integer(m_positionFields[std::size_t(n)]);
         if (location == 0) {
             add(FindingKind::UnplacedItem, item() + u" is not placed in any location"_s);
         } else if (location < 0 || location > LocationCount) {
-            add(FindingKind::UnplacedItem,
-                item() + u" is stored at location %1, which does not exist"_s.arg(location));
+            QString reason = item();
+            reason += u" is stored at location ";
+            appendNumber(reason, location);
+            reason += u", which does not exist";
+            add(FindingKind::UnplacedItem, std::move(reason));
         } else if (location > LastSlotLocation) {
-            add(FindingKind::UnplacedItem,
-                item() + u" is stored in the %1, which has no slots"_s.arg(LocationName(location)));
+            QString reason = item();
+            reason += u" is stored in the ";
+            reason += LocationName(location);
+            reason += u", which has no slots";
+            add(FindingKind::UnplacedItem, std::move(reason));
         } else if (loaded.messages.overfilledRows.contains(itemRow)) {
-            // The room the location had when this item's turn came: the
-            // items before it took theirs, each until the location was full.
             if (!emptyCleared) {
                 m_emptyCriticals.ClearCriticals(design);
                 emptyCleared = true;
             }
-            int free = m_emptyCriticals.CountFreeSlots(location);
-            const QString position = LocationCode(location);
-            for (int earlier = 0; earlier < itemRow; ++earlier) {
-                if (loaded.weapons.cell(earlier, WeaponList::Pos) == position)
-                    free -= std::clamp(
-                        m_catalog.FindEquipment(loaded.weapons.cell(earlier, WeaponList::Code)), 0,
-                        free);
+            for (; counted < itemRow; ++counted) {
+                const int earlier = LocationFromCode(loaded.weapons.cell(counted, WeaponList::Pos));
+                if (earlier < FirstSlotLocation || earlier > LastSlotLocation)
+                    continue;
+                int &room = roomAt(earlier);
+                room -= std::clamp(
+                    m_catalog.FindEquipment(loaded.weapons.cell(counted, WeaponList::Code)), 0,
+                    room);
             }
-            add(FindingKind::UnplacedItem,
-                item() + u" does not fit in the %1: it needs %2 and %3"_s.arg(
-                             LocationName(location), slotCount(m_catalog.FindEquipment(code)),
-                             freeCount(free)));
+            QString reason = item();
+            reason += u" does not fit in the ";
+            reason += LocationName(location);
+            reason += u": it needs ";
+            appendSlotCount(reason, known->crits);
+            reason += u" and ";
+            appendFreeCount(reason, roomAt(location));
+            add(FindingKind::UnplacedItem, std::move(reason));
         }
     }
     return findings;

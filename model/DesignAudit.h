@@ -1,10 +1,13 @@
 #pragma once
 
 #include "model/CriticalSlots.h"
+#include "model/DesignFields.h"
 #include "model/DesignLoad.h"
 
 #include <QList>
 #include <QString>
+
+#include <array>
 
 class DesignRecord;
 class EquipmentCatalog;
@@ -54,6 +57,12 @@ private:
     // The slots of the design before any item is placed: how much room a
     // location had, for the reason of an item that did not fit.
     CriticalSlots m_emptyCriticals;
+    // Weapon1..32 and Weapon1Pos..32Pos, copied once for the auditor's
+    // life: a copy per read counted a reference on the shared name, a cache
+    // line every worker of a pass took from the others, 32 times a design.
+    // Copies, not texts of their own: a table finds these names by address.
+    std::array<QString, WeaponSlotCount + 1> m_codeFields;
+    std::array<QString, WeaponSlotCount + 1> m_positionFields;
 };
 
 // One design audited on its own.

@@ -134,14 +134,18 @@ void tst_DesignAudit::findingsAndReasons_data()
                   {u"Weapon6"_s, u"TAG"_s},
                   {u"Weapon6Pos"_s, 0},
                   {u"Weapon7"_s, u"FLK"_s},
-                  {u"Weapon7Pos"_s, 3}})
+                  {u"Weapon7Pos"_s, 3},
+                  {u"Weapon8"_s, u"FLK"_s},
+                  {u"Weapon8Pos"_s, std::numeric_limits<int>::min()}})
         << QStringList{
                u"unknown-item: Weapon1 \"GONE\" is not in Equipment"_s,
                u"unplaced-item: Weapon2 \"FLK\" is not placed in any location"_s,
                u"unplaced-item: Weapon4 \"FLK\" is stored in the Left Torso (rear), which has no "
                u"slots"_s,
                u"unplaced-item: Weapon5 \"FLK\" is stored at location 12, which does not exist"_s,
-               u"unplaced-item: Weapon6 \"TAG\" is not placed in any location"_s};
+               u"unplaced-item: Weapon6 \"TAG\" is not placed in any location"_s,
+               u"unplaced-item: Weapon8 \"FLK\" is stored at location -2147483648, which does "
+               u"not exist"_s};
     // Sums saturate: the two largest weights weigh the largest, and the most
     // negative one cancels them, so only the items themselves tell.
     QTest::newRow("largest weights cancel")
@@ -198,6 +202,34 @@ void tst_DesignAudit::findingsAndReasons_data()
                u"slots and only 2 are free"_s,
                u"unplaced-item: Weapon5 \"CLR\" does not fit in the Left Arm: it needs 2 slots "
                u"and only 1 is free"_s,
+               u"unplaced-item: Weapon6 \"FLK\" does not fit in the Left Arm: it needs 1 slot "
+               u"and none is free"_s};
+    // The same items with the locations taking turns: each location's room
+    // is what the items before it in that location left, whatever came
+    // between them elsewhere.
+    QTest::newRow("locations overfilled in turn")
+        << clean({{u"HS"_s, 10},
+                  {u"Weapon1"_s, u"BIG"_s},
+                  {u"Weapon1Pos"_s, 7},
+                  {u"Weapon2"_s, u"FLK"_s},
+                  {u"Weapon2Pos"_s, 1},
+                  {u"Weapon3"_s, u"CLR"_s},
+                  {u"Weapon3Pos"_s, 7},
+                  {u"Weapon4"_s, u"ARC"_s},
+                  {u"Weapon4Pos"_s, 1},
+                  {u"Weapon5"_s, u"SLG"_s},
+                  {u"Weapon5Pos"_s, 2},
+                  {u"Weapon6"_s, u"FLK"_s},
+                  {u"Weapon6Pos"_s, 7},
+                  {u"LowerArmLeft"_s, true},
+                  {u"HandLeft"_s, true}})
+        << QStringList{
+               u"unplaced-item: Weapon3 \"CLR\" does not fit in the Left Arm: it needs 2 slots "
+               u"and only 1 is free"_s,
+               u"unplaced-item: Weapon4 \"ARC\" does not fit in the Head: it needs 2 slots and "
+               u"none is free"_s,
+               u"unplaced-item: Weapon5 \"SLG\" does not fit in the Center Torso: it needs 3 "
+               u"slots and only 2 are free"_s,
                u"unplaced-item: Weapon6 \"FLK\" does not fit in the Left Arm: it needs 1 slot "
                u"and none is free"_s};
 }
