@@ -93,12 +93,19 @@ bool ControlGrounds::eventFilter(QObject *watched, QEvent *event)
 
 void ControlGrounds::renewOver(const QWidget *widget, const QRect &area)
 {
+    // Until a copy is taken nothing can be stale; the window's making and
+    // showing move and show every control, each of them asking here about
+    // all the others.
+    if (!m_taken)
+        return;
     QWidget *parent = widget->parentWidget();
     const auto holder = m_holders.constFind(parent);
     if (!parent || holder == m_holders.cend())
         return;
     for (QWidget *control : *holder) {
-        if (control != widget && !widget->isAncestorOf(control) &&
+        if (control == widget || !hasCopy(control))
+            continue;
+        if (!widget->isAncestorOf(control) &&
             QRect(control->mapTo(parent, QPoint()), control->size()).intersects(area))
             renew(control);
     }
@@ -156,6 +163,14 @@ void ControlGrounds::paint(QWidget *control, const QRegion &region)
     ground.at = at;
     ground.under = placesUnder(control);
     control->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    m_taken = true;
+}
+
+bool ControlGrounds::hasCopy(QWidget *control) const
+{
+    const auto found = m_grounds.constFind(control);
+    return found != m_grounds.cend() &&
+           (!found->image.isNull() || control->testAttribute(Qt::WA_OpaquePaintEvent));
 }
 
 QList<QRect> ControlGrounds::placesUnder(const QWidget *control)

@@ -51,7 +51,12 @@ private:
     static QList<QRect> placesUnder(const QWidget *control);
     static bool coveredFromBelow(const QWidget *control);
 
+    // Whether the control's copy is taken, or it is drawn from one.
+    bool hasCopy(QWidget *control) const;
+
     QHash<QWidget *, Ground> m_grounds;
+    // Set once the first copy is taken.
+    bool m_taken = false;
     // Each widget a grounded control lies in, with those controls.
     QHash<QWidget *, QList<QWidget *>> m_holders;
 };
