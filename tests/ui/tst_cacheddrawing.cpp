@@ -15,6 +15,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -208,6 +210,8 @@ enum class Change { Text, Resize, Move, MoveUnder, Palette, Style, Disable };
 // whose size follows the window's, so a resize changes what is under the
 // figures.
 struct BoxedFigures {
+    // A widget given a style does not own it; it must outlive the window.
+    std::unique_ptr<QStyle> style;
     QWidget window;
     QGroupBox *outer;
     QGroupBox *inner;
@@ -266,9 +270,10 @@ struct BoxedFigures {
             break;
         }
         case Change::Style:
-            window.setStyle(QStyleFactory::create(u"Windows"_s));
+            style.reset(QStyleFactory::create(u"Windows"_s));
+            window.setStyle(style.get());
             for (QWidget *child : window.findChildren<QWidget *>())
-                child->setStyle(window.style());
+                child->setStyle(style.get());
             break;
         case Change::Disable:
             inner->setEnabled(false);
