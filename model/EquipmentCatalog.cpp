@@ -38,14 +38,10 @@ QString EquipmentCatalog::EquipmentName(const QString &code) const
     return item ? item->name : QString();
 }
 
-namespace {
-
-QString unshared(const QString &text)
+QString unsharedText(const QString &text)
 {
     return text.isNull() ? QString() : QString(text.constData(), text.size());
 }
-
-} // namespace
 
 EquipmentCatalog EquipmentCatalog::ownCopy() const
 {
@@ -55,7 +51,7 @@ EquipmentCatalog EquipmentCatalog::ownCopy() const
         EquipmentItem own = item;
         for (QString *text : {&own.code, &own.abbrev, &own.name, &own.kind, &own.era,
                               &own.description1, &own.description2})
-            *text = unshared(*text);
+            *text = unsharedText(*text);
         copy.add(own);
     }
     return copy;

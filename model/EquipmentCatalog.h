@@ -54,3 +54,8 @@ private:
     QList<EquipmentItem> m_items;
     QHash<QString, qsizetype> m_byCode;
 };
+
+// The same characters in a text of its own, null staying null: a copy of a
+// shared text counts a reference on its one cache line, which threads
+// working at once would pass between them.
+QString unsharedText(const QString &text);

@@ -236,9 +236,6 @@ const WeaponList::ItemTexts &WeaponList::itemTexts(const EquipmentItem &item)
     const auto same = [](const QString &own, const QString &shared) {
         return own == shared && own.isNull() == shared.isNull();
     };
-    const auto copy = [](const QString &shared) {
-        return shared.isNull() ? QString() : QString(shared.constData(), shared.size());
-    };
     auto found = m_itemTexts.find(&item);
     // An item read again (another catalogue) may sit where one of before did.
     if (found != m_itemTexts.end() && same(found->abbrev, item.abbrev) &&
@@ -250,8 +247,8 @@ const WeaponList::ItemTexts &WeaponList::itemTexts(const EquipmentItem &item)
         found = m_itemTexts.insert(&item, {});
     }
     // Copies of the characters, not of the catalogue's shared texts.
-    found->abbrev = copy(item.abbrev);
-    found->code = copy(item.code);
+    found->abbrev = unsharedText(item.abbrev);
+    found->code = unsharedText(item.code);
     found->costFigure = item.cost;
     found->cost = decimalText(item.cost);
     return *found;
